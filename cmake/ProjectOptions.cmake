@@ -1,0 +1,27 @@
+# Options applied to the project's own targets only (never to third-party code).
+function(shooter_target_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+if(SHOOTER_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A gameplay layer: a static library named after its folder.
+function(shooter_layer name)
+  cmake_parse_arguments(L "" "" "SOURCES;DEPS" ${ARGN})
+  if(L_SOURCES)
+    add_library(${name} STATIC ${L_SOURCES})
+  else()
+    add_library(${name} INTERFACE)
+  endif()
+  if(L_SOURCES)
+    shooter_target_options(${name})
+    target_link_libraries(${name} PUBLIC ${L_DEPS})
+  else()
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${L_DEPS})
+  endif()
+endfunction()

@@ -1,0 +1,394 @@
+#include "platform/core/Content.h"
+
+#include <unordered_map>
+
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kMaxObjects = 200000;
+
+std::string LineColumn(std::string_view text, std::size_t byte) {
+    std::size_t line = 1, col = 1;
+    for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(col);
+}
+
+}  // namespace
+
+/// Builds objects from a file into the world, resolving references by the file's ids.
+class ContentLoader::Builder final : public ReadContext {
+public:
+    Builder(World& world, std::string file, bool asTemplate)
+        : ReadContext(std::move(file), &world.GetAssets()), world_(world), asTemplate_(asTemplate) {}
+
+    SceneObject* ResolveObject(const Json& value) override {
+        if (value.is_object() && value.contains("ref") && value["ref"].is_string()) {
+            auto it = ids_.find(value["ref"].get<std::string>());
+            if (it == ids_.end()) {
+                Error("no object with id \"" + value["ref"].get<std::string>() + "\" in this file");
+                return nullptr;
+            }
+            return it->second;
+        }
+        if (value.is_object() && value.contains("asset") && value["asset"].is_string()) {
+            std::string name = value["asset"].get<std::string>();
+            SceneObject* t = world_.Template(name);
+            if (t == nullptr) Error("template not found: " + name);
+            return t;
+        }
+        Error("expected a reference {\"ref\": id} or {\"asset\": name}");
+        return nullptr;
+    }
+
+    /// Pass 1: the object, its properties, components and children.
+    SceneObject* Build(const Json& j, Transform* parent, int depth) {
+        if (!j.is_object()) {
+            Error("expected an object description");
+            return nullptr;
+        }
+        if (depth > ContentLoader::kMaxDepth) {
+            Error("objects nested too deeply");
+            return nullptr;
+        }
+        if (++count_ > kMaxObjects) {
+            Error("too many objects");
+            return nullptr;
+        }
+        SceneObject* o = nullptr;
+        if (j.contains("template")) {
+            ReadScope scope(*this, "template");
+            std::string name;
+            if (ReadString(name, j["template"], *this)) {
+                SceneObject* t = world_.Template(name);
+                if (t == nullptr) {
+                    Error("template not found: " + name);
+                } else {
+                    CopyContext copy;
+                    o = world_.CopyTree(*t, copy, asTemplate_);
+                    o->SetName(t->Name());
+                }
+            }
+        }
+        if (o == nullptr) o = world_.NewObject("Object", asTemplate_);
+        if (parent != nullptr) {
+            o->transform_.parent_ = parent;
+            parent->children_.push_back(&o->transform_);
+        }
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& key = it.key();
+            const Json& v = it.value();
+            ReadScope scope(*this, key);
+            if (key == "name") {
+                std::string s;
+                if (ReadString(s, v, *this)) o->SetName(std::move(s));
+            } else if (key == "id") {
+                std::string s;
+                if (ReadString(s, v, *this)) {
+                    if (!ids_.emplace(s, o).second) Error("duplicate id \"" + s + "\"");
+                }
+            } else if (key == "tag") {
+                std::string s;
+                if (ReadString(s, v, *this)) o->SetTag(std::move(s));
+            } else if (key == "layer") {
+                if (v.is_string()) {
+                    int layer = Layers::NameToLayer(v.get<std::string>());
+                    if (layer < 0)
+                        Error("unknown layer \"" + v.get<std::string>() + "\"");
+                    else
+                        o->layer_ = layer;
+                } else {
+                    long long layer;
+                    if (ReadInt(layer, 0, 31, v, *this)) o->layer_ = static_cast<int>(layer);
+                }
+            } else if (key == "active") {
+                bool b;
+                if (ReadBool(b, v, *this)) o->activeSelf_ = b;
+            } else if (key == "hide") {
+                long long h;
+                if (v.is_boolean())
+                    o->hideFlags_ = v.get<bool>() ? kHideInHierarchy : kHideNone;
+                else if (ReadInt(h, 0, 0xFFFF, v, *this))
+                    o->hideFlags_ = static_cast<std::uint32_t>(h);
+            } else if (key == "position") {
+                float f[3];
+                if (ReadFloats(f, 3, v, *this)) o->transform_.localPosition_ = Vec3(f[0], f[1], f[2]);
+            } else if (key == "rotation") {
+                float f[3];
+                if (ReadFloats(f, 3, v, *this)) o->transform_.localRotation_ = Euler(f[0], f[1], f[2]);
+            } else if (key == "scale") {
+                float f[3];
+                if (ReadFloats(f, 3, v, *this)) o->transform_.localScale_ = Vec3(f[0], f[1], f[2]);
+            } else if (key == "components") {
+                BuildComponents(*o, v);
+            } else if (key == "overrides") {
+                QueueOverrides(*o, v);
+            } else if (key == "children") {
+                if (!v.is_array()) {
+                    Error("expected a list of objects");
+                    continue;
+                }
+                for (std::size_t i = 0; i < v.size(); ++i) {
+                    ReadScope child(*this, i);
+                    Build(v[i], &o->transform_, depth + 1);
+                }
+            } else if (key == "template") {
+                // handled above
+            } else {
+                Error("unknown property \"" + key + "\"");
+            }
+        }
+        o->transform_.MarkDirty();
+        return o;
+    }
+
+    /// Pass 2: every component's fields, now that every id is known.
+    void ReadAllFields() {
+        for (auto& p : pending_) {
+            savedPath_ = p.path;
+            ApplyPath();
+            p.component->Type().ReadFields(p.component, *p.json, *this, {"type", "enabled", "index"});
+            if (p.json->contains("enabled")) {
+                ReadScope scope(*this, "enabled");
+                bool b;
+                if (ReadBool(b, (*p.json)["enabled"], *this)) p.component->enabled_ = b;
+            }
+            UnapplyPath();
+        }
+    }
+
+private:
+    struct Pending {
+        Component* component;
+        const Json* json;
+        std::vector<std::string> path;
+    };
+
+    void BuildComponents(SceneObject& o, const Json& list) {
+        if (!list.is_array()) {
+            Error("expected a list of components");
+            return;
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            ReadScope scope(*this, i);
+            const Json& cj = list[i];
+            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+                Error("a component needs a \"type\"");
+                continue;
+            }
+            std::string type = cj["type"].get<std::string>();
+            const TypeInfo* info = TypeRegistry::Find(type);
+            if (info == nullptr || !info->create) {
+                Error("unknown component type \"" + type + "\"");
+                continue;
+            }
+            Component* c = o.Attach(std::unique_ptr<Component>(info->create()));
+            pending_.push_back({c, &cj, CurrentPath()});
+        }
+    }
+
+    void QueueOverrides(SceneObject& o, const Json& list) {
+        if (!list.is_array()) {
+            Error("expected a list of overrides");
+            return;
+        }
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            ReadScope scope(*this, i);
+            const Json& cj = list[i];
+            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+                Error("an override needs a \"type\"");
+                continue;
+            }
+            const TypeInfo* info = TypeRegistry::Find(cj["type"].get<std::string>());
+            long long index = 0;
+            if (cj.contains("index")) {
+                ReadScope is(*this, "index");
+                if (!ReadInt(index, 0, 1000, cj["index"], *this)) continue;
+            }
+            Component* target = nullptr;
+            long long seen = 0;
+            if (info != nullptr) {
+                for (const auto& c : o.Components())
+                    if (info->isInstance(c.get()) && seen++ == index) {
+                        target = c.get();
+                        break;
+                    }
+            }
+            if (target == nullptr) {
+                Error("no component \"" + cj["type"].get<std::string>() + "\" to override on [" + o.Name() + "]");
+                continue;
+            }
+            pending_.push_back({target, &cj, CurrentPath()});
+        }
+    }
+
+    std::vector<std::string> CurrentPath() const {
+        std::string place = Place();
+        std::vector<std::string> parts;
+        std::size_t start = 1;
+        while (start <= place.size()) {
+            std::size_t end = place.find('/', start);
+            if (end == std::string::npos) end = place.size();
+            if (end > start) parts.push_back(place.substr(start, end - start));
+            start = end + 1;
+        }
+        return parts;
+    }
+    void ApplyPath() {
+        for (const auto& p : savedPath_) Push(p);
+    }
+    void UnapplyPath() {
+        for (std::size_t i = 0; i < savedPath_.size(); ++i) Pop();
+    }
+
+    World& world_;
+    bool asTemplate_;
+    std::unordered_map<std::string, SceneObject*> ids_;
+    std::vector<Pending> pending_;
+    std::vector<std::string> savedPath_;
+    std::size_t count_ = 0;
+};
+
+Json ContentLoader::Parse(std::string_view text, std::string_view file) {
+    bool tooDeep = false;
+    Json::parser_callback_t limit = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxDepth) {
+            tooDeep = true;
+            return false;
+        }
+        return true;
+    };
+    Json j;
+    try {
+        j = Json::parse(text.begin(), text.end(), limit, true, false);
+    } catch (const Json::parse_error& e) {
+        Log::Error("Content", std::string(file) + ":" + LineColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
+                                  ": syntax error: " + e.what());
+        return Json(Json::value_t::discarded);
+    } catch (const std::exception& e) {
+        Log::Error("Content", std::string(file) + ": " + e.what());
+        return Json(Json::value_t::discarded);
+    }
+    if (tooDeep) {
+        Log::Error("Content", std::string(file) + ": nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return Json(Json::value_t::discarded);
+    }
+    return j;
+}
+
+std::vector<std::string> ContentLoader::LoadBuildList(Assets& assets) {
+    std::vector<std::string> scenes;
+    if (!assets.Resolve("project", ".json")) return scenes;
+    std::error_code ec;
+    if (!std::filesystem::exists(*assets.Resolve("project", ".json"), ec)) return scenes;
+    auto text = assets.ReadText("project", ".json");
+    if (!text) return scenes;
+    Json j = Parse(*text, "project.json");
+    if (j.is_discarded()) return scenes;
+    ReadContext ctx("project.json", &assets);
+    if (!j.is_object()) {
+        ctx.Error("expected an object");
+        return scenes;
+    }
+    if (j.contains("layers")) {
+        ReadScope scope(ctx, "layers");
+        const Json& layers = j["layers"];
+        if (!layers.is_object()) {
+            ctx.Error("expected an object of layer index to name");
+        } else {
+            for (auto it = layers.begin(); it != layers.end(); ++it) {
+                ReadScope entry(ctx, it.key());
+                char* end = nullptr;
+                long index = std::strtol(it.key().c_str(), &end, 10);
+                std::string name;
+                if (end == it.key().c_str() || *end != '\0' || index < 0 || index > 31) {
+                    ctx.Error("layer index must be 0-31");
+                    continue;
+                }
+                if (ReadString(name, it.value(), ctx)) Layers::SetName(static_cast<int>(index), name);
+            }
+        }
+    }
+    if (j.contains("scenes")) {
+        ReadScope scope(ctx, "scenes");
+        FieldTraits<std::vector<std::string>>::Read(scenes, j["scenes"], ctx);
+    }
+    return scenes;
+}
+
+bool ContentLoader::LoadScene(World& world, std::string_view name) {
+    auto text = world.GetAssets().ReadText(name, ".json");
+    if (!text) return false;
+    return LoadSceneText(world, *text, std::string(name) + ".json");
+}
+
+bool ContentLoader::LoadSceneText(World& world, std::string_view text, std::string_view file) {
+    Json j = Parse(text, file);
+    if (j.is_discarded()) return false;
+    Builder b(world, std::string(file), false);
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+        b.Error("a scene needs \"objects\": [ ... ]");
+        return false;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "objects") {
+            ReadScope scope(b, it.key());
+            b.Error("unknown property \"" + it.key() + "\"");
+        }
+    std::vector<SceneObject*> roots;
+    ++world.buildDepth_;
+    {
+        ReadScope scope(b, "objects");
+        const Json& objects = j["objects"];
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            ReadScope item(b, i);
+            if (SceneObject* o = b.Build(objects[i], nullptr, 0)) roots.push_back(o);
+        }
+    }
+    b.ReadAllFields();
+    --world.buildDepth_;
+    for (SceneObject* r : roots)
+        if (!r->IsDestroyed()) world.BringToLife(*r);
+    return true;
+}
+
+SceneObject* ContentLoader::LoadTemplate(World& world, std::string_view name) {
+    auto text = world.GetAssets().ReadText(name, ".json");
+    if (!text) return nullptr;
+    return LoadTemplateText(world, *text, std::string(name) + ".json", std::string(name));
+}
+
+SceneObject* ContentLoader::LoadTemplateText(World& world, std::string_view text, std::string_view file,
+                                             std::string name) {
+    Json j = Parse(text, file);
+    if (j.is_discarded()) return nullptr;
+    Builder b(world, std::string(file), true);
+    if (!j.is_object() || !j.contains("object")) {
+        b.Error("a template needs \"object\": { ... }");
+        return nullptr;
+    }
+    ++world.buildDepth_;
+    SceneObject* root = nullptr;
+    {
+        ReadScope scope(b, "object");
+        root = b.Build(j["object"], nullptr, 0);
+    }
+    b.ReadAllFields();
+    --world.buildDepth_;
+    if (root != nullptr && !j["object"].contains("name")) root->SetName(name.substr(name.rfind('/') + 1));
+    return root;
+}
+
+}  // namespace platform

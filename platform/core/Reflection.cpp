@@ -1,0 +1,309 @@
+#include "platform/core/Reflection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+
+namespace platform {
+
+namespace {
+std::map<std::string, const TypeInfo*, std::less<>>& Registry() {
+    static std::map<std::string, const TypeInfo*, std::less<>> registry;
+    return registry;
+}
+
+const char* KindName(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::string: return "a string";
+        case Json::value_t::array: return "a list";
+        case Json::value_t::object: return "an object";
+        case Json::value_t::number_float:
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return "a number";
+        default: return "an unknown value";
+    }
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+// ---- ReadContext ----
+
+void ReadContext::Error(std::string_view what) const {
+    ++errors_;
+    Log::Error("Content", file_ + ":" + Place() + ": " + std::string(what));
+}
+
+std::string ReadContext::Place() const {
+    if (path_.empty()) return "/";
+    std::string s;
+    for (const auto& p : path_) {
+        s += '/';
+        s += p;
+    }
+    return s;
+}
+
+SceneObject* ReadContext::ResolveObject(const Json&) {
+    Error("references cannot be resolved in this file");
+    return nullptr;
+}
+
+Component* ReadContext::ResolveComponent(const Json& value, const TypeInfo& type) {
+    SceneObject* o = ResolveObject(value);
+    if (o == nullptr) return nullptr;
+    long long index = 0;
+    if (value.is_object() && value.contains("index")) {
+        ReadScope scope(*this, "index");
+        if (!ReadInt(index, 0, 1000, value["index"], *this)) return nullptr;
+    }
+    long long seen = 0;
+    for (const auto& c : o->Components()) {
+        if (c->IsDestroyed() || !type.isInstance(c.get())) continue;
+        if (seen++ == index) return c.get();
+    }
+    Error("object [" + o->Name() + "] has no component " + type.name +
+          (index > 0 ? " at index " + std::to_string(index) : ""));
+    return nullptr;
+}
+
+Json DescribeReference(const Object* o) {
+    if (o == nullptr) return nullptr;
+    Json j = Json::object();
+    j["ref"] = o->InstanceId();
+    if (auto* so = dynamic_cast<const SceneObject*>(o)) j["name"] = so->Name();
+    if (auto* c = dynamic_cast<const Component*>(o)) {
+        j["name"] = c->Owner().Name();
+        j["type"] = c->Type().name;
+    }
+    return j;
+}
+
+// ---- Value readers ----
+
+bool ReadBool(bool& out, const Json& j, ReadContext& ctx) {
+    if (!j.is_boolean()) {
+        ctx.Error(std::string("expected true or false, found ") + KindName(j));
+        return false;
+    }
+    out = j.get<bool>();
+    return true;
+}
+
+bool ReadInt(long long& out, long long lo, long long hi, const Json& j, ReadContext& ctx) {
+    if (j.is_number_integer() && !j.is_number_unsigned()) {
+        long long v = j.get<long long>();
+        if (v < lo || v > hi) {
+            ctx.Error("number out of range: " + std::to_string(v));
+            return false;
+        }
+        out = v;
+        return true;
+    }
+    if (j.is_number_unsigned()) {
+        unsigned long long v = j.get<unsigned long long>();
+        if (hi < 0 || v > static_cast<unsigned long long>(hi)) {
+            ctx.Error("number out of range: " + std::to_string(v));
+            return false;
+        }
+        out = static_cast<long long>(v);
+        return true;
+    }
+    if (j.is_number_float()) {
+        double d = j.get<double>();
+        if (std::isfinite(d) && d == std::floor(d) && d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) {
+            out = static_cast<long long>(d);
+            return true;
+        }
+        ctx.Error("expected a whole number in range");
+        return false;
+    }
+    ctx.Error(std::string("expected a whole number, found ") + KindName(j));
+    return false;
+}
+
+bool ReadDouble(double& out, double limit, const Json& j, ReadContext& ctx) {
+    if (!j.is_number()) {
+        ctx.Error(std::string("expected a number, found ") + KindName(j));
+        return false;
+    }
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > limit) {
+        ctx.Error("number out of range");
+        return false;
+    }
+    out = d;
+    return true;
+}
+
+bool ReadString(std::string& out, const Json& j, ReadContext& ctx) {
+    if (!j.is_string()) {
+        ctx.Error(std::string("expected a string, found ") + KindName(j));
+        return false;
+    }
+    out = j.get<std::string>();
+    return true;
+}
+
+bool ReadFloats(float* out, int n, const Json& j, ReadContext& ctx) {
+    if (!j.is_array() || static_cast<int>(j.size()) != n) {
+        ctx.Error("expected a list of " + std::to_string(n) + " numbers");
+        return false;
+    }
+    float tmp[16];
+    for (int i = 0; i < n; ++i) {
+        double d;
+        ReadScope scope(ctx, static_cast<std::size_t>(i));
+        if (!ReadDouble(d, 3.0e38, j[static_cast<std::size_t>(i)], ctx)) return false;
+        tmp[i] = static_cast<float>(d);
+    }
+    std::copy(tmp, tmp + n, out);
+    return true;
+}
+
+bool ReadColor(Color& out, const Json& j, ReadContext& ctx) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if (!s.empty() && s[0] == '#') s.erase(0, 1);
+        if (s.size() != 6 && s.size() != 8) {
+            ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+            return false;
+        }
+        float c[4] = {1, 1, 1, 1};
+        for (std::size_t i = 0; i < s.size() / 2; ++i) {
+            int hi = HexDigit(s[2 * i]), lo = HexDigit(s[2 * i + 1]);
+            if (hi < 0 || lo < 0) {
+                ctx.Error("bad hex digit in colour");
+                return false;
+            }
+            c[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        }
+        out = Color{c[0], c[1], c[2], c[3]};
+        return true;
+    }
+    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+        float c[4] = {1, 1, 1, 1};
+        if (!ReadFloats(c, static_cast<int>(j.size()), j, ctx)) return false;
+        out = Color{c[0], c[1], c[2], c[3]};
+        return true;
+    }
+    ctx.Error("expected a colour: [r, g, b(, a)] or \"#RRGGBB(AA)\"");
+    return false;
+}
+
+bool ReadLayerMask(LayerMask& out, const Json& j, ReadContext& ctx) {
+    if (j.is_number()) {
+        long long v;
+        if (!ReadInt(v, 0, 0xFFFFFFFFll, j, ctx)) return false;
+        out = LayerMask(static_cast<std::uint32_t>(v));
+        return true;
+    }
+    if (j.is_array()) {
+        std::uint32_t m = 0;
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            ReadScope scope(ctx, i);
+            std::string name;
+            if (!ReadString(name, j[i], ctx)) continue;
+            int layer = Layers::NameToLayer(name);
+            if (layer < 0) {
+                ctx.Error("unknown layer \"" + name + "\"");
+                continue;
+            }
+            m |= 1u << layer;
+        }
+        out = LayerMask(m);
+        return true;
+    }
+    ctx.Error("expected a layer mask: a number or a list of layer names");
+    return false;
+}
+
+bool ReadEnum(int& out, const std::string_view* names, int count, const Json& j, ReadContext& ctx) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        for (int i = 0; i < count; ++i) {
+            if (names[i] == s) {
+                out = i;
+                return true;
+            }
+        }
+        ctx.Error("unknown value \"" + s + "\"");
+        return false;
+    }
+    long long v;
+    if (!ReadInt(v, 0, count - 1, j, ctx)) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// ---- TypeInfo ----
+
+const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
+    for (const auto& f : fields)
+        if (f->Name() == fieldName) return f.get();
+    return nullptr;
+}
+
+void TypeInfo::ReadFields(void* owner, const Json& j, ReadContext& ctx,
+                          std::initializer_list<std::string_view> skip) const {
+    if (!j.is_object()) {
+        ctx.Error("expected an object for " + name);
+        return;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (std::find(skip.begin(), skip.end(), key) != skip.end()) continue;
+        ReadScope scope(ctx, key);
+        const FieldInfo* f = FindField(key);
+        if (f == nullptr) {
+            ctx.Error("unknown field \"" + key + "\" of " + name);
+            continue;
+        }
+        f->Read(owner, it.value(), ctx);
+    }
+}
+
+Json TypeInfo::WriteFields(const void* owner) const {
+    Json j = Json::object();
+    for (const auto& f : fields) j[f->Name()] = f->Write(owner);
+    return j;
+}
+
+void TypeInfo::CopyFields(const void* src, void* dst, CopyContext& ctx) const {
+    for (const auto& f : fields) f->Copy(src, dst, ctx);
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) {
+    auto& r = Registry();
+    auto it = r.find(name);
+    return it == r.end() ? nullptr : it->second;
+}
+
+void TypeRegistry::Register(const TypeInfo& type) {
+    auto& r = Registry();
+    auto [it, inserted] = r.emplace(type.name, &type);
+    if (!inserted && it->second != &type) Log::Error("Types", "two component types named [" + type.name + "]");
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() {
+    std::vector<const TypeInfo*> out;
+    for (auto& [name, t] : Registry()) out.push_back(t);
+    return out;
+}
+
+void WarnSingleInstance(const TypeInfo& type) {
+    Log::Warning("SceneObject", "an object holds one [" + type.name + "]; returned the existing one");
+}
+
+}  // namespace platform

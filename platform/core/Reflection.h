@@ -1,0 +1,554 @@
+#pragma once
+// Field descriptions of components and records.
+//
+// One description per type drives copying (instantiate), loading from content files and debug inspection:
+//
+//   struct ReloadSettings {
+//       float reloadTime = 2.0f;
+//       int clipSize = 30;
+//       static void Describe(auto& f) { f.Field("reloadTime", &ReloadSettings::reloadTime)
+//                                         .Field("clipSize", &ReloadSettings::clipSize); }
+//   };
+//
+// Components also declare PLATFORM_COMPONENT(Name) in their body; Describe may add animation-event methods,
+// a start priority, single-instance and required components. A derived component calls its base's Describe
+// first. Supported field types: bool, int, unsigned, float, double, std::string, Vec2/3/4, Quat (Euler
+// degrees in files), Color, Color32, LayerMask, enums (by name with EnumNames, or by number), described
+// records, Handle<SceneObject> (a reference inside the file or a template asset), Handle<component type>,
+// shared assets (std::shared_ptr<const A> with A::LoadAsset), and std::vector of any of these.
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Assets.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/math/Math.h"
+
+namespace platform {
+
+using Json = nlohmann::json;
+class SceneObject;
+class Component;
+
+/// A 32-bit layer mask. In files: a number, or a list of layer names.
+struct LayerMask {
+    std::uint32_t value = 0;
+    constexpr LayerMask() = default;
+    constexpr explicit LayerMask(std::uint32_t v) : value(v) {}
+    bool Contains(int layer) const { return layer >= 0 && layer < 32 && (value >> layer) & 1u; }
+    bool operator==(const LayerMask&) const = default;
+};
+
+/// Names of an enumeration's values, in order from 0. Specialise with PLATFORM_ENUM_NAMES.
+template <class E>
+struct EnumNames;
+
+#define PLATFORM_ENUM_NAMES(E, ...)                                   \
+    template <>                                                       \
+    struct platform::EnumNames<E> {                                   \
+        static constexpr std::string_view names[] = {__VA_ARGS__};   \
+    };
+
+/// Where a value is being read from, and how references and assets resolve.
+class ReadContext {
+public:
+    ReadContext(std::string file, Assets* assets) : file_(std::move(file)), assets_(assets) {}
+    virtual ~ReadContext() = default;
+
+    /// Logs one content fault at the current place: "(Content) file:/path/in/file: what".
+    void Error(std::string_view what) const;
+    int Errors() const { return errors_; }
+    const std::string& File() const { return file_; }
+    /// The current place as a JSON pointer ("/objects/2/components/0/speed").
+    std::string Place() const;
+    void Push(std::string token) { path_.push_back(std::move(token)); }
+    void Push(std::size_t index) { path_.push_back(std::to_string(index)); }
+    void Pop() { path_.pop_back(); }
+    Assets* GetAssets() const { return assets_; }
+
+    /// Resolves a reference to an object ({"ref": id} or {"asset": template}); null when it does not
+    /// resolve (already reported).
+    virtual SceneObject* ResolveObject(const Json& value);
+    /// Resolves a reference to a component of the given type ({"ref": id, "index": n}).
+    Component* ResolveComponent(const Json& value, const TypeInfo& type);
+
+private:
+    std::string file_;
+    Assets* assets_;
+    std::vector<std::string> path_;
+    mutable int errors_ = 0;
+};
+
+/// RAII for ReadContext::Push / Pop.
+class ReadScope {
+public:
+    template <class K>
+    ReadScope(ReadContext& ctx, K key) : ctx_(ctx) {
+        ctx_.Push(key);
+    }
+    ~ReadScope() { ctx_.Pop(); }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+private:
+    ReadContext& ctx_;
+};
+
+/// Object mapping used while copying a tree: references to objects inside the copied tree go to the copy.
+struct CopyContext {
+    std::unordered_map<const Object*, Object*> remap;
+    Object* Map(Object* o) const {
+        if (o == nullptr) return nullptr;
+        auto it = remap.find(o);
+        return it == remap.end() ? o : it->second;
+    }
+};
+
+/// Writes a reference as {"ref": instance id, "name": ...} for inspection.
+Json DescribeReference(const Object* o);
+
+template <class T, class Enable = void>
+struct FieldTraits;
+
+// ---- Numbers, strings, booleans ----
+
+bool ReadBool(bool& out, const Json& j, ReadContext& ctx);
+bool ReadInt(long long& out, long long lo, long long hi, const Json& j, ReadContext& ctx);
+bool ReadDouble(double& out, double limit, const Json& j, ReadContext& ctx);
+bool ReadString(std::string& out, const Json& j, ReadContext& ctx);
+/// n numbers from an array of exactly n entries.
+bool ReadFloats(float* out, int n, const Json& j, ReadContext& ctx);
+bool ReadColor(Color& out, const Json& j, ReadContext& ctx);
+bool ReadLayerMask(LayerMask& out, const Json& j, ReadContext& ctx);
+/// An enum value by name (names given) or by number in [0, count).
+bool ReadEnum(int& out, const std::string_view* names, int count, const Json& j, ReadContext& ctx);
+
+template <>
+struct FieldTraits<bool> {
+    static void Read(bool& v, const Json& j, ReadContext& ctx) { ReadBool(v, j, ctx); }
+    static Json Write(const bool& v) { return v; }
+    static void Copy(const bool& s, bool& d, CopyContext&) { d = s; }
+};
+
+template <class I>
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+struct FieldTraits<I> {
+    static constexpr long long kLo = static_cast<long long>(std::numeric_limits<I>::min());
+    static constexpr long long kHi =
+        static_cast<unsigned long long>(std::numeric_limits<I>::max()) >
+                static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+            ? std::numeric_limits<long long>::max()
+            : static_cast<long long>(std::numeric_limits<I>::max());
+    static void Read(I& v, const Json& j, ReadContext& ctx) {
+        long long x;
+        if (ReadInt(x, kLo, kHi, j, ctx)) v = static_cast<I>(x);
+    }
+    static Json Write(const I& v) { return v; }
+    static void Copy(const I& s, I& d, CopyContext&) { d = s; }
+};
+
+template <class F>
+    requires std::is_floating_point_v<F>
+struct FieldTraits<F> {
+    static void Read(F& v, const Json& j, ReadContext& ctx) {
+        double x;
+        if (ReadDouble(x, static_cast<double>(std::numeric_limits<F>::max()), j, ctx)) v = static_cast<F>(x);
+    }
+    static Json Write(const F& v) { return v; }
+    static void Copy(const F& s, F& d, CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<std::string> {
+    static void Read(std::string& v, const Json& j, ReadContext& ctx) { ReadString(v, j, ctx); }
+    static Json Write(const std::string& v) { return v; }
+    static void Copy(const std::string& s, std::string& d, CopyContext&) { d = s; }
+};
+
+template <int N, class V>
+struct VectorFieldTraits {
+    static void Read(V& v, const Json& j, ReadContext& ctx) {
+        float f[N];
+        if (ReadFloats(f, N, j, ctx))
+            for (int i = 0; i < N; ++i) v[i] = f[i];
+    }
+    static Json Write(const V& v) {
+        Json a = Json::array();
+        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        return a;
+    }
+    static void Copy(const V& s, V& d, CopyContext&) { d = s; }
+};
+template <>
+struct FieldTraits<Vec2> : VectorFieldTraits<2, Vec2> {};
+template <>
+struct FieldTraits<Vec3> : VectorFieldTraits<3, Vec3> {};
+template <>
+struct FieldTraits<Vec4> : VectorFieldTraits<4, Vec4> {};
+
+template <>
+struct FieldTraits<Quat> {
+    static void Read(Quat& v, const Json& j, ReadContext& ctx) {
+        float f[3];
+        if (ReadFloats(f, 3, j, ctx)) v = Euler(f[0], f[1], f[2]);
+    }
+    static Json Write(const Quat& v) {
+        Vec3 e = ToEuler(v);
+        return Json::array({e.x, e.y, e.z});
+    }
+    static void Copy(const Quat& s, Quat& d, CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<Color> {
+    static void Read(Color& v, const Json& j, ReadContext& ctx) { ReadColor(v, j, ctx); }
+    static Json Write(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static void Copy(const Color& s, Color& d, CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<Color32> {
+    static void Read(Color32& v, const Json& j, ReadContext& ctx) {
+        Color c;
+        if (j.is_array()) {
+            float f[4] = {255, 255, 255, 255};
+            if (j.size() == 3 ? ReadFloats(f, 3, j, ctx) : ReadFloats(f, 4, j, ctx))
+                c = Color{f[0] / 255.0f, f[1] / 255.0f, f[2] / 255.0f, f[3] / 255.0f};
+            else
+                return;
+        } else if (!ReadColor(c, j, ctx)) {
+            return;
+        }
+        v = Color32::FromColor(c);
+    }
+    static Json Write(const Color32& v) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static void Copy(const Color32& s, Color32& d, CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<LayerMask> {
+    static void Read(LayerMask& v, const Json& j, ReadContext& ctx) { ReadLayerMask(v, j, ctx); }
+    static Json Write(const LayerMask& v) { return v.value; }
+    static void Copy(const LayerMask& s, LayerMask& d, CopyContext&) { d = s; }
+};
+
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::names; };
+
+template <class E>
+    requires std::is_enum_v<E>
+struct FieldTraits<E> {
+    static void Read(E& v, const Json& j, ReadContext& ctx) {
+        int x;
+        if constexpr (NamedEnum<E>) {
+            constexpr int count = static_cast<int>(std::size(EnumNames<E>::names));
+            if (ReadEnum(x, EnumNames<E>::names, count, j, ctx)) v = static_cast<E>(x);
+        } else {
+            long long y;
+            if (ReadInt(y, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), j, ctx))
+                v = static_cast<E>(y);
+        }
+    }
+    static Json Write(const E& v) {
+        if constexpr (NamedEnum<E>) {
+            auto i = static_cast<std::size_t>(v);
+            if (i < std::size(EnumNames<E>::names)) return std::string(EnumNames<E>::names[i]);
+        }
+        return static_cast<long long>(v);
+    }
+    static void Copy(const E& s, E& d, CopyContext&) { d = s; }
+};
+
+// ---- Type descriptions ----
+
+class FieldInfo {
+public:
+    explicit FieldInfo(std::string name) : name_(std::move(name)) {}
+    virtual ~FieldInfo() = default;
+    const std::string& Name() const { return name_; }
+    virtual void Read(void* owner, const Json& j, ReadContext& ctx) const = 0;
+    virtual Json Write(const void* owner) const = 0;
+    virtual void Copy(const void* src, void* dst, CopyContext& ctx) const = 0;
+
+private:
+    std::string name_;
+};
+
+enum CallbackBits : std::uint32_t {
+    kCallbackUpdate = 1u << 0,
+    kCallbackLateUpdate = 1u << 1,
+    kCallbackPhysicsUpdate = 1u << 2,
+    kCallbackRootMotion = 1u << 3,
+    kCallbackIK = 1u << 4,
+    kCallbackTrigger = 1u << 5,
+    kCallbackCollision = 1u << 6,
+};
+
+struct TypeInfo {
+    std::string name;
+    /// Makes a default-constructed instance; null for abstract types and records.
+    std::function<Component*()> create;
+    /// True when the object is of this type (or derived from it).
+    std::function<bool(const Object*)> isInstance;
+    std::vector<std::unique_ptr<FieldInfo>> fields;
+    /// Animation-event methods by name.
+    std::vector<std::pair<std::string, std::function<void(Component&, float)>>> methods;
+    std::vector<const TypeInfo*> required;
+    std::uint32_t callbacks = 0;
+    int startPriority = 0;
+    bool singleInstance = false;
+    bool isRecord = false;
+
+    const FieldInfo* FindField(std::string_view fieldName) const;
+    /// Reads every member of a JSON object into the fields of owner; unknown members are faults.
+    /// skip lists members that the caller handles itself ("type", "enabled").
+    void ReadFields(void* owner, const Json& j, ReadContext& ctx,
+                    std::initializer_list<std::string_view> skip = {}) const;
+    Json WriteFields(const void* owner) const;
+    void CopyFields(const void* src, void* dst, CopyContext& ctx) const;
+};
+
+/// Registered component types by name.
+class TypeRegistry {
+public:
+    static const TypeInfo* Find(std::string_view name);
+    static void Register(const TypeInfo& type);
+    static std::vector<const TypeInfo*> All();
+};
+
+void WarnSingleInstance(const TypeInfo& type);
+
+template <class T>
+class Fields {
+public:
+    explicit Fields(TypeInfo& info) : info_(info) {}
+
+    template <class C, class V>
+        requires(std::is_base_of_v<C, T> && !std::is_function_v<V>)
+    Fields& Field(std::string_view name, V C::*member) {
+        info_.fields.push_back(std::make_unique<Impl<V>>(std::string(name), static_cast<V T::*>(member)));
+        return *this;
+    }
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    Fields& Method(std::string_view name, void (C::*method)(float)) {
+        info_.methods.emplace_back(std::string(name),
+                                   [method](Component& c, float a) { (static_cast<T&>(c).*method)(a); });
+        return *this;
+    }
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    Fields& Method(std::string_view name, void (C::*method)()) {
+        info_.methods.emplace_back(std::string(name),
+                                   [method](Component& c, float) { (static_cast<T&>(c).*method)(); });
+        return *this;
+    }
+    /// Lower priorities start first (zones before soldiers).
+    Fields& StartPriority(int priority) {
+        info_.startPriority = priority;
+        return *this;
+    }
+    Fields& SingleInstance() {
+        info_.singleInstance = true;
+        return *this;
+    }
+    /// Adding this component also adds an R when the object has none.
+    template <class R>
+    Fields& Requires() {
+        info_.required.push_back(&TypeOf<R>());
+        return *this;
+    }
+
+private:
+    template <class V>
+    class Impl final : public FieldInfo {
+    public:
+        Impl(std::string name, V T::*member) : FieldInfo(std::move(name)), member_(member) {}
+        void Read(void* owner, const Json& j, ReadContext& ctx) const override {
+            FieldTraits<V>::Read(static_cast<T*>(owner)->*member_, j, ctx);
+        }
+        Json Write(const void* owner) const override {
+            return FieldTraits<V>::Write(static_cast<const T*>(owner)->*member_);
+        }
+        void Copy(const void* src, void* dst, CopyContext& ctx) const override {
+            FieldTraits<V>::Copy(static_cast<const T*>(src)->*member_, static_cast<T*>(dst)->*member_, ctx);
+        }
+
+    private:
+        V T::*member_;
+    };
+
+    TypeInfo& info_;
+};
+
+template <class T>
+concept Described = requires(Fields<T>& f) { T::Describe(f); };
+
+namespace detail {
+
+template <class T>
+std::uint32_t CallbackMask() {
+    std::uint32_t m = 0;
+    if constexpr (std::is_base_of_v<Component, T>) {
+        if (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>) m |= kCallbackUpdate;
+        if (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>) m |= kCallbackLateUpdate;
+        if (!std::is_same_v<decltype(&T::OnPhysicsUpdate), void (Component::*)()>) m |= kCallbackPhysicsUpdate;
+        if (!std::is_same_v<decltype(&T::OnRootMotion), void (Component::*)()>) m |= kCallbackRootMotion;
+        if (!std::is_same_v<decltype(&T::OnIK), void (Component::*)(int)>) m |= kCallbackIK;
+        if (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)> ||
+            !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)> ||
+            !std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>)
+            m |= kCallbackTrigger;
+        if (!std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(const Collision&)>)
+            m |= kCallbackCollision;
+    }
+    return m;
+}
+
+template <class T>
+const TypeInfo& BuildTypeInfo() {
+    auto* info = new TypeInfo();  // lives for the program, like the type itself
+    if constexpr (requires { T::kTypeName; }) {
+        info->name = std::string(T::kTypeName);
+    } else {
+        info->name = typeid(T).name();
+    }
+    info->isRecord = !std::is_base_of_v<Component, T>;
+    if constexpr (std::is_base_of_v<Component, T>) {
+        if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+            info->create = [] { return static_cast<Component*>(new T()); };
+        }
+        info->isInstance = [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; };
+    }
+    info->callbacks = CallbackMask<T>();
+    if constexpr (Described<T>) {
+        Fields<T> builder(*info);
+        T::Describe(builder);
+    }
+    if constexpr (std::is_base_of_v<Component, T>) TypeRegistry::Register(*info);
+    return *info;
+}
+
+}  // namespace detail
+
+template <class T>
+const TypeInfo& TypeOf() {
+    static const TypeInfo& info = detail::BuildTypeInfo<T>();
+    return info;
+}
+
+// ---- Records, handles, assets, lists ----
+
+template <class R>
+    requires(Described<R> && !std::is_base_of_v<Component, R>)
+struct FieldTraits<R> {
+    static void Read(R& v, const Json& j, ReadContext& ctx) {
+        if (!j.is_object()) {
+            ctx.Error("expected an object");
+            return;
+        }
+        TypeOf<R>().ReadFields(&v, j, ctx);
+    }
+    static Json Write(const R& v) { return TypeOf<R>().WriteFields(&v); }
+    static void Copy(const R& s, R& d, CopyContext& ctx) {
+        d = s;
+        TypeOf<R>().CopyFields(&s, &d, ctx);
+    }
+};
+
+template <class U>
+struct FieldTraits<Handle<U>> {
+    static void Read(Handle<U>& v, const Json& j, ReadContext& ctx) {
+        if (j.is_null()) {
+            v.Reset();
+            return;
+        }
+        if constexpr (std::is_same_v<U, SceneObject>) {
+            v = Handle<U>(ctx.ResolveObject(j));
+        } else {
+            static_assert(std::is_base_of_v<Component, U>, "handles in fields name objects or components");
+            v = Handle<U>(static_cast<U*>(ctx.ResolveComponent(j, TypeOf<U>())));
+        }
+    }
+    static Json Write(const Handle<U>& v) { return DescribeReference(v.Get()); }
+    static void Copy(const Handle<U>& s, Handle<U>& d, CopyContext& ctx) {
+        d = Handle<U>(static_cast<U*>(ctx.Map(s.Get())));
+    }
+};
+
+template <class A>
+concept LoadableAsset = requires(Assets& assets, std::string_view name) {
+    { A::LoadAsset(assets, name) } -> std::convertible_to<std::shared_ptr<const A>>;
+};
+
+/// A shared asset referenced by name; the name is kept for inspection and copying.
+template <class A>
+    requires LoadableAsset<A>
+struct FieldTraits<std::shared_ptr<const A>> {
+    static void Read(std::shared_ptr<const A>& v, const Json& j, ReadContext& ctx) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        std::string name;
+        if (!ReadString(name, j, ctx)) return;
+        if (ctx.GetAssets() == nullptr) {
+            ctx.Error("no content folder to load the asset from");
+            return;
+        }
+        v = ctx.GetAssets()->Load<A>(name);
+        if (!v) ctx.Error("asset not found: " + name);
+    }
+    static Json Write(const std::shared_ptr<const A>& v) {
+        if constexpr (requires(const A& a) { a.Name(); }) {
+            if (v) return std::string(v->Name());
+        }
+        return v ? Json("<asset>") : Json(nullptr);
+    }
+    static void Copy(const std::shared_ptr<const A>& s, std::shared_ptr<const A>& d, CopyContext&) { d = s; }
+};
+
+template <class U>
+struct FieldTraits<std::vector<U>> {
+    static constexpr std::size_t kMaxElements = 1u << 20;
+    static void Read(std::vector<U>& v, const Json& j, ReadContext& ctx) {
+        if (!j.is_array()) {
+            ctx.Error("expected a list");
+            return;
+        }
+        if (j.size() > kMaxElements) {
+            ctx.Error("list too long");
+            return;
+        }
+        v.clear();
+        v.reserve(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            ReadScope scope(ctx, i);
+            U element{};
+            FieldTraits<U>::Read(element, j[i], ctx);
+            v.push_back(std::move(element));
+        }
+    }
+    static Json Write(const std::vector<U>& v) {
+        Json a = Json::array();
+        for (const U& e : v) a.push_back(FieldTraits<U>::Write(e));
+        return a;
+    }
+    static void Copy(const std::vector<U>& s, std::vector<U>& d, CopyContext& ctx) {
+        d.resize(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) FieldTraits<U>::Copy(s[i], d[i], ctx);
+    }
+};
+
+}  // namespace platform

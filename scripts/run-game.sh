@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the game headless. Extra arguments go to the game program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target game
+exec ./build/release/app/game "$@"
