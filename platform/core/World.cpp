@@ -65,9 +65,11 @@ SceneObject* World::NewObject(std::string name, bool isTemplate) {
 
 SceneObject* World::CreateObject(std::string name, Transform* parent) {
     if (tearingDown_) return nullptr;
+    // Under a template, the new object is part of that template.
+    const bool asTemplate = parent != nullptr && parent->Owner().IsTemplate();
     ++buildDepth_;
-    SceneObject* o = NewObject(std::move(name), false);
-    if (parent != nullptr && !parent->Owner().IsTemplate()) {
+    SceneObject* o = NewObject(std::move(name), asTemplate);
+    if (parent != nullptr) {
         o->transform_.parent_ = parent;
         parent->children_.push_back(&o->transform_);
     }

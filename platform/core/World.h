@@ -109,7 +109,8 @@ public:
     World& operator=(const World&) = delete;
 
     // ---- Objects ----
-    /// A new, active, empty object (under parent, keeping its local pose at the origin).
+    /// A new, active, empty object (under parent, keeping its local pose at the origin). Under a template
+    /// the new object becomes part of that template.
     SceneObject* CreateObject(std::string name, Transform* parent = nullptr);
     /// A deep copy of original (a template or a live object): every component with its designer fields,
     /// references inside the copied tree remapped to the copy, references outside kept. Callbacks of the

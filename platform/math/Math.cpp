@@ -266,8 +266,10 @@ Quat Lerp(const Quat& a, const Quat& b, float t) {
 }
 
 float Angle(const Quat& a, const Quat& b) {
-    float dot = std::fabs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z);
-    return 2.0f * std::acos(std::min(dot, 1.0f)) * kRad2Deg;
+    // 2 acos(|dot|), computed through atan2 of the relative rotation so that tiny angles keep their precision.
+    Quat d = glm::conjugate(NormalizeQuat(a)) * NormalizeQuat(b);
+    float s = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    return 2.0f * std::atan2(s, std::fabs(d.w)) * kRad2Deg;
 }
 
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
