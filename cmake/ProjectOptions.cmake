@@ -25,3 +25,14 @@ function(shooter_layer name)
     target_link_libraries(${name} INTERFACE ${L_DEPS})
   endif()
 endfunction()
+
+# A folder of the gameplay layer (input, camera, weapons, inventory, ai, character, props, ui). These folders
+# call each other (a character writes its HUD, a soldier damages a character, ...), so each is an object
+# library of its own and together they form the `gameplay` library.
+function(shooter_gameplay_folder name)
+  cmake_parse_arguments(L "" "" "SOURCES" ${ARGN})
+  add_library(${name} OBJECT ${L_SOURCES})
+  shooter_target_options(${name})
+  target_link_libraries(${name} PUBLIC common)
+  set_property(GLOBAL APPEND PROPERTY SHOOTER_GAMEPLAY_FOLDERS ${name})
+endfunction()
