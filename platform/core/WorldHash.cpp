@@ -27,6 +27,15 @@ struct Fnv {
         Bytes(&v, sizeof v);
     }
 };
+// Instance ids depend on everything created earlier in the process; keep names and types only.
+void StripIds(Json& j) {
+    if (j.is_object()) {
+        j.erase("ref");
+        for (auto& [key, value] : j.items()) StripIds(value);
+    } else if (j.is_array()) {
+        for (auto& e : j) StripIds(e);
+    }
+}
 }  // namespace
 
 std::uint64_t HashWorld(const World& world) {
@@ -49,9 +58,9 @@ std::uint64_t HashWorld(const World& world) {
             const TypeInfo& type = c->Type();
             f.Str(type.name);
             f.Pod(c->Enabled());
-            // References are written with instance ids, which differ between processes only if creation
-            // differs, so the dump is stable for the same run.
-            f.Str(type.WriteFields(c.get()).dump());
+            Json fields = type.WriteFields(c.get());
+            StripIds(fields);
+            f.Str(fields.dump());
         }
     }
     return f.h;
