@@ -205,6 +205,10 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
             Log::Error("Transform", "refused to parent [" + owner_->Name() + "] under itself");
             return;
         }
+        if (parent->owner_->IsDestroyed()) {
+            Log::Error("Transform", "refused to parent [" + owner_->Name() + "] under a destroyed object");
+            return;
+        }
         if (&parent->owner_->GetWorld() != &owner_->GetWorld() ||
             parent->owner_->IsTemplate() != owner_->IsTemplate()) {
             Log::Error("Transform", "refused to parent [" + owner_->Name() + "] across worlds or templates");
