@@ -1,0 +1,5 @@
+#include "app/GameTypes.h"
+
+#include "level/LevelTypes.h"
+
+void RegisterGameTypes() { RegisterLevelTypes(); }
