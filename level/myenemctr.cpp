@@ -46,15 +46,17 @@ bool myenemctr::CastVisionFan() {
     const Vec3 origin = t.Position();
     const Vec3 forward = t.Forward();
     const Vec3 right = t.Right();
-    rayDirections_.resize(static_cast<std::size_t>(n));
+    rays_.resize(static_cast<std::size_t>(n));
     rayHits_.assign(static_cast<std::size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
         float theta = start + step * static_cast<float>(i);
-        rayDirections_[static_cast<std::size_t>(i)] = std::cos(theta) * forward + std::sin(theta) * right;
+        RayQuery& ray = rays_[static_cast<std::size_t>(i)];
+        ray.origin = origin;
+        ray.direction = std::cos(theta) * forward + std::sin(theta) * right;
+        ray.maxDistance = VisionRange;
     }
     // Every ray is cast, with no early exit: each hit is its own sighting.
-    GetWorld().GetSystem<PhysicsWorld>().RaycastAnyBatch(origin, rayDirections_, VisionRange, VisionObstructingLayer,
-                                                          rayHits_);
+    GetWorld().GetSystem<PhysicsWorld>().RaycastBatchAny(rays_, rayHits_, VisionObstructingLayer);
     bool any = false;
     SceneObject* player = mnplr.Get();
     for (int i = 0; i < n; ++i) {

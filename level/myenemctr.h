@@ -8,6 +8,7 @@
 
 #include "platform/audio/SoundClip.h"
 #include "platform/core/World.h"
+#include "platform/physics/RaycastHit.h"
 
 namespace platform {
 class NavAgent;
@@ -81,6 +82,6 @@ private:
     platform::Handle<ingamemanage> ingm_;
     bool killeed_ = false;
     bool warnedPatrol_ = false;
-    std::vector<platform::Vec3> rayDirections_;
+    std::vector<platform::RayQuery> rays_;
     std::vector<std::uint8_t> rayHits_;
 };
