@@ -358,10 +358,17 @@ void AnimationStateMachine::EvaluateLayer(int layer, float dt) {
     if (L.inTransition) advance(L.next);
 
     // Blend factor of a running transition
-    float f = 0.0f;
+    // (motion is blended with the weight at the middle of the pass, so the blend's result does not depend on
+    // the frame rate)
+    float f = 0.0f, fEnd = 0.0f;
     if (L.inTransition) {
         L.transitionElapsed += dt;
-        f = L.transitionDuration > 0.0f ? Clamp01(L.transitionElapsed / L.transitionDuration) : 1.0f;
+        if (L.transitionDuration > 0.0f) {
+            fEnd = Clamp01(L.transitionElapsed / L.transitionDuration);
+            f = Clamp01((L.transitionElapsed - 0.5f * dt) / L.transitionDuration);
+        } else {
+            f = fEnd = 1.0f;
+        }
     }
 
     // Sample into this layer's curve sums, then blend them over the layers below
@@ -379,7 +386,7 @@ void AnimationStateMachine::EvaluateLayer(int layer, float dt) {
             curveValues_[k] = LerpUnclamped(curveValues_[k], layerCurves_[k], layerWeight);
     }
 
-    if (L.inTransition && f >= 1.0f) {
+    if (L.inTransition && fEnd >= 1.0f) {
         L.current = L.next;
         L.next = {};
         L.inTransition = false;
