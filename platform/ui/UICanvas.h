@@ -12,11 +12,12 @@
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 #include "platform/math/Math.h"
+#include "platform/display/Camera.h"
 #include "platform/ui/UIRect.h"
 
 namespace platform {
 
-class Camera;
+
 
 enum class CanvasRenderMode { ScreenOverlay, WorldSpace };
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
