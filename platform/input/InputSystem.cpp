@@ -277,7 +277,33 @@ void InputSystem::StartRecording() {
     recording_ = true;
     recordStart_ = frame_;
     recorded_ = InputScript{};
-    for (const auto& d : devices_) recorded_.Add(1, InputEvent::Added(d->Id(), d->Description()));
+    for (const auto& d : devices_) {
+        recorded_.Add(1, InputEvent::Added(d->Id(), d->Description()));
+        // What is held now, so that the replay starts from the same state (its press edges fall in frame 1).
+        if (auto* k = dynamic_cast<Keyboard*>(d.get())) {
+            for (int i = 1; i < kKeyCount; ++i)
+                if (k->keys_[static_cast<std::size_t>(i)].held)
+                    recorded_.Add(1, InputEvent::KeyChange(d->Id(), static_cast<Key>(i), true));
+        } else if (auto* m = dynamic_cast<Mouse*>(d.get())) {
+            recorded_.Add(1, InputEvent::MouseMoveTo(d->Id(), m->position_, Vec2{0.0f}));
+            for (int i = 0; i < kMouseButtonCount; ++i)
+                if (m->buttons_[static_cast<std::size_t>(i)].held)
+                    recorded_.Add(1, InputEvent::MouseButtonChange(d->Id(), static_cast<MouseButton>(i), true));
+        } else if (auto* g = dynamic_cast<Gamepad*>(d.get())) {
+            for (int i = 0; i < kGamepadRawButtons; ++i)
+                if (g->RawHeld(i)) recorded_.Add(1, InputEvent::PadButton(d->Id(), i, true));
+            const std::pair<GamepadAxis, float> axes[] = {
+                {GamepadAxis::LeftX, g->left_.x},           {GamepadAxis::LeftY, g->left_.y},
+                {GamepadAxis::RightX, g->right_.x},         {GamepadAxis::RightY, g->right_.y},
+                {GamepadAxis::LeftTrigger, g->leftTrigger_}, {GamepadAxis::RightTrigger, g->rightTrigger_}};
+            for (auto [axis, value] : axes)
+                if (value != 0.0f) recorded_.Add(1, InputEvent::PadAxis(d->Id(), axis, value));
+        } else if (auto* t = dynamic_cast<Touchscreen*>(d.get())) {
+            for (const Touch& touch : t->Touches())
+                if (!touch.Ending())
+                    recorded_.Add(1, InputEvent::TouchChange(d->Id(), touch.id, TouchPhase::Began, touch.position));
+        }
+    }
 }
 
 InputScript InputSystem::StopRecording() {

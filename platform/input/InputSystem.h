@@ -88,8 +88,10 @@ public:
     bool TouchEmulatesMouse() const { return touchEmulatesMouse_; }
 
     // ---- Recording ----
-    /// Records every event from the next sampling on; devices already connected are recorded as added in
-    /// the script's first frame. Script frames count from 1 at the first recorded sampling.
+    /// Records every event from the next sampling on. Devices already connected are recorded as added in
+    /// the script's first frame, with what they hold now (keys and buttons down, sticks, mouse position,
+    /// fingers on the screen), so a replay starts from the same state; those presses show as pressed in
+    /// the replay's first frame. Script frames count from 1 at the first recorded sampling.
     void StartRecording();
     bool Recording() const { return recording_; }
     /// The recorded script (frames as sampled), and recording stops.
