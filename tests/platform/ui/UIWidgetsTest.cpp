@@ -186,8 +186,8 @@ TEST_F(UIWidgetsTest, UILayoutBuiltFromAContentTemplate) {
                           "referenceResolution": [1920, 1080], "sortOrder": 2 } ],
         "children": [
           { "name": "Resume", "id": "resume",
-            "components": [ { "type": "UIRect", "sizeDelta": [300, 80], "anchoredPosition": [0, 100] },
-                            { "type": "UIImage", "color": [0.2, 0.2, 0.2, 1] },
+            "components": [ { "type": "UIImage", "color": [0.2, 0.2, 0.2, 1] },
+                            { "type": "UIRect", "sizeDelta": [300, 80], "anchoredPosition": [0, 100] },
                             { "type": "UIButton", "transition": "ColorTint",
                               "colors": { "normalColor": [1, 1, 1, 1], "highlightedColor": [1, 0.5, 0.5, 1] } } ],
             "children": [ { "name": "Label", "components": [
@@ -199,6 +199,9 @@ TEST_F(UIWidgetsTest, UILayoutBuiltFromAContentTemplate) {
     SceneObject* ui = W().Instantiate(*t);
     SceneObject* resume = ui->GetTransform().Find("Resume") ? &ui->GetTransform().Find("Resume")->Owner() : nullptr;
     ASSERT_NE(resume, nullptr);
+    // The image brought a rectangle with it; the file's rectangle fills that one rather than adding another.
+    EXPECT_EQ(resume->GetComponents<UIRect>().size(), 1u);
+    EXPECT_EQ(resume->GetComponent<UIRect>()->SizeDelta(), (Vec2{300, 80}));
     auto* button = resume->GetComponent<UIButton>();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->colors.highlightedColor, (Color{1, 0.5f, 0.5f, 1}));
