@@ -246,14 +246,14 @@ void UIEvents::ProcessPointer(Pointer& p, Vec2 position, Vec2 delta, bool presse
 }
 
 void UIEvents::ReleaseAll() {
+    // Handed to the UI system, which sends them at the next input phase: a press must not stay stuck
+    // when the event system goes away, but nothing is sent while the world itself is being torn down.
+    UISystem* system = GetWorld().FindSystem<UISystem>();
     for (Pointer& p : pointers_) {
-        PointerEventData data = Data(p, Vec2{0.0f});
-        if (p.down)
-            if (SceneObject* target = p.pressTarget.Get()) SendUIEvent(*target, UIEventKind::PointerUp, data, true);
-        if (p.dragging)
-            if (SceneObject* drag = p.dragTarget.Get()) SendUIEvent(*drag, UIEventKind::EndDrag, data, true);
-        for (const Handle<SceneObject>& h : p.entered)
-            if (SceneObject* o = h.Get()) SendUIEvent(*o, UIEventKind::PointerExit, data, true);
+        if (system == nullptr) break;
+        if (p.down && !p.pressTarget.Empty()) system->orphans_.push_back({UIEventKind::PointerUp, p.pressTarget, p.id});
+        if (p.dragging && !p.dragTarget.Empty()) system->orphans_.push_back({UIEventKind::EndDrag, p.dragTarget, p.id});
+        for (const Handle<SceneObject>& h : p.entered) system->orphans_.push_back({UIEventKind::PointerExit, h, p.id});
     }
     pointers_.clear();
 }
@@ -371,6 +371,13 @@ UISystem::UISystem(World& world) : WorldSystem(world) { world.GetSystem<InputSys
 int UISystem::Order() const { return InputSystem::kOrder + 10; }
 
 void UISystem::OnInput() {
+    std::vector<Orphan> orphans = std::move(orphans_);
+    orphans_.clear();
+    for (const Orphan& o : orphans) {
+        PointerEventData data;
+        data.pointerId = o.pointerId;
+        if (SceneObject* target = o.target.Get()) SendUIEvent(*target, o.kind, data, true);
+    }
     UpdateCanvases();
     if (UIEvents* ev = CurrentEvents()) ev->Process();
 }
@@ -415,6 +422,7 @@ void RegisterUITypes() {
     TypeOf<UIImage>();
     TypeOf<UIRawImage>();
     TypeOf<UIMask>();
+    TypeOf<UIOutline>();
     TypeOf<UISelectable>();
     TypeOf<UIButton>();
     TypeOf<UIEventTrigger>();

@@ -132,6 +132,13 @@ private:
     friend class UIEvents;
     void AddCanvas(UICanvas* c);
     void RemoveCanvas(UICanvas* c);
+    /// Releases left by an event system that was turned off mid-press; sent at the next input phase.
+    struct Orphan {
+        UIEventKind kind;
+        Handle<SceneObject> target;
+        int pointerId;
+    };
+    std::vector<Orphan> orphans_;
     std::vector<UICanvas*> canvases_;
     std::vector<UISelectable*> selectables_;
     std::vector<UIEvents*> events_;

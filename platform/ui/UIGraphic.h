@@ -140,6 +140,18 @@ class UIMask final : public Component {
     static void Describe(auto& f) { f.Field("showMaskGraphic", &UIMask::showMaskGraphic).template Requires<UIRect>(); }
 };
 
+/// An outline drawn around its object's graphic (the crosshair's middle piece switches it on and off).
+class UIOutline final : public Component {
+    PLATFORM_COMPONENT(UIOutline)
+
+    Color effectColor{0.0f, 0.0f, 0.0f, 0.5f};
+    Vec2 effectDistance{1.0f, -1.0f};  ///< canvas units
+
+    static void Describe(auto& f) {
+        f.Field("effectColor", &UIOutline::effectColor).Field("effectDistance", &UIOutline::effectDistance);
+    }
+};
+
 }  // namespace platform
 
 PLATFORM_ENUM_NAMES(platform::TextAlignment, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",

@@ -190,6 +190,19 @@ TEST_F(UIEventsTest, PointerUpReachesAHoldButtonHiddenWhilePressed) {
     EXPECT_FALSE(held);
 }
 
+TEST_F(UIEventsTest, TurningTheEventSystemOffMidPressStillReleases) {
+    auto* trigger = Element("Crouch", nullptr, {150, 150})->AddComponent<UIEventTrigger>();
+    bool held = false;
+    trigger->AddEntry(UIEventKind::PointerDown, [&](const PointerEventData&) { held = true; });
+    trigger->AddEntry(UIEventKind::PointerUp, [&](const PointerEventData&) { held = false; });
+    Finger(0, TouchPhase::Began, {960, 540});
+    Frames(1);
+    ASSERT_TRUE(held);
+    eventSystem_->Owner().SetActive(false);
+    Frames(1);
+    EXPECT_FALSE(held);
+}
+
 TEST_F(UIEventsTest, TouchRoutingThroughAFullPhaseCycle) {
     UIButton* button = Button("Fire", {200, 200}, {0, 0});
     auto* trigger = button->Owner().AddComponent<UIEventTrigger>();
