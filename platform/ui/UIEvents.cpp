@@ -1,9 +1,12 @@
 #include "platform/ui/UIEvents.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 #include "platform/core/SceneObject.h"
 #include "platform/display/Camera.h"
+#include "platform/display/Display.h"
 #include "platform/input/InputSystem.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UICanvas.h"
@@ -52,23 +55,41 @@ SceneObject* SendUp(SceneObject* from, UIEventKind kind, const PointerEventData&
     return target;
 }
 
+/// True for graphics: the three kinds here by exact type, any other kind found out once and remembered.
+bool IsGraphic(const Component& c) {
+    static std::unordered_map<const TypeInfo*, bool> known;
+    const TypeInfo& type = c.Type();
+    if (&type == &TypeOf<UIImage>() || &type == &TypeOf<UIText>() || &type == &TypeOf<UIRawImage>()) return true;
+    auto it = known.find(&type);
+    if (it != known.end()) return it->second;
+    bool graphic = dynamic_cast<const UIGraphic*>(&c) != nullptr;
+    known.emplace(&type, graphic);
+    return graphic;
+}
+
 /// Reverse drawing order below node: later children first, children before their parent.
-void CollectHits(SceneObject& node, Vec2 screen, const Camera* camera, std::vector<UIGraphic*>& out, bool firstOnly) {
+void CollectHits(SceneObject& node, Vec2 screen, const Camera* camera, bool overlay, std::vector<UIGraphic*>& out,
+                 bool firstOnly) {
     if (!node.ActiveInHierarchy() || node.IsDestroyed()) return;
-    if (UIMask* mask = node.GetComponent<UIMask>(); mask && mask->Enabled()) {
-        UIRect* r = node.GetComponent<UIRect>();
-        if (r == nullptr || !r->ContainsScreenPoint(screen, camera)) return;
+    const auto& components = node.Components();
+    UIRect* rect = UIRect::Of(node);
+    const TypeInfo& maskType = TypeOf<UIMask>();
+    for (const auto& c : components) {
+        if (&c->Type() == &maskType && c->Enabled() && !c->IsDestroyed()) {
+            if (rect == nullptr || !rect->HitTest(screen, camera, overlay)) return;
+        }
     }
     const auto& kids = node.GetTransform().Children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        CollectHits((*it)->Owner(), screen, camera, out, firstOnly);
+        CollectHits((*it)->Owner(), screen, camera, overlay, out, firstOnly);
         if (firstOnly && !out.empty()) return;
     }
-    auto graphics = node.GetComponents<UIGraphic>();
-    for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
-        UIGraphic* g = *it;
+    if (rect == nullptr) return;
+    for (auto it = components.rbegin(); it != components.rend(); ++it) {
+        if ((*it)->IsDestroyed() || !IsGraphic(**it)) continue;
+        auto* g = static_cast<UIGraphic*>(it->get());
         if (!g->raycastTarget || !g->Enabled()) continue;
-        if (g->Rect().ContainsScreenPoint(screen, camera)) {
+        if (rect->HitTest(screen, camera, overlay)) {
             out.push_back(g);
             if (firstOnly) return;
         }
@@ -91,7 +112,7 @@ std::vector<UIGraphic*> UIEvents::RaycastAll(Vec2 screen) const {
     for (UICanvas* c : system.RootCanvasesTopFirst()) {
         Camera* camera = c->HitCamera();
         if (c->renderMode == CanvasRenderMode::WorldSpace && camera == nullptr) continue;
-        CollectHits(c->Owner(), screen, camera, out, false);
+        CollectHits(c->Owner(), screen, camera, c->renderMode == CanvasRenderMode::ScreenOverlay, out, false);
     }
     return out;
 }
@@ -103,7 +124,7 @@ UIGraphic* UIEvents::Raycast(Vec2 screen) const {
     for (UICanvas* c : system.RootCanvasesTopFirst()) {
         Camera* camera = c->HitCamera();
         if (c->renderMode == CanvasRenderMode::WorldSpace && camera == nullptr) continue;
-        CollectHits(c->Owner(), screen, camera, out, true);
+        CollectHits(c->Owner(), screen, camera, c->renderMode == CanvasRenderMode::ScreenOverlay, out, true);
         if (!out.empty()) return out.front();
     }
     return nullptr;
@@ -382,7 +403,11 @@ void UISystem::OnInput() {
     if (UIEvents* ev = CurrentEvents()) ev->Process();
 }
 
-void UISystem::OnAfterLateUpdate(float) { UpdateCanvases(); }
+void UISystem::OnAfterLateUpdate(float) {
+    // For drawing, after the late updates; without a window nothing is drawn, and the input-phase pass
+    // plus the setters (which place at once) keep hit tests and queries right.
+    if (Display* d = GetWorld().FindSystem<Display>(); d && d->HasWindow()) UpdateCanvases();
+}
 
 void UISystem::UpdateCanvases() {
     std::vector<Handle<UICanvas>> roots;

@@ -49,13 +49,19 @@ public:
             .template Requires<UIRect>();
     }
 
-    /// Places the children now.
+    /// Sets the children's anchors, sizes and positions from the group's rectangle as last placed; the
+    /// children's transforms follow when they are next updated (ForceRebuild does both).
     virtual void Arrange() = 0;
-    /// Runs every enabled layout group at or below root, parents first, then updates the rectangles.
+    /// One top-down pass over root and everything active below it: each rectangle is placed, then its
+    /// layout groups arrange its children, then the children are placed. O(elements).
     static void ForceRebuild(UIRect& root);
 
 protected:
     std::vector<UIRect*> LayoutChildren() const;
+    /// The group's size as last placed.
+    Vec2 GroupSize() const;
+    /// A child's own size in this group, before the group sets it.
+    Vec2 ChildSize(const UIRect& child) const;
     /// Puts child's rectangle with its upper-left corner at (left, top) of the group (offsets from the
     /// group's upper-left corner, down positive) and the given size.
     void Place(UIRect& child, float left, float top, Vec2 size) const;

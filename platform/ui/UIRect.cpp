@@ -6,6 +6,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/display/Camera.h"
 #include "platform/ui/UICanvas.h"
+#include "platform/ui/UILayoutGroup.h"
 
 namespace platform {
 
@@ -93,12 +94,45 @@ void UIRect::SetSizeWithCurrentAnchors(UIAxis axis, float size) {
     UpdateTree();
 }
 
+UIRect* UIRect::Of(const SceneObject& object) {
+    const TypeInfo& type = TypeOf<UIRect>();
+    for (const auto& c : object.Components())
+        if (&c->Type() == &type && !c->IsDestroyed()) return static_cast<UIRect*>(c.get());
+    return nullptr;
+}
+
 UIRect* UIRect::ParentRect() const {
     Transform* p = Owner().GetTransform().Parent();
-    return p ? p->Owner().GetComponent<UIRect>() : nullptr;
+    if (p == nullptr) return nullptr;
+    if (p == parentSeen_)
+        if (UIRect* r = parentRect_.Get()) return r;  // a parent without one is looked at again each time
+    UIRect* r = Of(p->Owner());
+    parentSeen_ = p;
+    parentRect_ = Handle<UIRect>(r);
+    return r;
+}
+
+void UIRect::SetFromLayout(Vec2 anchorMin, Vec2 anchorMax, Vec2 sizeDelta, Vec2 anchoredPosition) {
+    anchorMin_ = anchorMin;
+    anchorMax_ = anchorMax;
+    sizeDelta_ = sizeDelta;
+    anchoredPosition_ = anchoredPosition;
+    // The group decides the position: a move of the transform since the last update is overruled.
+    Vec3 lp = Owner().GetTransform().LocalPosition();
+    lastWritten_ = {lp.x, lp.y};
+    written_ = true;
 }
 
 UICanvas* UIRect::Canvas() const { return Owner().GetComponentInParent<UICanvas>(); }
+
+namespace {
+UICanvas* CanvasOn(const SceneObject& o) {
+    const TypeInfo& type = TypeOf<UICanvas>();
+    for (const auto& c : o.Components())
+        if (&c->Type() == &type && !c->IsDestroyed()) return static_cast<UICanvas*>(c.get());
+    return nullptr;
+}
+}  // namespace
 
 UICanvas* UIRect::RootCanvas() const {
     UICanvas* root = nullptr;
@@ -121,19 +155,23 @@ UILocalRect UIRect::Rect() const {
 }
 
 void UIRect::Sync() {
-    if (UICanvas* own = Owner().GetComponent<UICanvas>(); own != nullptr && own->DrivesRect()) {
+    if (UICanvas* own = CanvasOn(Owner()); own != nullptr && own->DrivesRect()) {
         own->PlaceOnScreen();
+        size_ = own->SizeInUnits();
         written_ = false;
         return;
     }
+    // The parent was brought up to date just before (top-down), so its stored size is current.
+    UIRect* parent = ParentRect();
+    size_ = parent ? parent->size_ * (anchorMax_ - anchorMin_) + sizeDelta_ : sizeDelta_;
     Transform& t = Owner().GetTransform();
     Vec3 lp = t.LocalPosition();
     if (written_ && (lp.x != lastWritten_.x || lp.y != lastWritten_.y)) anchoredPosition_ += Vec2{lp.x, lp.y} - lastWritten_;
     Vec2 target = anchoredPosition_;
-    if (UIRect* p = ParentRect()) {
-        UILocalRect pr = p->Rect();
+    if (parent != nullptr) {
+        Vec2 parentMin = -parent->pivot_ * parent->size_;
         Vec2 reference = anchorMin_ + (anchorMax_ - anchorMin_) * pivot_;
-        target += pr.Min() + pr.Size() * reference;
+        target += parentMin + parent->size_ * reference;
     }
     if (lp.x != target.x || lp.y != target.y) t.SetLocalPosition({target.x, target.y, lp.z});
     lastWritten_ = target;
@@ -152,7 +190,7 @@ void UIRect::SyncChildren() {
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
-        if (UIRect* r = t->Owner().GetComponent<UIRect>()) {
+        if (UIRect* r = Of(t->Owner())) {
             r->UpdateTree();
             continue;
         }
@@ -160,6 +198,27 @@ void UIRect::SyncChildren() {
         for (auto it = t->Children().rbegin(); it != t->Children().rend(); ++it) stack.push_back(*it);
     }
 }
+
+namespace {
+
+bool IsLayoutGroup(const TypeInfo* t) {
+    return t == &TypeOf<UIVerticalLayout>() || t == &TypeOf<UIHorizontalLayout>() || t == &TypeOf<UIGridLayout>();
+}
+
+void LayoutBelowObject(SceneObject& o) {
+    for (const auto& c : o.Components())
+        if (!c->IsDestroyed() && c->Enabled() && IsLayoutGroup(&c->Type())) static_cast<UILayoutGroup*>(c.get())->Arrange();
+    for (Transform* t : o.GetTransform().Children()) {
+        SceneObject& child = t->Owner();
+        if (!child.ActiveInHierarchy()) continue;
+        if (UIRect* r = UIRect::Of(child)) r->PlaceFromParent();
+        LayoutBelowObject(child);
+    }
+}
+
+}  // namespace
+
+void UIRect::LayoutBelow() { LayoutBelowObject(Owner()); }
 
 void UIRect::UpdateTree() {
     Sync();
@@ -183,9 +242,21 @@ Vec3 UIRect::WorldCenter() const {
 bool UIRect::ContainsScreenPoint(Vec2 screen, const Camera* camera) const {
     if (!IsFinite(screen)) return false;
     UpdateLayout();
-    const Transform& t = Owner().GetTransform();
     UICanvas* root = RootCanvas();
-    bool overlay = root == nullptr || root->renderMode == CanvasRenderMode::ScreenOverlay;
+    return HitTest(screen, camera, root == nullptr || root->renderMode == CanvasRenderMode::ScreenOverlay);
+}
+
+bool UIRect::HitTest(Vec2 screen, const Camera* camera, bool overlay) const {
+    if (!written_ && CanvasOn(Owner()) == nullptr) UpdateLayout();  // made from a template this frame
+    const Transform& t = Owner().GetTransform();
+    const Quat q = t.Rotation();
+    if (overlay && q == kQuatIdentity) {
+        // The usual case: an unrotated element on a screen canvas.
+        Vec3 pos = t.Position(), scale = t.LossyScale();
+        if (scale.x == 0.0f || scale.y == 0.0f) return false;
+        Vec2 local{(screen.x - pos.x) / scale.x, (screen.y - pos.y) / scale.y};
+        return UILocalRect{-pivot_.x * size_.x, -pivot_.y * size_.y, size_.x, size_.y}.Contains(local);
+    }
     Vec3 origin, dir;
     if (overlay) {
         origin = {screen.x, screen.y, 0.0f};
@@ -196,13 +267,14 @@ bool UIRect::ContainsScreenPoint(Vec2 screen, const Camera* camera) const {
         origin = ray.origin;
         dir = ray.direction;
     }
-    Vec3 normal = t.Rotation() * kVec3Forward;
+    Vec3 normal = q * kVec3Forward;
     float denom = Dot(normal, dir);
     if (std::fabs(denom) < 1e-6f) return false;  // seen edge-on
     float along = Dot(normal, t.Position() - origin) / denom;
     if (!overlay && along < 0.0f) return false;  // behind the camera
     Vec3 local = t.InverseTransformPoint(origin + dir * along);
-    return Rect().Contains({local.x, local.y});
+    UILocalRect r{-pivot_.x * size_.x, -pivot_.y * size_.y, size_.x, size_.y};
+    return r.Contains({local.x, local.y});
 }
 
 }  // namespace platform

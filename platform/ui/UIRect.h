@@ -92,9 +92,31 @@ class UIRect final : public Component {
     void UpdateLayout() const;
     /// Updates this element and everything below it (parents must be up to date).
     void UpdateTree();
+    /// Places this element alone from its parent's placed rectangle (the parent must be up to date).
+    void PlaceFromParent() { Sync(); }
+
+    /// The hit test used by the event system: the root canvas's mode given by the caller, and no layout
+    /// update beyond placing an element that has never been placed (setters place at once, and the UI pass
+    /// runs every frame).
+    bool HitTest(Vec2 screen, const Camera* camera, bool overlay) const;
+
+    /// The rectangle on object, found by exact type (cheaper than a cast search), or null.
+    static UIRect* Of(const SceneObject& object);
 
 private:
+    friend class UILayoutGroup;
+    friend class UISystem;
     void Sync();
+    /// Layout groups set a child's anchors, size and position here without per-setter updates; the pass
+    /// places the child right after.
+    void SetFromLayout(Vec2 anchorMin, Vec2 anchorMax, Vec2 sizeDelta, Vec2 anchoredPosition);
+    /// The size this element has inside a parent of parentSize.
+    Vec2 SizeInParent(Vec2 parentSize) const { return parentSize * (anchorMax_ - anchorMin_) + sizeDelta_; }
+    /// Current size as of the last update.
+    Vec2 PlacedSize() const { return size_; }
+    /// The UI pass below this (already placed) element: its layout groups arrange, then each active child
+    /// is placed and the same happens below it.
+    void LayoutBelow();
     void SyncChildren();
     static bool Check(Vec2 v, const char* what);
 
@@ -105,6 +127,10 @@ private:
     Vec2 anchoredPosition_{0.0f, 0.0f};
     bool written_ = false;
     Vec2 lastWritten_{0.0f};
+    Vec2 size_{0.0f};  ///< size as of the last update, for parents placing their children
+    // The parent's rectangle as last found, valid while the parent transform is the same one.
+    mutable const Transform* parentSeen_ = nullptr;
+    mutable Handle<UIRect> parentRect_;
 };
 
 }  // namespace platform

@@ -207,9 +207,11 @@ TEST_F(UIWidgetsTest, UILayoutBuiltFromAContentTemplate) {
     EXPECT_EQ(button->colors.highlightedColor, (Color{1, 0.5f, 0.5f, 1}));
     EXPECT_EQ(resume->GetTransform().Find("Label")->Owner().GetComponent<UIText>()->Text(), "Resume");
 
+    // Hittable in the frame it was made, before any UI pass has run.
+    EXPECT_TRUE(eventSystem_->IsPointOverUI({960, 640}));
+    EXPECT_FALSE(eventSystem_->IsPointOverUI({960, 700}));
     int clicks = 0;
     button->OnClick().AddListener([&] { ++clicks; });
-    Frames(1);
     Click({960, 640});
     EXPECT_EQ(clicks, 1);
 }
