@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display/Camera.h"
 #include "tests/platform/ui/UIFixture.h"
 
 using namespace platform;
@@ -287,6 +288,45 @@ TEST_F(UIEventsTest, HeldDirectionRepeatsAfterTheDelayAndCancelReachesTheSelecti
     EXPECT_EQ(eventSystem_->Selected(), &row[2]->Owner());
     Step(0.1f);
     EXPECT_EQ(eventSystem_->Selected(), &row[3]->Owner());
+}
+
+TEST_F(UIEventsTest, GamepadStickAndFaceButtonsNavigateAndSubmit) {
+    constexpr int kPad = InputScript::kFirstGamepad;
+    Script().Push(InputEvent::Added(kPad, {DeviceKind::Gamepad, "Scripted", "", "Pad", 0, 0}));
+    UIButton* left = Button("Left", {100, 60}, {-150, 0});
+    UIButton* right = Button("Right", {100, 60}, {150, 0});
+    int clicks = 0;
+    right->OnClick().AddListener([&] { ++clicks; });
+    left->Select();
+    Script().Push(InputEvent::PadAxis(kPad, GamepadAxis::LeftX, 0.3f));  // inside the dead zone
+    Frames(1);
+    EXPECT_EQ(eventSystem_->Selected(), &left->Owner());
+    Script().Push(InputEvent::PadAxis(kPad, GamepadAxis::LeftX, 0.9f));
+    Frames(1);
+    EXPECT_EQ(eventSystem_->Selected(), &right->Owner());
+    Script().Push(InputEvent::PadAxis(kPad, GamepadAxis::LeftX, 0.0f));
+    Script().Push(InputEvent::PadButton(kPad, static_cast<int>(GamepadButton::South), true));
+    Frames(1);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UIEventsTest, WorldSpaceCanvasIsHitThroughTheMainCamera) {
+    SceneObject* eye = W().CreateObject("Eye");
+    eye->SetTag("MainCamera");
+    eye->AddComponent<Camera>();
+    SceneObject* board = W().CreateObject("Stats");
+    auto* canvas = board->AddComponent<UICanvas>();
+    canvas->renderMode = CanvasRenderMode::WorldSpace;
+    board->GetComponent<UIRect>()->SetSizeDelta({2, 1});  // 2 m x 1 m
+    board->AddComponent<UIImage>();
+    board->GetTransform().SetPosition({0, 0, 10});
+    UICanvas::ForceUpdateCanvases(W());
+    UIGraphic* hit = eventSystem_->Raycast({960, 540});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(&hit->Owner(), board);
+    EXPECT_EQ(eventSystem_->Raycast({100, 100}), nullptr);
+    board->GetTransform().SetPosition({0, 0, -10});  // behind the camera
+    EXPECT_EQ(eventSystem_->Raycast({960, 540}), nullptr);
 }
 
 }  // namespace
