@@ -82,12 +82,19 @@ bool SizedFont::Place(int w, int h, int& page, int& x, int& y) {
     return true;
 }
 
+// Setting a face's size recomputes its metrics, so it is done only when another size used the face last.
+void SizedFont::UseSize() {
+    if (*faceSize_ == pixelSize_) return;
+    FT_Set_Pixel_Sizes(static_cast<FT_Face>(face_), 0, static_cast<FT_UInt>(pixelSize_));
+    *faceSize_ = pixelSize_;
+}
+
 const Glyph& SizedFont::Get(char32_t codepoint) {
     auto it = glyphs_.find(codepoint);
     if (it != glyphs_.end()) return it->second;
     Glyph g;
     auto face = static_cast<FT_Face>(face_);
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize_));
+    UseSize();
     g.index = FT_Get_Char_Index(face, codepoint);
     if (FT_Load_Glyph(face, g.index, FT_LOAD_RENDER) == 0) {
         const FT_GlyphSlot slot = face->glyph;
@@ -116,11 +123,16 @@ const Glyph& SizedFont::Get(char32_t codepoint) {
 
 float SizedFont::Kerning(unsigned left, unsigned right) {
     if (!hasKerning_ || left == 0 || right == 0) return 0.0f;
-    auto face = static_cast<FT_Face>(face_);
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize_));
+    const std::uint64_t key = (static_cast<std::uint64_t>(left) << 32) | right;
+    auto it = kerning_.find(key);
+    if (it != kerning_.end()) return it->second;
+    UseSize();
     FT_Vector k{0, 0};
-    if (FT_Get_Kerning(face, left, right, FT_KERNING_DEFAULT, &k) != 0) return 0.0f;
-    return static_cast<float>(k.x) / 64.0f;
+    float value = 0.0f;
+    if (FT_Get_Kerning(static_cast<FT_Face>(face_), left, right, FT_KERNING_DEFAULT, &k) == 0)
+        value = static_cast<float>(k.x) / 64.0f;
+    kerning_.emplace(key, value);
+    return value;
 }
 
 FontCache::FontCache() {
@@ -153,7 +165,8 @@ int FontCache::Load(const std::string& path, std::string& why) {
         return -1;
     }
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-    fonts_.push_back(Entry{face, {}});
+    fonts_.emplace_back();
+    fonts_.back().face = face;
     return static_cast<int>(fonts_.size()) - 1;
 }
 
@@ -166,6 +179,8 @@ SizedFont* FontCache::At(int font, int pixelSize) {
     auto sized = std::make_unique<SizedFont>();
     auto face = static_cast<FT_Face>(e.face);
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+    *e.faceSize = pixelSize;
+    sized->faceSize_ = e.faceSize.get();
     sized->face_ = face;
     sized->pixelSize_ = pixelSize;
     sized->hasKerning_ = FT_HAS_KERNING(face);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/render/RgbaImage.h"
@@ -40,8 +41,11 @@ private:
     friend class FontCache;
     void* face_ = nullptr;  // FT_Face, owned by the FontCache entry
     int pixelSize_ = 0;
+    int* faceSize_ = nullptr;  // the pixel size the shared face is set to, owned by the FontCache entry
     bool hasKerning_ = false;
-    std::map<char32_t, Glyph> glyphs_;
+    std::unordered_map<char32_t, Glyph> glyphs_;
+    std::unordered_map<std::uint64_t, float> kerning_;
+    void UseSize();
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     bool Place(int w, int h, int& page, int& x, int& y);
 };
@@ -67,6 +71,7 @@ public:
 private:
     struct Entry {
         void* face = nullptr;  // FT_Face
+        std::unique_ptr<int> faceSize = std::make_unique<int>(0);
         std::map<int, std::unique_ptr<SizedFont>> sizes;
     };
     void* library_ = nullptr;  // FT_Library

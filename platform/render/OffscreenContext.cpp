@@ -19,9 +19,9 @@ constexpr const char* kSource = "OffscreenContext";
 
 // ---- EGL ----
 
-// EGL displays are shared by the process: the surfaceless display is terminated when the last context
-// that uses it goes away, not before.
-int gEglUsers = 0;
+// The surfaceless EGL display is shared by the process and stays initialised once made: terminating it
+// unloads Mesa's driver, which then has to be loaded again for the next context (slow, and the driver
+// leaves its allocations behind when unloaded).
 
 std::string EglErrorText() {
     char buf[32];
@@ -129,7 +129,6 @@ struct OffscreenContext::Native {
             display = EGL_NO_DISPLAY;
             return false;
         }
-        ++gEglUsers;
         if (!eglBindAPI(gles ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
             why = "eglBindAPI failed " + EglErrorText();
             return false;
@@ -190,13 +189,7 @@ struct OffscreenContext::Native {
             eglDestroyContext(display, context);
             context = EGL_NO_CONTEXT;
         }
-        if (display != EGL_NO_DISPLAY) {
-            if (--gEglUsers == 0) {
-                eglTerminate(display);
-                eglReleaseThread();
-            }
-            display = EGL_NO_DISPLAY;
-        }
+        display = EGL_NO_DISPLAY;
         if (osContext) {
             OsMesa().destroy(osContext);
             osContext = nullptr;

@@ -32,7 +32,7 @@ RgbaImage RenderContext::ReadPixels() {
     const int w = Width();
     const int h = Height();
     RgbaImage image(w, h);
-    if (image.Empty()) return image;
+    if (image.Empty() || !MakeCurrent()) return image;
     const auto& gl = *gl_;
     gl.BindFramebuffer(GL_FRAMEBUFFER, TargetFramebuffer());
     if (TargetFramebuffer() == 0) {

@@ -109,6 +109,8 @@ struct Renderer::Impl {
     std::vector<TexVertex> screenVertices;
     std::vector<ScreenBatch> screenBatches;
     std::vector<Clip> clipStack;
+    std::vector<ScreenVertex> scratchScreen;
+    std::vector<TexVertex> scratchTex;
     RenderStats building, stats;
     std::set<std::string> reported;
 

@@ -121,11 +121,12 @@ void Renderer::DrawRect(const ScreenRect& rect, const RectStyle& style) {
         !std::isfinite(style.rotationDegrees) || !std::isfinite(style.uv.x) || !std::isfinite(style.uv.y) ||
         !std::isfinite(style.uv.z) || !std::isfinite(style.uv.w))
         return s.Reject("rect", "rectangle or style value not finite");
-    std::vector<ScreenVertex> tris;
+    std::vector<ScreenVertex>& tris = s.scratchScreen;
+    tris.clear();
     detail::AppendRectTriangles(rect, style, tris);
     if (tris.empty()) return;
-    std::vector<detail::TexVertex> verts;
-    verts.reserve(tris.size());
+    std::vector<detail::TexVertex>& verts = s.scratchTex;
+    verts.clear();
     for (const ScreenVertex& v : tris) verts.push_back({Vec3(v.position, 0.0f), v.uv, v.color});
     s.AddScreen(verts.data(), verts.size(), s.TextureName(style.texture, "rect"));
     ++s.building.screenQuads;
@@ -137,8 +138,8 @@ void Renderer::DrawScreenTriangles(std::span<const ScreenVertex> vertices, Textu
         if (!IsFinite(v.position) || !IsFinite(v.uv))
             return s.Reject("screen triangles", "vertex not finite");
     const std::size_t count = vertices.size() - vertices.size() % 3;
-    std::vector<detail::TexVertex> verts;
-    verts.reserve(count);
+    std::vector<detail::TexVertex>& verts = s.scratchTex;
+    verts.clear();
     for (std::size_t i = 0; i < count; ++i)
         verts.push_back({Vec3(vertices[i].position, 0.0f), vertices[i].uv, vertices[i].color});
     s.AddScreen(verts.data(), verts.size(), s.TextureName(texture, "screen triangles"));

@@ -20,12 +20,12 @@ void* SdlProc(const char* name) {
 struct Window::Native {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    bool videoStarted = false;
 
+    // SDL's video system stays up once started: quitting it unloads the GL driver, and the input
+    // service shares SDL. The program's exit shuts SDL down.
     ~Native() {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
-        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
 
@@ -46,13 +46,19 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings) {
         Log::Error(kSource, std::string("<color=red>No video device</color> [") + SDL_GetError() + "]");
         return nullptr;
     }
-    n.videoStarted = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // SDL unloads the GL library with the last GL window; one extra load, never released, keeps the
+    // driver in place for the next window (a reload is slow and strands the driver's allocations).
+    static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!glLoaded) {
+        Log::Error(kSource, std::string("<color=red>No OpenGL library</color> [") + SDL_GetError() + "]");
+        return nullptr;
+    }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;

@@ -4,6 +4,11 @@
 
 #include "platform/core/Log.h"
 
+// Mesa's off-screen library keeps a few allocations of its current context until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libOSMesa.so\n";
+}
+
 namespace render_test {
 
 using namespace platform;

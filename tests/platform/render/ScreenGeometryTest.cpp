@@ -50,6 +50,12 @@ float ExpectedArea(const ScreenRect& r, const FillCase& c) {
     return r.width * r.height * static_cast<float>(inside) / (kSteps * kSteps);
 }
 
+void PrintTo(const FillCase& c, std::ostream* os) {
+    static constexpr const char* kNames[] = {"none", "horizontal", "vertical", "radial"};
+    *os << kNames[static_cast<int>(c.method)] << " origin " << c.origin << (c.clockwise ? " cw" : " ccw")
+        << " amount " << c.amount;
+}
+
 class FillAreaTest : public ::testing::TestWithParam<FillCase> {};
 
 // Every fill covers amount x area of the rectangle (clamped to [0, 1]), with every triangle
