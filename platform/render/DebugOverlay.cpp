@@ -26,6 +26,7 @@ struct DebugOverlay::State {
     bool sdlBackend = false;
     float frames[kFrameHistory] = {};
     int frameCursor = 0;
+    int framesSeen = 0;
     std::vector<ScreenVertex> vertices;
 
     State(Renderer& r, Window* w) : renderer(r), window(w) {}
@@ -101,17 +102,18 @@ void DebugOverlay::Draw(const DebugStats& stats) {
     io.DeltaTime = frame;
     s.frames[s.frameCursor] = frame * 1000.0f;
     s.frameCursor = (s.frameCursor + 1) % kFrameHistory;
+    s.framesSeen = std::min(s.framesSeen + 1, kFrameHistory);
 
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.85f);
     ImGui::Begin("Debug", nullptr, ImGuiWindowFlags_AlwaysAutoResize);
     float mean = 0.0f, worst = 0.0f;
-    for (float f : s.frames) {
-        mean += f;
-        worst = std::max(worst, f);
+    for (int i = 0; i < s.framesSeen; ++i) {
+        mean += s.frames[i];
+        worst = std::max(worst, s.frames[i]);
     }
-    mean /= kFrameHistory;
+    mean /= static_cast<float>(s.framesSeen);
     ImGui::Text("Frame %.2f ms (%.0f fps)", frame * 1000.0f, 1.0f / frame);
     ImGui::Text("Mean %.2f ms, worst %.2f ms", mean, worst);
     ImGui::PlotLines("##frames", s.frames, kFrameHistory, s.frameCursor, nullptr, 0.0f, std::max(worst, 1.0f),

@@ -510,6 +510,15 @@ void Renderer::EndFrame() {
     if (impl_->ready && impl_->context.MakeCurrent()) impl_->Flush();
     Impl& s = *impl_;
     s.stats = s.building;
+    s.ClearFrame();
+    if (!s.texturesToFree.empty() && s.ready) {
+        s.gl.DeleteTextures(static_cast<GLsizei>(s.texturesToFree.size()), s.texturesToFree.data());
+        s.texturesToFree.clear();
+    }
+}
+
+void Renderer::Impl::ClearFrame() {
+    Impl& s = *this;
     s.building = RenderStats{};
     for (auto& v : s.solids) v.clear();
     s.translucentSolids.clear();
@@ -521,10 +530,6 @@ void Renderer::EndFrame() {
     s.screenVertices.clear();
     s.screenBatches.clear();
     s.clipStack.clear();
-    if (!s.texturesToFree.empty() && s.ready) {
-        s.gl.DeleteTextures(static_cast<GLsizei>(s.texturesToFree.size()), s.texturesToFree.data());
-        s.texturesToFree.clear();
-    }
 }
 
 void Renderer::Impl::UseLit(const Program& p) {

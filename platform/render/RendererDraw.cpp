@@ -101,6 +101,7 @@ void Renderer::Impl::AddSolid(Shape shape, const Mat4& model, const Color& color
 
 void Renderer::BeginFrame(const RenderCamera& camera, const Color& clearColor) {
     Impl& s = *impl_;
+    s.ClearFrame();  // a frame begun but never ended is dropped
     if (!Finite(camera.view) || !Finite(camera.projection)) {
         s.Reject("camera", "view or projection not finite; previous camera kept");
     } else {

@@ -125,6 +125,8 @@ struct Renderer::Impl {
     // Helpers
     /// Logs a rejected draw once per kind and counts it.
     void Reject(const std::string& kind, const std::string& detail);
+    /// Empties the draw list and the counts being built.
+    void ClearFrame();
     GLuint TextureName(TextureId id, const char* who);
     float Depth(const Vec3& world) const;
     void AddSolid(Shape shape, const Mat4& model, const Color& color);

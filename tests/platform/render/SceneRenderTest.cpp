@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include <filesystem>
+
 #include "platform/core/Log.h"
 #include "tests/platform/render/RenderFixture.h"
 
@@ -222,6 +224,67 @@ TEST_F(SceneTest, SpriteFacesTheCameraWithThePictureUpright) {
             << "bottom-left, eye x " << eye.x;
         EXPECT_TRUE(Near(img.At(cx + dx, cy + dy), Color32(255, 255, 255, 255)))
             << "bottom-right, eye x " << eye.x;
+    }
+}
+
+// The whole frame as a screenshot would take it: world, UI panel and a text label on it, written to a
+// PNG and read back.
+TEST_F(SceneTest, KnownSceneScreenshotHasEveryLayerInPlace) {
+    Remake(160, 120);
+    const int w = 160, h = 120;
+    renderer_->BeginFrame(LookAt(Vec3(0, 3, -7), Vec3(0, 0.5f, 0)), kSky);
+    renderer_->DrawBox(At(Vec3(0, -0.05f, 0), Vec3(40, 0.1f, 40)), kFloor);
+    renderer_->DrawBox(At(Vec3(0, 0.5f, 0)), kRed);
+    renderer_->DrawBox(At(Vec3(-3, 0.5f, 2)), kGreen);
+    renderer_->DrawBox(At(Vec3(3, 0.5f, 2)), kGreen);
+    RectStyle panel;
+    panel.color = Color(0.1f, 0.1f, 0.1f);
+    const ScreenRect panelRect{4, 4, 70, 20};  // lower-left corner of the screen
+    renderer_->DrawRect(panelRect, panel);
+    TextStyle label;
+    label.size = 14;
+    label.alignV = TextAlignV::Middle;
+    renderer_->DrawText("0:42", ScreenRect{8, 4, 62, 20}, label);
+    renderer_->EndFrame();
+
+    const std::string path = (std::filesystem::temp_directory_path() / "render_known_scene.png").string();
+    ASSERT_TRUE(context_->SavePng(path));
+    const std::optional<RgbaImage> shot = RgbaImage::LoadPng(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(shot->pixels, context_->ReadPixels().pixels) << "the file holds the frame as drawn";
+
+    EXPECT_TRUE(Near(shot->At(w / 2, h / 2), Expected(kRed))) << "centre box";
+    EXPECT_TRUE(Near(shot->At(0, 0), Expected(kSky)));
+    EXPECT_TRUE(Near(shot->At(w - 1, 0), Expected(kSky)));
+    EXPECT_TRUE(Near(shot->At(w - 1, h - 1), Expected(kFloor)));
+    // Panel: its own colour at a spot without glyphs (right end), white ink where the label is.
+    const int panelTop = h - 1 - 23, panelBottom = h - 1 - 5;
+    EXPECT_TRUE(Near(shot->At(70, (panelTop + panelBottom) / 2), Expected(panel.color)));
+    int ink = 0;
+    for (int y = panelTop; y <= panelBottom; ++y)
+        for (int x = 8; x < 60; ++x) ink += shot->At(x, y).r > 200 ? 1 : 0;
+    EXPECT_GT(ink, 30) << "label text on the panel";
+    EXPECT_EQ(renderer_->Stats().solids, 4);
+}
+
+TEST_F(SceneTest, AbandonedFrameIsDroppedAtTheNextBegin) {
+    renderer_->BeginFrame(LookAt(Vec3(0, 0, -5), Vec3(0)), Color::Black());
+    renderer_->DrawBox(At(Vec3(0)), kRed);  // never ended
+    renderer_->BeginFrame(LookAt(Vec3(0, 0, -5), Vec3(0)), Color::Black());
+    const RgbaImage img = Finish();
+    EXPECT_TRUE(Near(img.At(kWidth / 2, kHeight / 2), Color32(0, 0, 0, 255)));
+    EXPECT_EQ(renderer_->Stats().solids, 0);
+}
+
+TEST_F(SceneTest, SpriteBehindAWallIsHidden) {
+    const TextureId white = renderer_->CreateTexture(RgbaImage(1, 1, Color32(255, 255, 255)));
+    for (float spriteZ : {-2.0f, 2.0f}) {
+        renderer_->BeginFrame(LookAt(Vec3(0, 0, -5), Vec3(0)), Color::Black());
+        renderer_->DrawBox(At(Vec3(0), Vec3(3, 3, 0.2f)), kGreen);  // a wall at z = 0
+        renderer_->DrawSprite(Vec3(0, 0, spriteZ), Vec2(1.0f), white, kRed);
+        const Color32 centre = Finish().At(kWidth / 2, kHeight / 2);
+        EXPECT_TRUE(Near(centre, Expected(spriteZ < 0 ? kRed : kGreen))) << "sprite at z " << spriteZ;
     }
 }
 
