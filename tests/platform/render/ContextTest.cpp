@@ -1,6 +1,8 @@
 // Offscreen contexts: every backend that this machine offers draws the same scene; sizes are checked.
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cstdlib>
+
 #include "platform/core/Log.h"
 #include "tests/platform/render/RenderFixture.h"
 
@@ -77,6 +79,26 @@ TEST(OffscreenContextTest, ResizeChangesThePictureAndKeepsDrawing) {
     LogCapture log;
     EXPECT_FALSE(ctx->Resize(0, 20));
     EXPECT_EQ(ctx->Width(), 50) << "a refused resize keeps the old size";
+}
+
+TEST(OffscreenContextTest, FallsBackToOsMesaWhenEglHasNoDriver) {
+    {
+        LogCapture quiet;
+        if (!OffscreenContext::Create(8, 8, OffscreenBackend::OsMesa))
+            GTEST_SKIP() << "OSMesa is not available here";
+    }
+    // In a fresh process whose EGL finds no vendor driver, the automatic choice must end on OSMesa.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl_vendor.json", 1);
+            LogCapture log;
+            auto ctx = OffscreenContext::Create(8, 8);
+            const bool fellBack = ctx && ctx->Backend() == OffscreenBackend::OsMesa &&
+                                  log.Contains("Backend unavailable") && ctx->ReadPixels().width == 8;
+            std::exit(fellBack ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(OffscreenContextTest, SeveralContextsLiveSideBySide) {
