@@ -22,7 +22,8 @@ namespace platform {
 
 class Renderer {
 public:
-    /// Builds the GL resources in context, which must outlive the renderer. Check Ready().
+    /// Builds the GL resources in context, which must outlive the renderer (and the renderer any
+    /// DebugOverlay drawing through it). Check Ready().
     explicit Renderer(RenderContext& context);
     ~Renderer();
     Renderer(const Renderer&) = delete;

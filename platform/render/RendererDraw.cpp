@@ -65,13 +65,16 @@ void Renderer::Impl::Reject(const std::string& kind, const std::string& detail) 
         Log::Error("Renderer", "<color=red>Draw rejected</color> [" + kind + "] " + detail);
 }
 
+void Renderer::Impl::ReportOnce(const std::string& kind, const std::string& detail) {
+    if (reported.insert(kind).second) Log::Error("Renderer", "<color=red>" + kind + "</color> " + detail);
+}
+
 GLuint Renderer::Impl::TextureName(TextureId id, const char* who) {
     if (!id.Valid()) return whiteTexture;
     auto it = textures.find(id.value);
     if (it == textures.end()) {
-        Reject(std::string("unknown texture in ") + who,
-               "texture " + std::to_string(id.value) + " drawn untextured");
-        --building.rejected;  // still drawn, untextured
+        ReportOnce("Unknown texture",
+                   std::string("[") + who + "] texture " + std::to_string(id.value) + " drawn untextured");
         return whiteTexture;
     }
     return it->second.name;

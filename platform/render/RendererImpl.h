@@ -125,6 +125,8 @@ struct Renderer::Impl {
     // Helpers
     /// Logs a rejected draw once per kind and counts it.
     void Reject(const std::string& kind, const std::string& detail);
+    /// Logs a fault once per kind without counting a rejection (the draw goes on with a default).
+    void ReportOnce(const std::string& kind, const std::string& detail);
     /// Empties the draw list and the counts being built.
     void ClearFrame();
     GLuint TextureName(TextureId id, const char* who);

@@ -54,7 +54,8 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     // SDL unloads the GL library with the last GL window; one extra load, never released, keeps the
     // driver in place for the next window (a reload is slow and strands the driver's allocations).
-    static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    static bool glLoaded = false;
+    if (!glLoaded) glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
     if (!glLoaded) {
         Log::Error(kSource, std::string("<color=red>No OpenGL library</color> [") + SDL_GetError() + "]");
         return nullptr;

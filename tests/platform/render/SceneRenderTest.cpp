@@ -327,7 +327,8 @@ TEST_F(SceneTest, DestroyedTextureDrawsUntexturedAndIdStaysDead) {
     renderer_->DrawSprite(Vec3(0), Vec2(3.0f), tex, Color(0, 0, 1));
     const RgbaImage img = Finish();
     EXPECT_TRUE(Near(img.At(kWidth / 2, kHeight / 2), Color32(0, 0, 255, 255)));
-    EXPECT_TRUE(log.Contains("unknown texture")) << log.Dump();
+    EXPECT_TRUE(log.Contains("Unknown texture")) << log.Dump();
+    EXPECT_EQ(renderer_->Stats().rejected, 0) << "drawn untextured, not refused";
     EXPECT_FALSE(renderer_->CreateTexture(RgbaImage{}).Valid());
 }
 
