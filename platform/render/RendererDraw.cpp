@@ -32,12 +32,42 @@ Color32 ToColor32(const Color& c) {
 
 // ---- Camera ----
 
+namespace {
+// A lens the driver cannot use (NaN, zero or negative sizes, far not beyond near) is replaced by a
+// default one, with a line naming the values, so the frame still shows something sensible.
+bool LensUsable(const char* what, float angleOrSize, float maxAngleOrSize, float& aspect, float& nearPlane,
+                float& farPlane) {
+    const bool ok = angleOrSize > 0.0f && angleOrSize < maxAngleOrSize && aspect > 0.0f &&
+                    std::isfinite(aspect) && nearPlane > 0.0f && farPlane > nearPlane &&
+                    std::isfinite(farPlane);
+    if (!ok) {
+        Log::Error("Renderer", std::string("<color=red>Bad projection</color> [") + what + "] " +
+                                   std::to_string(angleOrSize) + ", aspect " + std::to_string(aspect) +
+                                   ", near " + std::to_string(nearPlane) + ", far " +
+                                   std::to_string(farPlane));
+    }
+    return ok;
+}
+}  // namespace
+
 Mat4 RenderCamera::Perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane) {
+    if (!LensUsable("perspective", fovYDegrees, 180.0f, aspect, nearPlane, farPlane)) {
+        fovYDegrees = 60.0f;
+        aspect = std::isfinite(aspect) && aspect > 0.0f ? aspect : 1.0f;
+        nearPlane = 0.1f;
+        farPlane = 1000.0f;
+    }
     // Left-handed: camera +z maps into the screen, depth -1 at near and +1 at far.
     return glm::perspectiveLH_NO(fovYDegrees * kDeg2Rad, aspect, nearPlane, farPlane);
 }
 
 Mat4 RenderCamera::Orthographic(float halfHeight, float aspect, float nearPlane, float farPlane) {
+    if (!LensUsable("orthographic", halfHeight, INFINITY, aspect, nearPlane, farPlane)) {
+        halfHeight = std::isfinite(halfHeight) && halfHeight > 0.0f ? halfHeight : 5.0f;
+        aspect = std::isfinite(aspect) && aspect > 0.0f ? aspect : 1.0f;
+        nearPlane = 0.1f;
+        farPlane = 1000.0f;
+    }
     const float hw = halfHeight * aspect;
     return glm::orthoLH_NO(-hw, hw, -halfHeight, halfHeight, nearPlane, farPlane);
 }

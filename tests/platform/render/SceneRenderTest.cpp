@@ -288,6 +288,28 @@ TEST_F(SceneTest, SpriteBehindAWallIsHidden) {
     }
 }
 
+TEST_F(SceneTest, UnusableLensIsReplacedAndStillShowsTheScene) {
+    struct Lens {
+        float fov, aspect, nearPlane, farPlane;
+    };
+    const float nan = std::nanf("");
+    for (const Lens& l : {Lens{0, 1.3f, 0.1f, 100}, Lens{200, 1.3f, 0.1f, 100}, Lens{60, 0, 0.1f, 100},
+                          Lens{60, 1.3f, 0, 100}, Lens{60, 1.3f, 10, 5}, Lens{nan, 1.3f, 0.1f, 100},
+                          Lens{60, 1.3f, 0.1f, INFINITY}}) {
+        LogCapture log;
+        RenderCamera cam;
+        cam.view = RenderCamera::ViewFrom(Vec3(0, 0, -5), kQuatIdentity);
+        cam.projection = RenderCamera::Perspective(l.fov, l.aspect, l.nearPlane, l.farPlane);
+        EXPECT_TRUE(log.Contains("Bad projection")) << l.fov << " " << l.aspect << " " << l.nearPlane;
+        renderer_->BeginFrame(cam, Color::Black());
+        renderer_->DrawBox(At(Vec3(0)), kRed);
+        EXPECT_TRUE(Near(Finish().At(kWidth / 2, kHeight / 2), Expected(kRed)));
+    }
+    LogCapture log;
+    RenderCamera::Orthographic(-1.0f, 1.0f, 0.1f, 10.0f);
+    EXPECT_TRUE(log.Contains("Bad projection"));
+}
+
 TEST_F(SceneTest, BadInputIsRejectedOnceAndTheRestDraws) {
     LogCapture log;
     const float nan = std::nanf("");
