@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's private state, shared by its source files. Platform-internal.
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,6 +14,16 @@
 #include "platform/render/Renderer.h"
 
 namespace platform {
+
+namespace detail {
+template <class T>
+GLsizeiptr Bytes(const std::vector<T>& v) {
+    return static_cast<GLsizeiptr>(v.size() * sizeof(T));
+}
+inline const void* Offset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
+}  // namespace detail
 
 struct Renderer::Impl {
     using TexVertex = detail::TexVertex;
