@@ -23,9 +23,7 @@ class CapsuleCollider final : public Collider {
 
     ColliderShape Shape() const override { return ColliderShape::Capsule; }
     void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
-
-protected:
-    Bounds LocalBounds() const override;
+    void ComputeShape(WorldShape& out) const override;
 };
 
 }  // namespace platform

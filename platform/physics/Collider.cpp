@@ -91,63 +91,23 @@ Bounds WorldShape::ComputeBounds() const {
     return {};
 }
 
-void ComputeWorldShape(const Collider& collider, WorldShape& out) {
-    const Transform& t = collider.GetTransform();
+void ComputeCapsuleShape(const Transform& t, const Vec3& center, float height, float radius, int axis,
+                         WorldShape& out) {
     const Vec3 scale = t.LossyScale();
-    out.kind = collider.Shape();
+    axis = Clamp(axis, 0, 2);
+    const int o1 = (axis + 1) % 3, o2 = (axis + 2) % 3;
+    out.kind = ColliderShape::Capsule;
     out.rotation = t.Rotation();
     out.triangles.clear();
-    switch (out.kind) {
-        case ColliderShape::Box: {
-            const auto& box = static_cast<const BoxCollider&>(collider);
-            out.center = t.TransformPoint(FiniteOr(box.center, Vec3(0.0f)));
-            out.halfExtents = glm::abs(FiniteOr(box.size, Vec3(0.0f)) * scale) * 0.5f;
-            out.a = out.b = out.center;
-            out.radius = 0.0f;
-            break;
-        }
-        case ColliderShape::Sphere: {
-            const auto& sphere = static_cast<const SphereCollider&>(collider);
-            out.center = t.TransformPoint(FiniteOr(sphere.center, Vec3(0.0f)));
-            out.a = out.b = out.center;
-            out.radius = std::fabs(FiniteOr(sphere.radius, 0.0f)) * MaxAbs(scale);
-            out.halfExtents = Vec3(out.radius);
-            break;
-        }
-        case ColliderShape::Capsule: {
-            const auto& capsule = static_cast<const CapsuleCollider&>(collider);
-            const int axis = Clamp(capsule.direction, 0, 2);
-            const int o1 = (axis + 1) % 3, o2 = (axis + 2) % 3;
-            out.center = t.TransformPoint(FiniteOr(capsule.center, Vec3(0.0f)));
-            out.radius = std::fabs(FiniteOr(capsule.radius, 0.0f)) *
-                         std::max(std::fabs(scale[o1]), std::fabs(scale[o2]));
-            const float half = std::max(0.0f, std::fabs(FiniteOr(capsule.height, 0.0f) * scale[axis]) * 0.5f -
-                                                  out.radius);
-            Vec3 localAxis{0.0f};
-            localAxis[axis] = 1.0f;
-            const Vec3 dir = out.rotation * localAxis;
-            out.a = out.center - dir * half;
-            out.b = out.center + dir * half;
-            out.halfExtents = Vec3(out.radius);
-            break;
-        }
-        case ColliderShape::Mesh: {
-            const auto& mesh = static_cast<const MeshCollider&>(collider);
-            const Mat4& m = t.LocalToWorldMatrix();
-            const int n = static_cast<int>(mesh.vertices.size());
-            out.triangles.reserve(mesh.triangles.size());
-            for (std::size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
-                int i0 = mesh.triangles[i], i1 = mesh.triangles[i + 1], i2 = mesh.triangles[i + 2];
-                if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= n || i1 >= n || i2 >= n) continue;
-                const Vec3 p[3] = {mesh.vertices[i0], mesh.vertices[i1], mesh.vertices[i2]};
-                if (!IsFinite(p[0]) || !IsFinite(p[1]) || !IsFinite(p[2])) continue;
-                for (const Vec3& v : p) out.triangles.push_back(Vec3(m * Vec4(v, 1.0f)));
-            }
-            out.center = t.Position();
-            out.radius = 0.0f;
-            break;
-        }
-    }
+    out.center = t.TransformPoint(FiniteOr(center, Vec3(0.0f)));
+    out.radius = std::fabs(FiniteOr(radius, 0.0f)) * std::max(std::fabs(scale[o1]), std::fabs(scale[o2]));
+    const float half = std::max(0.0f, std::fabs(FiniteOr(height, 0.0f) * scale[axis]) * 0.5f - out.radius);
+    Vec3 localAxis{0.0f};
+    localAxis[axis] = 1.0f;
+    const Vec3 dir = out.rotation * localAxis;
+    out.a = out.center - dir * half;
+    out.b = out.center + dir * half;
+    out.halfExtents = Vec3(out.radius);
 }
 
 // ---- Collider ----
@@ -178,6 +138,52 @@ void Collider::OnDestroy() {
 
 // ---- Shapes ----
 
+void BoxCollider::ComputeShape(WorldShape& out) const {
+    const Transform& t = GetTransform();
+    out.kind = ColliderShape::Box;
+    out.rotation = t.Rotation();
+    out.triangles.clear();
+    out.center = t.TransformPoint(FiniteOr(center, Vec3(0.0f)));
+    out.halfExtents = glm::abs(FiniteOr(size, Vec3(0.0f)) * t.LossyScale()) * 0.5f;
+    out.a = out.b = out.center;
+    out.radius = 0.0f;
+}
+
+void SphereCollider::ComputeShape(WorldShape& out) const {
+    const Transform& t = GetTransform();
+    out.kind = ColliderShape::Sphere;
+    out.rotation = t.Rotation();
+    out.triangles.clear();
+    out.center = t.TransformPoint(FiniteOr(center, Vec3(0.0f)));
+    out.a = out.b = out.center;
+    out.radius = std::fabs(FiniteOr(radius, 0.0f)) * MaxAbs(t.LossyScale());
+    out.halfExtents = Vec3(out.radius);
+}
+
+void CapsuleCollider::ComputeShape(WorldShape& out) const {
+    ComputeCapsuleShape(GetTransform(), center, height, radius, direction, out);
+}
+
+void MeshCollider::ComputeShape(WorldShape& out) const {
+    const Transform& t = GetTransform();
+    out.kind = ColliderShape::Mesh;
+    out.rotation = t.Rotation();
+    out.triangles.clear();
+    const Mat4& m = t.LocalToWorldMatrix();
+    const int n = static_cast<int>(vertices.size());
+    out.triangles.reserve(triangles.size());
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
+        const int i0 = triangles[i], i1 = triangles[i + 1], i2 = triangles[i + 2];
+        if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= n || i1 >= n || i2 >= n) continue;
+        const Vec3 p[3] = {vertices[i0], vertices[i1], vertices[i2]};
+        if (!IsFinite(p[0]) || !IsFinite(p[1]) || !IsFinite(p[2])) continue;
+        for (const Vec3& v : p) out.triangles.push_back(Vec3(m * Vec4(v, 1.0f)));
+    }
+    out.center = t.Position();
+    out.a = out.b = out.center;
+    out.radius = 0.0f;
+}
+
 void BoxCollider::AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const {
     WorldShape s;
     ComputeWorldShape(*this, s);
@@ -194,26 +200,16 @@ void BoxCollider::AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<
     }
 }
 
-Bounds BoxCollider::LocalBounds() const { return {center, glm::abs(size) * 0.5f}; }
-
 void SphereCollider::AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const {
     WorldShape s;
-    ComputeWorldShape(*this, s);
+    ComputeShape(s);
     AppendCapsuleMesh(s.center, s.center, s.radius, vertices, indices);
 }
 
-Bounds SphereCollider::LocalBounds() const { return {center, Vec3(std::fabs(radius))}; }
-
 void CapsuleCollider::AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const {
     WorldShape s;
-    ComputeWorldShape(*this, s);
+    ComputeShape(s);
     AppendCapsuleMesh(s.a, s.b, s.radius, vertices, indices);
-}
-
-Bounds CapsuleCollider::LocalBounds() const {
-    Vec3 e(std::fabs(radius));
-    e[Clamp(direction, 0, 2)] = std::max(std::fabs(radius), std::fabs(height) * 0.5f);
-    return {center, e};
 }
 
 void MeshCollider::AppendWorldTriangles(std::vector<Vec3>& outVertices, std::vector<int>& indices) const {
@@ -244,16 +240,6 @@ void MeshCollider::OnEnable() {
                                   " name missing vertices and are dropped");
     }
     Collider::OnEnable();
-}
-
-Bounds MeshCollider::LocalBounds() const {
-    if (vertices.empty()) return {};
-    Vec3 lo = vertices[0], hi = vertices[0];
-    for (const Vec3& v : vertices) {
-        lo = glm::min(lo, v);
-        hi = glm::max(hi, v);
-    }
-    return Bounds::FromMinMax(lo, hi);
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 namespace platform {
 
 class RigidBody;
+struct WorldShape;
 
 enum class ColliderShape { Box, Sphere, Capsule, Mesh };
 
@@ -38,12 +39,12 @@ class Collider : public Component {
     /// Tells physics that a shape field (centre, size, radius, ...) or the trigger flag changed.
     void ShapeChanged();
 
+    /// The shape resolved into world space from the fields and the transform as they are now.
+    virtual void ComputeShape(WorldShape& out) const = 0;
+
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
-
-protected:
-    virtual Bounds LocalBounds() const = 0;
 };
 
 }  // namespace platform

@@ -19,13 +19,11 @@ class MeshCollider final : public Collider {
 
     ColliderShape Shape() const override { return ColliderShape::Mesh; }
     void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
+    void ComputeShape(WorldShape& out) const override;
     /// Number of triangles whose three indices are valid.
     int ValidTriangleCount() const;
 
     void OnEnable() override;
-
-protected:
-    Bounds LocalBounds() const override;
 };
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CapsuleMover.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/RagdollJoint.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
 
@@ -14,7 +16,9 @@ void RegisterPhysicsTypes() {
     TypeOf<SphereCollider>();
     TypeOf<CapsuleCollider>();
     TypeOf<MeshCollider>();
+    TypeOf<CapsuleMover>();
     TypeOf<RigidBody>();
+    TypeOf<RagdollJoint>();
 }
 
 }  // namespace platform

@@ -88,9 +88,8 @@ class RigidBody final : public Component {
     void OnDisable() override;
     void OnDestroy() override;
 
-private:
-    friend class PhysicsWorld;
-    void* native_ = nullptr;  ///< the physics world's record of this body
+    /// The physics world's record of this body while it is enabled; for platform/physics only.
+    void* native_ = nullptr;
 };
 
 }  // namespace platform

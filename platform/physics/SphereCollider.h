@@ -17,9 +17,7 @@ class SphereCollider final : public Collider {
 
     ColliderShape Shape() const override { return ColliderShape::Sphere; }
     void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const override;
-
-protected:
-    Bounds LocalBounds() const override;
+    void ComputeShape(WorldShape& out) const override;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/physics/Bounds.h"
 #include "platform/physics/Collider.h"
+#include "platform/core/Transform.h"
 
 namespace platform {
 
@@ -21,6 +22,11 @@ struct WorldShape {
 };
 
 /// The world-space shape of a collider as its fields and transform give it now.
-void ComputeWorldShape(const Collider& collider, WorldShape& out);
+inline void ComputeWorldShape(const Collider& collider, WorldShape& out) { collider.ComputeShape(out); }
+
+/// A capsule's world shape from local centre, height, radius and axis (0 x, 1 y, 2 z); non-finite fields read
+/// as zero.
+void ComputeCapsuleShape(const Transform& t, const Vec3& center, float height, float radius, int axis,
+                         WorldShape& out);
 
 }  // namespace platform
