@@ -411,7 +411,7 @@ bool RayCapsule(const Vec3& origin, const Vec3& dir, float maxDistance, const Ve
             bestNormal = (o + d * t - c) / std::max(r, 1e-30);
         }
     }
-    if (!(best <= static_cast<double>(maxDistance))) return false;
+    if (!std::isfinite(best) || best > static_cast<double>(maxDistance)) return false;
     out.distance = static_cast<float>(best);
     out.point = F(o + d * best);
     out.normal = r > 0 ? F(bestNormal) : -dir;
