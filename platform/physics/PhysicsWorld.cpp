@@ -539,10 +539,10 @@ void PhysicsWorld::Impl::SendTriggerEvents() {
 }
 
 void PhysicsWorld::Impl::EndPairsOf(const Proxy& p) {
-    std::vector<PairInfo> ended;
+    std::vector<Collider*> survivors;
     for (auto it = triggerPairs.begin(); it != triggerPairs.end();) {
         if (it->first.first == p.order || it->first.second == p.order) {
-            ended.push_back(it->second);
+            survivors.push_back(it->second.a == p.collider ? it->second.b : it->second.a);
             it = triggerPairs.erase(it);
         } else {
             ++it;
@@ -554,10 +554,10 @@ void PhysicsWorld::Impl::EndPairsOf(const Proxy& p) {
         else
             ++it;
     }
-    for (const PairInfo& e : ended) {
-        DeliverTrigger(2, *e.a, *e.b);
-        DeliverTrigger(2, *e.b, *e.a);
-    }
+    // Only the side that stays hears the exit: the other is being switched off, deactivated or destroyed, and
+    // its components may already be on their way out. Nothing at all while the world itself goes away.
+    if (world.TearingDown()) return;
+    for (Collider* other : survivors) DeliverTrigger(2, *other, *p.collider);
 }
 
 namespace {
