@@ -26,6 +26,32 @@ struct MoverPass {
         return shapes::QueryShape::Capsule(c - kVec3Up * halfSegment, c + kVec3Up * halfSegment, radius);
     }
 
+    /// Moves straight down by up to distance and stops at what it meets. Returns the flags of the contact and
+    /// whether there was one.
+    bool Drop(Vec3& position, float distance, int& flags) const {
+        if (distance < kMinMove) return false;
+        Proxy* proxy = nullptr;
+        shapes::HitResult hit;
+        if (!impl.CastNearest(ShapeAt(position), kVec3Down, distance + skin, kAllLayers.value, true, &mover.Owner(),
+                              proxy, hit)) {
+            position += kVec3Down * distance;
+            return false;
+        }
+        position += kVec3Down * std::max(0.0f, hit.distance - skin);
+        flags |= hit.normal.y > walkableCos ? kMoverBelow : kMoverSides;
+        return true;
+    }
+
+    /// Walkable ground straight below the capsule's centre, within reach.
+    bool WalkableBelow(const Vec3& position, float reach) const {
+        Proxy* proxy = nullptr;
+        shapes::HitResult hit;
+        const Vec3 c = position + centerOffset;
+        return impl.RayNearest(c, kVec3Down, halfSegment + radius + reach, kAllLayers.value, true, &mover.Owner(),
+                               proxy, hit) &&
+               hit.normal.y > walkableCos;
+    }
+
     /// Moves position by delta, sliding along what it meets. Steep surfaces act as walls when wallSteep.
     int Slide(Vec3& position, Vec3 delta, bool wallSteep) const {
         int flags = kMoverNone;
@@ -99,31 +125,33 @@ int CapsuleMover::Move(const Vec3& displacement) {
     const float step = std::isfinite(stepOffset) ? std::max(0.0f, stepOffset) : 0.0f;
 
     const Vec3 start = t.Position();
-    Vec3 pos = start;
     const Vec3 horizontal{displacement.x, 0.0f, displacement.z};
     const bool stepping = step > 0.0f && Length(horizontal) > kMinMove && displacement.y <= 0.0f;
+    const float fall = std::max(-displacement.y, 0.0f);
+    Vec3 pos = start;
     int flags = kMoverNone;
-    // Up: the rise of the move, plus the step height when walking.
-    float lifted = 0.0f;
-    if (displacement.y > 0.0f || stepping) {
+    bool done = false;
+    if (stepping) {
+        // Up by the step height, across, then down onto what is there. Kept only when it lands on walkable
+        // ground: a step onto a steep slope would let the mover climb it a step at a time.
         const Vec3 before = pos;
-        flags |= pass.Slide(pos, kVec3Up * (std::max(displacement.y, 0.0f) + (stepping ? step : 0.0f)), false) &
-                 kMoverAbove;
-        lifted = std::max(0.0f, pos.y - before.y - std::max(displacement.y, 0.0f));
-    }
-    // Across.
-    flags |= pass.Slide(pos, horizontal, true);
-    // Down: the fall of the move plus whatever the step lifted.
-    const float down = std::max(-displacement.y, 0.0f) + lifted;
-    if (down > 0.0f) flags |= pass.Slide(pos, kVec3Down * down, false) & (kMoverBelow | kMoverSides);
-    if (stepping && (flags & kMoverBelow) == 0 && lifted > 0.0f) {
-        // The step went over an edge into the air: settle onto what is below, up to the step height.
-        Vec3 probe = pos;
-        const int below = pass.Slide(probe, kVec3Down * step, false);
-        if (below & kMoverBelow) {
-            pos = probe;
-            flags |= kMoverBelow;
+        int stepFlags = pass.Slide(pos, kVec3Up * step, false) & kMoverAbove;
+        const float lifted = pos.y - before.y;
+        stepFlags |= pass.Slide(pos, horizontal, true);
+        int landing = kMoverNone;
+        const bool landed = pass.Drop(pos, fall + lifted, landing);
+        if (landed && ((landing & kMoverBelow) != 0 || pass.WalkableBelow(pos, step))) {
+            flags = stepFlags | landing;
+            if ((landing & kMoverBelow) == 0 && pass.WalkableBelow(pos, step)) flags |= kMoverBelow;
+            done = true;
+        } else {
+            pos = start;
         }
+    }
+    if (!done) {
+        if (displacement.y > 0.0f) flags |= pass.Slide(pos, kVec3Up * displacement.y, false) & kMoverAbove;
+        flags |= pass.Slide(pos, horizontal, true);
+        pass.Drop(pos, fall, flags);
     }
     flags_ = flags;
     const float dt = GetWorld().DeltaTime();

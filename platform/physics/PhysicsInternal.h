@@ -79,6 +79,7 @@ struct BodyRecord {
     int appliedGravity = -1;
     int appliedConstraints = -1;
     bool inWorld = false;
+    Vec3 preStepVelocity{0.0f};  ///< linear velocity before the last step, for contact reports
 };
 
 struct JointRecord {
@@ -193,6 +194,8 @@ struct PhysicsWorld::Impl {
     void RemoveBody(RigidBody& body);
     void RebuildBody(BodyRecord& r);
     void ApplyBodySettings(BodyRecord& r, float dt);
+    /// The body's record with its designer fields applied, or null when it is not in the world.
+    static BodyRecord* Live(const RigidBody& body);
     void PrepareBodies(float dt);
     void WriteBack();
     void RebuildJoints();

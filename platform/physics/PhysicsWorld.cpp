@@ -589,7 +589,7 @@ void PhysicsWorld::Impl::SendCollisionEvents() {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
         int first = -1;
         for (int k = 0; k < m->getNumContacts(); ++k) {
-            if (m->getContactPoint(k).getDistance() <= 0.001f) {
+            if (m->getContactPoint(k).getDistance() <= m->getContactBreakingThreshold()) {
                 first = k;
                 break;
             }
@@ -603,13 +603,11 @@ void PhysicsWorld::Impl::SendCollisionEvents() {
         now.insert(key);
         if (contactPairs.contains(key)) continue;
         Pending e{key, pa->collider, pb->collider, {}, {}};
-        auto velocity = [](const Proxy& p) {
-            return p.body && p.body->rb ? FromBt(p.body->rb->getLinearVelocity()) : Vec3(0.0f);
-        };
+        auto velocity = [](const Proxy& p) { return p.body ? p.body->preStepVelocity : Vec3(0.0f); };
         Vec3 normalSum{0.0f};
         for (int k = 0; k < m->getNumContacts(); ++k) {
             const btManifoldPoint& c = m->getContactPoint(k);
-            if (c.getDistance() > 0.001f) continue;
+            if (c.getDistance() > m->getContactBreakingThreshold()) continue;
             const Vec3 n = FromBt(c.m_normalWorldOnB);  // from B toward A
             normalSum += n;
             e.forA.contacts.push_back({FromBt(c.getPositionWorldOnB()), n, c.getDistance()});

@@ -228,6 +228,7 @@ void PhysicsWorld::Impl::PrepareBodies(float dt) {
             if (!r.body->isKinematic) rb.activate(true);
             r.teleport = false;
         }
+        r.preStepVelocity = FromBt(rb.getLinearVelocity());
         if (!r.body->isKinematic && rb.isActive()) {
             const float drag = std::isfinite(r.body->drag) ? std::max(0.0f, r.body->drag) : 0.0f;
             const float angularDrag = std::isfinite(r.body->angularDrag) ? std::max(0.0f, r.body->angularDrag) : 0.0f;
@@ -259,6 +260,13 @@ void PhysicsWorld::Impl::WriteBack() {
     writingBack = false;
 }
 
+BodyRecord* PhysicsWorld::Impl::Live(const RigidBody& body) {
+    BodyRecord* r = Rec(body);
+    if (r == nullptr || !r->rb) return nullptr;
+    body.GetWorld().GetSystem<PhysicsWorld>().Internals().ApplyBodySettings(*r, 0.0f);
+    return r;
+}
+
 // ---- RigidBody ----
 
 Vec3 RigidBody::Velocity() const {
@@ -271,7 +279,7 @@ void RigidBody::SetVelocity(const Vec3& v) {
         RefuseInput(*this, "velocity");
         return;
     }
-    if (BodyRecord* r = Rec(*this); r && r->rb && !isKinematic) {
+    if (BodyRecord* r = PhysicsWorld::Impl::Live(*this); r && r->rb && !isKinematic) {
         r->rb->setLinearVelocity(ToBt(v));
         r->rb->activate(true);
     }
@@ -287,7 +295,7 @@ void RigidBody::SetAngularVelocity(const Vec3& w) {
         RefuseInput(*this, "angular velocity");
         return;
     }
-    if (BodyRecord* r = Rec(*this); r && r->rb && !isKinematic) {
+    if (BodyRecord* r = PhysicsWorld::Impl::Live(*this); r && r->rb && !isKinematic) {
         r->rb->setAngularVelocity(ToBt(w));
         r->rb->activate(true);
     }
@@ -329,7 +337,7 @@ void RigidBody::AddForce(const Vec3& force, ForceMode mode) {
         RefuseInput(*this, "force");
         return;
     }
-    BodyRecord* r = Rec(*this);
+    BodyRecord* r = PhysicsWorld::Impl::Live(*this);
     if (!r || !r->rb || isKinematic) return;
     btRigidBody& rb = *r->rb;
     rb.activate(true);
@@ -348,7 +356,7 @@ void RigidBody::AddTorque(const Vec3& torque, ForceMode mode) {
         RefuseInput(*this, "torque");
         return;
     }
-    BodyRecord* r = Rec(*this);
+    BodyRecord* r = PhysicsWorld::Impl::Live(*this);
     if (!r || !r->rb || isKinematic) return;
     btRigidBody& rb = *r->rb;
     rb.activate(true);
@@ -372,7 +380,7 @@ void RigidBody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, Fo
         RefuseInput(*this, "force position");
         return;
     }
-    BodyRecord* r = Rec(*this);
+    BodyRecord* r = PhysicsWorld::Impl::Live(*this);
     if (!r || !r->rb || isKinematic) return;
     btRigidBody& rb = *r->rb;
     rb.activate(true);
@@ -392,7 +400,7 @@ void RigidBody::AddExplosionForce(float force, const Vec3& center, float radius,
         RefuseInput(*this, "explosion");
         return;
     }
-    BodyRecord* r = Rec(*this);
+    BodyRecord* r = PhysicsWorld::Impl::Live(*this);
     if (!r || !r->rb || isKinematic) return;
     // Fall-off by the distance from the centre to the body's nearest surface point (zero inside it).
     const Vec3 com = WorldCenterOfMass();
@@ -411,7 +419,7 @@ void RigidBody::AddExplosionForce(float force, const Vec3& center, float radius,
 }
 
 void RigidBody::Sleep() {
-    BodyRecord* r = Rec(*this);
+    BodyRecord* r = PhysicsWorld::Impl::Live(*this);
     if (!r || !r->rb || isKinematic) return;
     r->rb->setLinearVelocity(btVector3(0, 0, 0));
     r->rb->setAngularVelocity(btVector3(0, 0, 0));
