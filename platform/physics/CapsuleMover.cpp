@@ -47,8 +47,9 @@ struct MoverPass {
         Proxy* proxy = nullptr;
         shapes::HitResult hit;
         const Vec3 c = position + centerOffset;
-        return impl.RayNearest(c, kVec3Down, halfSegment + radius + reach, kAllLayers.value, true, &mover.Owner(),
-                               proxy, hit) &&
+        // A point swept down: the tree walk of the casts, without committing the ray scenes after every move.
+        return impl.CastNearest(shapes::QueryShape::Sphere(c, 0.0f), kVec3Down, halfSegment + radius + reach,
+                                kAllLayers.value, true, &mover.Owner(), proxy, hit) &&
                hit.normal.y > walkableCos;
     }
 

@@ -41,8 +41,8 @@ struct Proxy {
     std::unique_ptr<btDbvt> triangleTree;  ///< meshes: one leaf per triangle (data = index)
 
     // Ray scene
-    bool rayStatic = false;  ///< in the static Embree scene as triangles
-    unsigned staticGeometry = RTC_INVALID_GEOMETRY_ID;
+    bool rayStatic = false;  ///< in the static Embree scenes as triangles
+    unsigned staticGeometry[3] = {RTC_INVALID_GEOMETRY_ID, RTC_INVALID_GEOMETRY_ID, RTC_INVALID_GEOMETRY_ID};
     std::vector<Vec3> rayTriangles;  ///< world triangles of the static geometry
     int dynamicIndex = -1;  ///< primitive index in the dynamic Embree geometry
 
@@ -121,14 +121,20 @@ struct PhysicsWorld::Impl {
     std::set<const SceneObject*> movingObjects;
 
     // ---- Rays (Embree) ----
+    // Static triangles live in three scenes. Solid boxes go into a fast one without callbacks (a box's back
+    // faces can only be met from inside it) and into a filtered copy for rays that start inside one, for
+    // all-hit queries and for queries that exclude objects. Meshes (front faces only) and static triggers go
+    // into the third, always filtered.
+    enum StaticScene { kFastBoxes = 0, kFilteredBoxes = 1, kFilteredOther = 2 };
     RTCDevice device = nullptr;
-    RTCScene staticScene = nullptr;
+    RTCScene staticScenes[3] = {nullptr, nullptr, nullptr};
+    std::unordered_map<unsigned, Proxy*> staticByGeometry[3];
+    int staticCount[3] = {0, 0, 0};
+    bool staticDirty[3] = {false, false, false};
     RTCScene dynamicScene = nullptr;
     unsigned dynamicGeometry = RTC_INVALID_GEOMETRY_ID;
     std::vector<Proxy*> dynamicList;
-    std::unordered_map<unsigned, Proxy*> staticByGeometry;
-    bool staticDirty = false, dynamicDirty = false;
-    int staticCount = 0;
+    bool dynamicDirty = false;
 
     // ---- Simulation (Bullet) ----
     std::unique_ptr<btDefaultCollisionConfiguration> config;
@@ -154,7 +160,9 @@ struct PhysicsWorld::Impl {
 
     // ---- Colliders and sync (PhysicsWorld.cpp) ----
     Proxy* Find(const Collider& c) const;
-    void Sync();  ///< brings every moved or changed collider up to date for queries
+    /// Brings every moved or changed collider up to date for queries; the ray scenes are committed only for
+    /// ray queries.
+    void Sync(bool forRays = true);
     void UpdateProxy(Proxy& p);
     void RefreshAttachments();
     void RefreshFields();  ///< notices shape, layer and trigger writes from code (once per step)
@@ -171,6 +179,8 @@ struct PhysicsWorld::Impl {
     void DeliverCollision(Collider& receiver, const Collision& c);
 
     // ---- Queries (PhysicsQueries.cpp) ----
+    /// True when p lies inside a solid static box (rays from there need the filtered box scene).
+    bool InsideStaticBox(const Vec3& p) const;
     bool Accept(const Proxy& p, std::uint32_t mask, bool ignoreTriggers, const SceneObject* excludeUnder) const;
     bool RayNearest(const Vec3& origin, const Vec3& dir, float maxDistance, std::uint32_t mask, bool ignoreTriggers,
                     const SceneObject* excludeUnder, Proxy*& proxy, shapes::HitResult& hit);

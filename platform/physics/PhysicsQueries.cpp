@@ -192,6 +192,87 @@ bool PhysicsWorld::Impl::CastProxy(const shapes::QueryShape& q, const Vec3& dir,
 
 // ---- Rays ----
 
+bool PhysicsWorld::Impl::InsideStaticBox(const Vec3& point) const {
+    auto& cands = Scratch<Proxy*>(3);
+    Candidates(Bounds(point, Vec3(0.0f)), cands);
+    for (const Proxy* p : cands) {
+        if (!p->rayStatic || p->trigger || p->shape.kind != ColliderShape::Box) continue;
+        const Vec3 local = Inverse(p->shape.rotation) * (point - p->shape.center);
+        const Vec3& h = p->shape.halfExtents;
+        if (std::fabs(local.x) <= h.x && std::fabs(local.y) <= h.y && std::fabs(local.z) <= h.z) return true;
+    }
+    return false;
+}
+
+namespace {
+
+/// Reads the hit of one static pass (the geometry id is reset for the next pass).
+bool TakeStaticHit(const PhysicsWorld::Impl& m, int scene, RTCRayHit& rh, const Vec3& origin, Proxy*& proxy,
+                   shapes::HitResult& hit) {
+    if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
+    proxy = m.staticByGeometry[scene].at(rh.hit.geomID);
+    const Vec3* t = &proxy->rayTriangles[rh.hit.primID * 3];
+    hit.distance = rh.ray.tfar;
+    hit.point = origin + Vec3(rh.ray.dir_x, rh.ray.dir_y, rh.ray.dir_z) * rh.ray.tfar;
+    hit.normal = Normalize(Cross(t[1] - t[0], t[2] - t[0]));
+    hit.triangle = proxy->shape.kind == ColliderShape::Mesh ? static_cast<int>(rh.hit.primID) : -1;
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    return true;
+}
+
+bool TakeDynamicHit(const PhysicsWorld::Impl& m, RTCRayHit& rh, const Vec3& origin, Proxy*& proxy,
+                    shapes::HitResult& hit) {
+    if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
+    proxy = m.dynamicList[rh.hit.primID];
+    hit.distance = rh.ray.tfar;
+    hit.point = origin + Vec3(rh.ray.dir_x, rh.ray.dir_y, rh.ray.dir_z) * rh.ray.tfar;
+    hit.normal = Vec3(rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z);
+    hit.triangle = static_cast<int>(rh.hit.u);
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    return true;
+}
+
+/// Which rays of a batch start inside a solid static box; consecutive rays from one origin are tested once.
+int MarkInside(const PhysicsWorld::Impl& m, std::span<const RayQuery> rays, std::vector<std::uint8_t>& inside) {
+    inside.assign(rays.size(), 0);
+    if (m.staticCount[PhysicsWorld::Impl::kFastBoxes] == 0) return 0;
+    int count = 0;
+    Vec3 last{std::numeric_limits<float>::quiet_NaN()};
+    bool lastInside = false;
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        if (!(rays[i].origin == last)) {
+            last = rays[i].origin;
+            lastInside = IsFinite(last) && m.InsideStaticBox(last);
+        }
+        inside[i] = lastInside ? 1 : 0;
+        count += inside[i];
+    }
+    return count;
+}
+
+/// Runs one stream pass on the rays whose flag equals want; the others sit out (their tfar is kept aside).
+template <class R, class F>
+void PassFor(std::vector<R>& rays, const std::vector<std::uint8_t>& flags, std::uint8_t want, F&& run) {
+    auto& saved = Scratch<float>(1);
+    saved.resize(rays.size());
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        auto& ray = [&]() -> RTCRay& {
+            if constexpr (std::is_same_v<R, RTCRayHit>) return rays[i].ray; else return rays[i];
+        }();
+        saved[i] = ray.tfar;
+        if (flags[i] != want) ray.tfar = -1.0f;  // tnear 0 > tfar: inactive
+    }
+    run();
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        auto& ray = [&]() -> RTCRay& {
+            if constexpr (std::is_same_v<R, RTCRayHit>) return rays[i].ray; else return rays[i];
+        }();
+        if (flags[i] != want) ray.tfar = saved[i];
+    }
+}
+
+}  // namespace
+
 bool PhysicsWorld::Impl::RayNearest(const Vec3& origin, const Vec3& dir, float maxDistance, std::uint32_t mask,
                                     bool ignoreTriggers, const SceneObject* excludeUnder, Proxy*& proxy,
                                     shapes::HitResult& hit) {
@@ -202,27 +283,15 @@ bool PhysicsWorld::Impl::RayNearest(const Vec3& origin, const Vec3& dir, float m
     InitRay(rh.ray, origin, dir, maxDistance, mask);
     rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
     proxy = nullptr;
-    if (staticCount > 0) {
-        rtcIntersect1(staticScene, &ctx.base, &rh);
-        if (rh.hit.geomID != RTC_INVALID_GEOMETRY_ID) {
-            proxy = staticByGeometry.at(rh.hit.geomID);
-            const Vec3* t = &proxy->rayTriangles[rh.hit.primID * 3];
-            hit.distance = rh.ray.tfar;
-            hit.point = origin + dir * rh.ray.tfar;
-            hit.normal = Normalize(Cross(t[1] - t[0], t[2] - t[0]));
-            hit.triangle = proxy->shape.kind == ColliderShape::Mesh ? static_cast<int>(rh.hit.primID) : -1;
-        }
+    const int boxes = excludeUnder != nullptr || InsideStaticBox(origin) ? kFilteredBoxes : kFastBoxes;
+    for (int k : {boxes, static_cast<int>(kFilteredOther)}) {
+        if (staticCount[k] == 0) continue;
+        rtcIntersect1(staticScenes[k], &ctx.base, &rh);
+        TakeStaticHit(*this, k, rh, origin, proxy, hit);
     }
     if (!dynamicList.empty()) {
-        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
         rtcIntersect1(dynamicScene, &ctx.base, &rh);
-        if (rh.hit.geomID != RTC_INVALID_GEOMETRY_ID) {
-            proxy = dynamicList[rh.hit.primID];
-            hit.distance = rh.ray.tfar;
-            hit.point = origin + dir * rh.ray.tfar;
-            hit.normal = Vec3(rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z);
-            hit.triangle = static_cast<int>(rh.hit.u);
-        }
+        TakeDynamicHit(*this, rh, origin, proxy, hit);
     }
     return proxy != nullptr;
 }
@@ -233,10 +302,14 @@ void PhysicsWorld::Impl::RayAll(const Vec3& origin, const Vec3& dir, float maxDi
     RayContext ctx;
     InitContext(ctx, this, mask, ignoreTriggers, nullptr, &out);
     RTCRayHit rh;
+    for (int k : {static_cast<int>(kFilteredBoxes), static_cast<int>(kFilteredOther)}) {
+        if (staticCount[k] == 0) continue;
+        InitRay(rh.ray, origin, dir, maxDistance, mask);
+        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        rtcIntersect1(staticScenes[k], &ctx.base, &rh);
+    }
     InitRay(rh.ray, origin, dir, maxDistance, mask);
     rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    if (staticCount > 0) rtcIntersect1(staticScene, &ctx.base, &rh);
-    InitRay(rh.ray, origin, dir, maxDistance, mask);
     if (!dynamicList.empty()) rtcIntersect1(dynamicScene, &ctx.base, &rh);
     SortHits(out);
 }
@@ -297,49 +370,53 @@ int PhysicsWorld::RaycastBatch(std::span<const RayQuery> rays, std::span<Raycast
     m.Sync();
     const std::size_t n = rays.size();
     auto& rh = Scratch<RTCRayHit>();
-    auto& valid = Scratch<std::uint8_t>();
+    auto& inside = Scratch<std::uint8_t>();
     rh.resize(n);
-    valid.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         Vec3 d{0.0f};
-        valid[i] = PrepareRay("RaycastBatch", rays[i].origin, rays[i].direction, rays[i].maxDistance, d);
-        InitRay(rh[i].ray, rays[i].origin, d, valid[i] ? rays[i].maxDistance : -1.0f, mask.value);
+        const bool ok = PrepareRay("RaycastBatch", rays[i].origin, rays[i].direction, rays[i].maxDistance, d);
+        InitRay(rh[i].ray, rays[i].origin, d, ok ? rays[i].maxDistance : -1.0f, mask.value);
         rh[i].hit.geomID = RTC_INVALID_GEOMETRY_ID;
         hits[i] = RaycastHit{};
     }
+    const int insideCount = MarkInside(m, rays, inside);
     RayContext ctx;
     InitContext(ctx, &m, mask.value, triggers == QueryTriggers::Ignore, nullptr, nullptr, true);
-    if (m.staticCount > 0) {
-        rtcIntersect1M(m.staticScene, &ctx.base, rh.data(), static_cast<unsigned>(n), sizeof(RTCRayHit));
-        for (std::size_t i = 0; i < n; ++i) {
-            if (rh[i].hit.geomID == RTC_INVALID_GEOMETRY_ID) continue;
-            Proxy& p = *m.staticByGeometry.at(rh[i].hit.geomID);
-            const Vec3* t = &p.rayTriangles[rh[i].hit.primID * 3];
-            shapes::HitResult h;
-            h.distance = rh[i].ray.tfar;
-            h.point = rays[i].origin + Vec3(rh[i].ray.dir_x, rh[i].ray.dir_y, rh[i].ray.dir_z) * h.distance;
-            h.normal = Normalize(Cross(t[1] - t[0], t[2] - t[0]));
-            h.triangle = p.shape.kind == ColliderShape::Mesh ? static_cast<int>(rh[i].hit.primID) : -1;
-            hits[i] = m.MakeHit(p, h);
-            rh[i].hit.geomID = RTC_INVALID_GEOMETRY_ID;
-        }
+    const auto count = static_cast<unsigned>(n);
+    Proxy* p = nullptr;
+    shapes::HitResult h;
+    auto take = [&](int scene) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (TakeStaticHit(m, scene, rh[i], rays[i].origin, p, h)) hits[i] = m.MakeHit(*p, h);
+    };
+    if (m.staticCount[Impl::kFastBoxes] > 0) {
+        auto run = [&] {
+            rtcIntersect1M(m.staticScenes[Impl::kFastBoxes], &ctx.base, rh.data(), count, sizeof(RTCRayHit));
+        };
+        if (insideCount > 0)
+            PassFor(rh, inside, 0, run);
+        else
+            run();
+        take(Impl::kFastBoxes);
+    }
+    if (insideCount > 0 && m.staticCount[Impl::kFilteredBoxes] > 0) {
+        PassFor(rh, inside, 1, [&] {
+            rtcIntersect1M(m.staticScenes[Impl::kFilteredBoxes], &ctx.base, rh.data(), count, sizeof(RTCRayHit));
+        });
+        take(Impl::kFilteredBoxes);
+    }
+    if (m.staticCount[Impl::kFilteredOther] > 0) {
+        rtcIntersect1M(m.staticScenes[Impl::kFilteredOther], &ctx.base, rh.data(), count, sizeof(RTCRayHit));
+        take(Impl::kFilteredOther);
     }
     if (!m.dynamicList.empty()) {
-        rtcIntersect1M(m.dynamicScene, &ctx.base, rh.data(), static_cast<unsigned>(n), sizeof(RTCRayHit));
-        for (std::size_t i = 0; i < n; ++i) {
-            if (rh[i].hit.geomID == RTC_INVALID_GEOMETRY_ID) continue;
-            Proxy& p = *m.dynamicList[rh[i].hit.primID];
-            shapes::HitResult h;
-            h.distance = rh[i].ray.tfar;
-            h.point = rays[i].origin + Vec3(rh[i].ray.dir_x, rh[i].ray.dir_y, rh[i].ray.dir_z) * h.distance;
-            h.normal = Vec3(rh[i].hit.Ng_x, rh[i].hit.Ng_y, rh[i].hit.Ng_z);
-            h.triangle = static_cast<int>(rh[i].hit.u);
-            hits[i] = m.MakeHit(p, h);
-        }
+        rtcIntersect1M(m.dynamicScene, &ctx.base, rh.data(), count, sizeof(RTCRayHit));
+        for (std::size_t i = 0; i < n; ++i)
+            if (TakeDynamicHit(m, rh[i], rays[i].origin, p, h)) hits[i] = m.MakeHit(*p, h);
     }
-    int count = 0;
-    for (std::size_t i = 0; i < n; ++i) count += hits[i].Hit() ? 1 : 0;
-    return count;
+    int hitCount = 0;
+    for (std::size_t i = 0; i < n; ++i) hitCount += hits[i].Hit() ? 1 : 0;
+    return hitCount;
 }
 
 int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std::uint8_t> hitFlags, LayerMask mask,
@@ -352,23 +429,52 @@ int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std:
     m.Sync();
     const std::size_t n = rays.size();
     auto& rs = Scratch<RTCRay>();
+    auto& inside = Scratch<std::uint8_t>();
     rs.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         Vec3 d{0.0f};
         const bool ok = PrepareRay("RaycastBatchAny", rays[i].origin, rays[i].direction, rays[i].maxDistance, d);
         InitRay(rs[i], rays[i].origin, d, ok ? rays[i].maxDistance : -1.0f, mask.value);
     }
+    const int insideCount = MarkInside(m, rays, inside);
     RayContext ctx;
     InitContext(ctx, &m, mask.value, triggers == QueryTriggers::Ignore, nullptr, nullptr, true);
-    if (m.staticCount > 0) rtcOccluded1M(m.staticScene, &ctx.base, rs.data(), static_cast<unsigned>(n), sizeof(RTCRay));
-    if (!m.dynamicList.empty())
-        rtcOccluded1M(m.dynamicScene, &ctx.base, rs.data(), static_cast<unsigned>(n), sizeof(RTCRay));
-    int count = 0;
+    const auto count = static_cast<unsigned>(n);
+    if (m.staticCount[Impl::kFastBoxes] > 0) {
+        auto run = [&] { rtcOccluded1M(m.staticScenes[Impl::kFastBoxes], &ctx.base, rs.data(), count, sizeof(RTCRay)); };
+        if (insideCount > 0)
+            PassFor(rs, inside, 0, run);
+        else
+            run();
+    }
+    if (insideCount > 0 && m.staticCount[Impl::kFilteredBoxes] > 0) {
+        PassFor(rs, inside, 1, [&] {
+            rtcOccluded1M(m.staticScenes[Impl::kFilteredBoxes], &ctx.base, rs.data(), count, sizeof(RTCRay));
+        });
+    }
+    if (m.staticCount[Impl::kFilteredOther] > 0)
+        rtcOccluded1M(m.staticScenes[Impl::kFilteredOther], &ctx.base, rs.data(), count, sizeof(RTCRay));
+    if (!m.dynamicList.empty()) {
+        // Only the rays still open go on to the moving shapes.
+        auto& open = Scratch<RTCRay>(1);
+        auto& index = Scratch<std::uint32_t>();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (rs[i].tfar >= rs[i].tnear) {
+                open.push_back(rs[i]);
+                index.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        if (!open.empty()) {
+            rtcOccluded1M(m.dynamicScene, &ctx.base, open.data(), static_cast<unsigned>(open.size()), sizeof(RTCRay));
+            for (std::size_t k = 0; k < open.size(); ++k) rs[index[k]].tfar = open[k].tfar;
+        }
+    }
+    int hitCount = 0;
     for (std::size_t i = 0; i < n; ++i) {
         hitFlags[i] = rs[i].tfar == -std::numeric_limits<float>::infinity() ? 1 : 0;
-        count += hitFlags[i];
+        hitCount += hitFlags[i];
     }
-    return count;
+    return hitCount;
 }
 
 // ---- Casts ----
@@ -376,7 +482,7 @@ int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std:
 bool PhysicsWorld::Impl::CastNearest(const shapes::QueryShape& q, const Vec3& dir, float maxDistance,
                                      std::uint32_t mask, bool ignoreTriggers, const SceneObject* excludeUnder,
                                      Proxy*& proxy, shapes::HitResult& hit) {
-    Sync();
+    Sync(false);
     proxy = nullptr;
     if (tree.m_root == nullptr) return false;
     const Bounds start = q.ComputeBounds();
@@ -411,7 +517,7 @@ bool PhysicsWorld::Impl::CastNearest(const shapes::QueryShape& q, const Vec3& di
 
 void PhysicsWorld::Impl::CastAll(const shapes::QueryShape& q, const Vec3& dir, float maxDistance, std::uint32_t mask,
                                  bool ignoreTriggers, Hits& out) {
-    Sync();
+    Sync(false);
     if (tree.m_root == nullptr) return;
     const Bounds start = q.ComputeBounds();
     float limit = maxDistance;
@@ -555,7 +661,7 @@ std::vector<RaycastHit> PhysicsWorld::CapsuleCastAll(const Vec3& point1, const V
 
 void PhysicsWorld::Impl::Overlap(const shapes::QueryShape& q, std::uint32_t mask, bool ignoreTriggers,
                                  std::vector<Proxy*>& out, bool stopAtFirst) {
-    Sync();
+    Sync(false);
     auto& cands = Scratch<Proxy*>(2);
     Candidates(q.ComputeBounds(), cands);
     std::sort(cands.begin(), cands.end(), [](const Proxy* a, const Proxy* b) { return a->order < b->order; });

@@ -173,9 +173,11 @@ struct LayerFilter final : btOverlapFilterCallback {
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), world(o.GetWorld()) {
     layerCollides.fill(0xFFFFFFFFu);
     device = rtcNewDevice("threads=1");
-    staticScene = rtcNewScene(device);
-    rtcSetSceneBuildQuality(staticScene, RTC_BUILD_QUALITY_HIGH);
-    rtcCommitScene(staticScene);
+    for (RTCScene& scene : staticScenes) {
+        scene = rtcNewScene(device);
+        rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
+        rtcCommitScene(scene);
+    }
     dynamicScene = rtcNewScene(device);
     rtcSetSceneFlags(dynamicScene, RTC_SCENE_FLAG_DYNAMIC);
     rtcSetSceneBuildQuality(dynamicScene, RTC_BUILD_QUALITY_LOW);
@@ -212,7 +214,7 @@ PhysicsWorld::Impl::~Impl() {
     bodies.clear();
     proxies.clear();
     dynamics.reset();
-    rtcReleaseScene(staticScene);
+    for (RTCScene scene : staticScenes) rtcReleaseScene(scene);
     rtcReleaseScene(dynamicScene);
     rtcReleaseDevice(device);
 }
@@ -263,12 +265,13 @@ void PhysicsWorld::Impl::UpdateProxy(Proxy& p) {
 
 void PhysicsWorld::Impl::SetRayStatic(Proxy& p, bool on) {
     if (!on) {
-        if (p.staticGeometry != RTC_INVALID_GEOMETRY_ID) {
-            rtcDetachGeometry(staticScene, p.staticGeometry);
-            staticByGeometry.erase(p.staticGeometry);
-            p.staticGeometry = RTC_INVALID_GEOMETRY_ID;
-            staticDirty = true;
-            --staticCount;
+        for (int k = 0; k < 3; ++k) {
+            if (p.staticGeometry[k] == RTC_INVALID_GEOMETRY_ID) continue;
+            rtcDetachGeometry(staticScenes[k], p.staticGeometry[k]);
+            staticByGeometry[k].erase(p.staticGeometry[k]);
+            p.staticGeometry[k] = RTC_INVALID_GEOMETRY_ID;
+            staticDirty[k] = true;
+            --staticCount[k];
         }
         p.rayStatic = false;
         p.rayTriangles.clear();
@@ -287,27 +290,37 @@ void PhysicsWorld::Impl::SetRayStatic(Proxy& p, bool on) {
     if (idx.empty()) return;
     p.rayTriangles.clear();
     for (int i : idx) p.rayTriangles.push_back(verts[i]);
-    RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    auto* vb = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                           3 * sizeof(float), verts.size()));
-    for (std::size_t i = 0; i < verts.size(); ++i) {
-        vb[i * 3] = verts[i].x;
-        vb[i * 3 + 1] = verts[i].y;
-        vb[i * 3 + 2] = verts[i].z;
+    auto attach = [&](int k, bool filtered) {
+        RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* vb = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                                               3 * sizeof(float), verts.size()));
+        for (std::size_t i = 0; i < verts.size(); ++i) {
+            vb[i * 3] = verts[i].x;
+            vb[i * 3 + 1] = verts[i].y;
+            vb[i * 3 + 2] = verts[i].z;
+        }
+        auto* ib = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                                                  3 * sizeof(unsigned), idx.size() / 3));
+        for (std::size_t i = 0; i < idx.size(); ++i) ib[i] = static_cast<unsigned>(idx[i]);
+        rtcSetGeometryMask(g, 1u << (p.layer & 31));
+        rtcSetGeometryUserData(g, &p);
+        if (filtered) {
+            rtcSetGeometryIntersectFilterFunction(g, StaticFilter);
+            rtcSetGeometryOccludedFilterFunction(g, StaticFilter);
+        }
+        rtcCommitGeometry(g);
+        p.staticGeometry[k] = rtcAttachGeometry(staticScenes[k], g);
+        rtcReleaseGeometry(g);
+        staticByGeometry[k][p.staticGeometry[k]] = &p;
+        staticDirty[k] = true;
+        ++staticCount[k];
+    };
+    if (p.shape.kind == ColliderShape::Box && !p.trigger) {
+        attach(kFastBoxes, false);
+        attach(kFilteredBoxes, true);
+    } else {
+        attach(kFilteredOther, true);
     }
-    auto* ib = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
-                                                              3 * sizeof(unsigned), idx.size() / 3));
-    for (std::size_t i = 0; i < idx.size(); ++i) ib[i] = static_cast<unsigned>(idx[i]);
-    rtcSetGeometryMask(g, 1u << (p.layer & 31));
-    rtcSetGeometryUserData(g, &p);
-    rtcSetGeometryIntersectFilterFunction(g, StaticFilter);
-    rtcSetGeometryOccludedFilterFunction(g, StaticFilter);
-    rtcCommitGeometry(g);
-    p.staticGeometry = rtcAttachGeometry(staticScene, g);
-    rtcReleaseGeometry(g);
-    staticByGeometry[p.staticGeometry] = &p;
-    staticDirty = true;
-    ++staticCount;
 }
 
 void PhysicsWorld::Impl::AddToDynamic(Proxy& p) {
@@ -372,9 +385,10 @@ void PhysicsWorld::Impl::RebuildStaticSim(Proxy& p) {
 }
 
 void PhysicsWorld::Impl::CommitRayScenes() {
-    if (staticDirty) {
-        rtcCommitScene(staticScene);
-        staticDirty = false;
+    for (int k = 0; k < 3; ++k) {
+        if (!staticDirty[k]) continue;
+        rtcCommitScene(staticScenes[k]);
+        staticDirty[k] = false;
     }
     if (dynamicDirty) {
         RTCGeometry g = rtcGetGeometry(dynamicScene, dynamicGeometry);
@@ -385,7 +399,7 @@ void PhysicsWorld::Impl::CommitRayScenes() {
     }
 }
 
-void PhysicsWorld::Impl::Sync() {
+void PhysicsWorld::Impl::Sync(bool forRays) {
     if (attachmentsDirty) RefreshAttachments();
     if (!dirtyList.empty()) {
         // Updating may not add to the list; swap it out first.
@@ -394,7 +408,7 @@ void PhysicsWorld::Impl::Sync() {
         for (Proxy* p : list)
             if (p->dirty) UpdateProxy(*p);
     }
-    CommitRayScenes();
+    if (forRays) CommitRayScenes();
 }
 
 void PhysicsWorld::Impl::RefreshAttachments() {
@@ -428,7 +442,7 @@ void PhysicsWorld::Impl::RefreshFields() {
                 p.dirty = true;
                 dirtyList.push_back(&p);
             }
-            if (p.rayStatic) p.addedStep = owner.steps_;  // rebuilt in place with the new mask or shape
+            if (p.rayStatic) p.addedStep = owner.steps_;  // rebuilt in place with the new mask, shape or trigger flag
         }
     }
 }
