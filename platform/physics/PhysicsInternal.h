@@ -54,6 +54,7 @@ struct Proxy {
     bool dirty = false;
     bool everSynced = false;
     bool markedMoving = false;  ///< on an object marked with SetMovingObject
+    bool refusedShape = false;  ///< the fields hold non-finite values (logged once)
     long long addedStep = 0;    ///< physics steps done when it was added (or last settled)
 
     bool Moving() const;
@@ -65,7 +66,6 @@ struct BodyRecord {
     std::unique_ptr<btRigidBody> rb;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<std::unique_ptr<btCollisionShape>> childShapes;
-    std::vector<std::unique_ptr<btTriangleMesh>> childMeshes;
     std::vector<Proxy*> children;  ///< solid colliders, in compound order
     std::vector<Proxy*> members;   ///< every collider attached (triggers included)
     bool shapeDirty = true;

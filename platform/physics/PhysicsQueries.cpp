@@ -731,7 +731,10 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& 
 int PhysicsWorld::OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents, std::span<Collider*> results,
                                      const Quat& orientation, LayerMask mask, QueryTriggers triggers) {
     if (results.empty()) return 0;
-    if (!IsFinite(center)) return Refuse("OverlapBoxNonAlloc", "centre") ? 0 : 0;
+    if (!IsFinite(center)) {
+        Refuse("OverlapBoxNonAlloc", "centre");
+        return 0;
+    }
     if (!ValidBox("OverlapBoxNonAlloc", halfExtents, orientation)) return 0;
     auto& ps = Scratch<Proxy*>();
     impl_->Overlap(shapes::QueryShape::Box(center, halfExtents, NormalizeQuat(orientation)), mask.value,

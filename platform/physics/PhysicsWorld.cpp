@@ -226,11 +226,22 @@ Proxy* PhysicsWorld::Impl::Find(const Collider& c) const {
 
 void PhysicsWorld::Impl::UpdateProxy(Proxy& p) {
     p.dirty = false;
+    const auto signature = Signature(*p.collider);
+    if (!std::all_of(signature.begin(), signature.end(), [](float v) { return std::isfinite(v); })) {
+        // A non-finite centre, size or radius written from code: keep the last good shape.
+        if (!p.refusedShape)
+            Log::Error("Physics", "refused a non-finite collider shape on [" + p.object->Name() + "]; keeping its last shape");
+        p.refusedShape = true;
+        p.signature = signature;
+        if (p.everSynced) return;
+    } else {
+        p.refusedShape = false;
+    }
     p.collider->ComputeShape(p.shape);
     p.bounds = p.shape.ComputeBounds();
     p.layer = p.object->Layer();
     p.trigger = p.collider->isTrigger;
-    p.signature = Signature(*p.collider);
+    p.signature = signature;
     btDbvtVolume volume = Volume(p.bounds);
     if (p.leaf == nullptr)
         p.leaf = tree.insert(volume, &p);

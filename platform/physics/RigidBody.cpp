@@ -110,12 +110,11 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& r) {
     const btTransform toBody = pose.inverse();
     r.compound = std::make_unique<btCompoundShape>();
     r.childShapes.clear();
-    r.childMeshes.clear();
     r.children.clear();
     std::sort(r.members.begin(), r.members.end(), [](const Proxy* a, const Proxy* b) { return a->order < b->order; });
     for (Proxy* p : r.members) {
         if (p->trigger || p->isMover) continue;
-        p->collider->ComputeShape(p->shape);
+        if (!p->refusedShape) p->collider->ComputeShape(p->shape);
         btTransform world;
         auto shape = MakeShape(p->shape, world);
         if (!shape) continue;

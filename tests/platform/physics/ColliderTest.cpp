@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -93,6 +94,23 @@ TEST_F(ColliderTest, MeshColliderDropsBadTrianglesWithALogLine) {
     std::vector<int> idx;
     mesh->AppendWorldTriangles(v, idx);
     EXPECT_EQ(idx.size(), 3u);
+}
+
+TEST_F(ColliderTest, ContentNamesEveryPhysicsTypeAndReadsMeshFields) {
+    RegisterPhysicsTypes();
+    for (const char* name : {"BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider", "CapsuleMover",
+                             "RigidBody", "RagdollJoint"})
+        EXPECT_NE(TypeRegistry::Find(name), nullptr) << name;
+    MeshCollider mesh;
+    ReadContext ctx("level.json", nullptr);
+    const Json j = Json::parse(R"({"vertices": [[0, 0, 0], [0, 0, 1], [1, 0, 0]], "triangles": [0, 1, 2],
+                                   "isTrigger": true})");
+    TypeOf<MeshCollider>().ReadFields(&mesh, j, ctx);
+    EXPECT_EQ(ctx.Errors(), 0);
+    ASSERT_EQ(mesh.vertices.size(), 3u);
+    EXPECT_EQ(mesh.vertices[1], Vec3(0, 0, 1));
+    EXPECT_EQ(mesh.triangles, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(mesh.isTrigger);
 }
 
 TEST_F(ColliderTest, EnabledCollidersAreListedAndFoundByType) {

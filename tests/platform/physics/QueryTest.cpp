@@ -241,9 +241,18 @@ TEST_F(QueryTest, MovedTransformsAreSeenByTheNextQueryAndDisabledCollidersAreNot
 }
 
 TEST_F(QueryTest, BadInputIsRefusedWithALogLineAndGivesNoHit) {
-    AddBox(W(), {0, 0, 5}, {2, 2, 1});
+    BoxCollider* box = AddBox(W(), {0, 0, 5}, {2, 2, 1});
     LogCapture log;
     RaycastHit hit;
+    // A non-finite size written from code is refused; the collider keeps its shape.
+    box->size = {2, std::nanf(""), 1};
+    box->ShapeChanged();
+    Frames(3);
+    EXPECT_EQ(log.Count("refused a non-finite collider shape"), 1) << log.Dump();
+    ASSERT_TRUE(P().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-5f);
+    box->size = {2, 2, 1};
+    log.Clear();
     const float nan = std::nanf("");
     const float inf = std::numeric_limits<float>::infinity();
     EXPECT_FALSE(P().Raycast({nan, 0, 0}, {0, 0, 1}, hit));
