@@ -216,6 +216,42 @@ TEST_F(QueryTest, StartInsideTriggersMasksAndBuffers) {
     EXPECT_EQ(P().OverlapCapsule({0, 0, 4}, {0, 0, 9.45f}, 0.1f, LayerMask(1u << kLayerB)).size(), 1u);
 }
 
+TEST_F(QueryTest, GrazingEdgesAndCornersAgreeOnBothRayPaths) {
+    // The same box as static level geometry (triangles) and, once moved, as a moving shape (exact test).
+    BoxCollider* box = AddBox(W(), {0, 0, 5}, {4, 4, 1});
+    Frames(2);
+    struct Case {
+        Vec3 origin, dir;
+        bool hit;
+        float distance;
+    };
+    const Case cases[] = {
+        {{0, 2, 0}, {0, 0, 1}, true, 4.5f},       // along the top face
+        {{2, 0, 0}, {0, 0, 1}, true, 4.5f},       // along a side face
+        {{2, 2, 0}, {0, 0, 1}, true, 4.5f},       // along an edge, into the corner
+        {{0, 2.0001f, 0}, {0, 0, 1}, false, 0},   // just over
+        {{-3, 2, 4.5f}, {1, 0, 0}, true, 1.0f},   // across the top edge of a side face
+        {{0, 5, 4.5f}, {0, -1, 0}, true, 3.0f},   // straight down onto the top
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) box->GetTransform().SetPosition({0, 0, 5});  // written after a step: now a moving shape
+        for (const Case& c : cases) {
+            RaycastHit hit;
+            const auto ref = BruteRay(P(), c.origin, c.dir, kUnlimited);
+            ASSERT_EQ(ref.empty(), !c.hit);
+            EXPECT_EQ(P().Raycast(c.origin, c.dir, hit), c.hit) << "pass " << pass << " y " << c.origin.y;
+            if (c.hit) {
+                EXPECT_NEAR(hit.distance, c.distance, 1e-5f);
+            }
+            std::vector<RayQuery> one{{c.origin, c.dir, kUnlimited}};
+            std::vector<RaycastHit> batch(1);
+            std::vector<std::uint8_t> flag(1);
+            EXPECT_EQ(P().RaycastBatch(one, batch), c.hit ? 1 : 0);
+            EXPECT_EQ(P().RaycastBatchAny(one, flag), c.hit ? 1 : 0);
+        }
+    }
+}
+
 TEST_F(QueryTest, MovedTransformsAreSeenByTheNextQueryAndDisabledCollidersAreNot) {
     BoxCollider* wall = AddBox(W(), {0, 0, 5}, {2, 2, 1});
     Frames(2);  // settled: the wall is now static level geometry
