@@ -30,7 +30,9 @@ class Collider : public Component {
     /// World-space axis-aligned box around the shape.
     Bounds WorldBounds() const;
     /// Appends the shape's surface as world-space triangles (indices into vertices, three per triangle):
-    /// 12 for a box, a coarse mesh for spheres and capsules, the mesh's own triangles for a mesh collider.
+    /// 12 for a box, a coarse mesh for spheres and capsules, the mesh's own triangles for a mesh collider,
+    /// nothing for a capsule mover. Outward normals are cross(b - a, c - a). Level builders usually skip
+    /// triggers and colliders whose AttachedBody() is dynamic.
     virtual void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
     /// The object's layer (0-31).
     int Layer() const;
