@@ -235,6 +235,14 @@ GjkResult Gjk(const Core& A, const Core& B) {
         bool duplicate = false;
         for (int i = 0; i < n; ++i) duplicate |= glm::all(glm::equal(s[i].w, w));
         if (duplicate) break;
+        // Keep the last simplex: the witness points must come from the one that gave v.
+        Vertex keep[4];
+        double keepWeights[4];
+        const int keepN = n;
+        for (int i = 0; i < keepN && i < 4; ++i) {
+            keep[i] = s[i];
+            keepWeights[i] = weights[i];
+        }
         s[n++] = {w, pa, pb};
         if (!Reduce(s, n, weights)) {
             r.overlap = true;
@@ -242,7 +250,14 @@ GjkResult Gjk(const Core& A, const Core& B) {
         }
         DVec3 nv{0.0};
         for (int i = 0; i < n; ++i) nv += s[i].w * weights[i];
-        if (glm::dot(nv, nv) >= vv) break;  // no progress
+        if (glm::dot(nv, nv) >= vv) {  // no progress: v was already the closest point
+            n = keepN;
+            for (int i = 0; i < keepN && i < 4; ++i) {
+                s[i] = keep[i];
+                weights[i] = keepWeights[i];
+            }
+            break;
+        }
         v = nv;
     }
     if (r.overlap) return r;
@@ -508,18 +523,29 @@ bool CastPart(const QueryShape& q, const Vec3& dir, float maxDistance, const Wor
     const double radii = static_cast<double>(q.radius) + PartRadius(shape);
     constexpr double kTolerance = 1e-5;
     double t = 0;
+    GjkResult last;  // the last separated result: its point on the shape stays valid when we reach contact
+    bool haveLast = false;
+    auto finish = [&](const GjkResult& g) {
+        const DVec3 n = g.distance > 0 ? (g.pa - g.pb) / g.distance : -d;  // shape toward query
+        out.distance = static_cast<float>(t);
+        out.normal = F(n);
+        out.point = F(g.pb + n * static_cast<double>(PartRadius(shape)));
+        out.triangle = shape.kind == ColliderShape::Mesh ? part : -1;
+        return true;
+    };
     for (int iter = 0; iter < 64; ++iter) {
         const GjkResult g = Gjk(QueryCore(q, F(d * t)), partCore);
         const double gap = g.overlap ? -1.0 : g.distance - radii;
         if (iter == 0 && gap <= 0) return false;  // overlapping at the start: not reported
-        if (gap <= kTolerance || g.distance <= 0) {
-            const DVec3 n = g.distance > 0 ? (g.pa - g.pb) / g.distance : -d;  // shape toward query
-            out.distance = static_cast<float>(t);
-            out.normal = F(n);
-            out.point = F(g.pb + n * static_cast<double>(PartRadius(shape)));
-            out.triangle = shape.kind == ColliderShape::Mesh ? part : -1;
-            return true;
+        if (g.overlap || g.distance <= 1e-12) {
+            // Landed exactly on contact, where there are no witness points: take them a hair before.
+            const GjkResult before = Gjk(QueryCore(q, F(d * std::max(0.0, t - 1e-4))), partCore);
+            if (!before.overlap && before.distance > 1e-12) return finish(before);
+            return haveLast ? finish(last) : false;
         }
+        if (gap <= kTolerance) return finish(g);
+        last = g;
+        haveLast = true;
         const DVec3 toShape = (g.pb - g.pa) / g.distance;
         const double closing = glm::dot(d, toShape);
         if (closing <= 1e-12) return false;  // the gap only grows from here (distance is convex in t)

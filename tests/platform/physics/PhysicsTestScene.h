@@ -93,13 +93,12 @@ inline std::vector<RefHit> BruteRay(PhysicsWorld& physics, const Vec3& origin, c
     return out;
 }
 
-/// Every collider the sphere meets on its way, nearest first.
-inline std::vector<RefHit> BruteSphereCast(PhysicsWorld& physics, const Vec3& origin, float radius, const Vec3& direction,
-                                           float maxDistance, LayerMask mask = kAllLayers,
-                                           QueryTriggers triggers = QueryTriggers::Hit) {
+/// Every collider the shape meets on its way, nearest first.
+inline std::vector<RefHit> BruteCast(PhysicsWorld& physics, const shapes::QueryShape& q, const Vec3& direction,
+                                     float maxDistance, LayerMask mask = kAllLayers,
+                                     QueryTriggers triggers = QueryTriggers::Hit) {
     std::vector<RefHit> out;
     const Vec3 d = Normalize(direction);
-    const auto q = shapes::QueryShape::Sphere(origin, radius);
     for (Collider* c : physics.Colliders()) {
         if (!Accepts(*c, mask, triggers)) continue;
         WorldShape s;
@@ -108,6 +107,19 @@ inline std::vector<RefHit> BruteSphereCast(PhysicsWorld& physics, const Vec3& or
         if (shapes::Cast(q, d, maxDistance, s, r.hit)) out.push_back(r);
     }
     std::stable_sort(out.begin(), out.end(), [](const RefHit& a, const RefHit& b) { return a.hit.distance < b.hit.distance; });
+    return out;
+}
+
+/// Every collider the shape overlaps, in the order they were enabled.
+inline std::vector<Collider*> BruteOverlap(PhysicsWorld& physics, const shapes::QueryShape& q, LayerMask mask = kAllLayers,
+                                           QueryTriggers triggers = QueryTriggers::Hit) {
+    std::vector<Collider*> out;
+    for (Collider* c : physics.Colliders()) {
+        if (!Accepts(*c, mask, triggers)) continue;
+        WorldShape s;
+        c->ComputeShape(s);
+        if (shapes::Overlaps(q, s)) out.push_back(c);
+    }
     return out;
 }
 

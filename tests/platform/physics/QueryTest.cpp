@@ -18,6 +18,20 @@ namespace {
 
 constexpr int kLayerA = 8, kLayerB = 9;
 
+WorldShape AsWorldShape(const shapes::QueryShape& q) {
+    WorldShape s;
+    s.kind = q.kind == shapes::QueryShape::Kind::Box      ? ColliderShape::Box
+             : q.kind == shapes::QueryShape::Kind::Sphere ? ColliderShape::Sphere
+                                                          : ColliderShape::Capsule;
+    s.center = q.center;
+    s.a = q.a;
+    s.b = q.b;
+    s.rotation = q.rotation;
+    s.halfExtents = q.halfExtents;
+    s.radius = q.radius;
+    return s;
+}
+
 class QueryTest : public testing_support::WorldFixture {
 protected:
     PhysicsWorld& P() { return W().GetSystem<PhysicsWorld>(); }
@@ -119,36 +133,69 @@ TEST_F(QueryTest, RaysMatchBruteForceWithMasksTriggersAndBuffers) {
     }
 }
 
-TEST_F(QueryTest, SphereCastsMatchBruteForce) {
+TEST_F(QueryTest, CastsAndOverlapsOfEveryShapeMatchBruteForce) {
     BuildMixedScene(11);
     Random rng(5);
     auto r = [&](float lo, float hi) { return lo + (hi - lo) * rng.Value(); };
-    int hits = 0;
-    for (int i = 0; i < 150; ++i) {
-        const Vec3 origin{r(-18, 18), r(0.5f, 6), r(-18, 18)};
+    int hits = 0, overlaps = 0;
+    for (int i = 0; i < 240; ++i) {
+        const Vec3 origin{r(-12, 12), r(0.5f, 5), r(-12, 12)};
         const Vec3 dir{r(-1, 1), r(-0.8f, 0.3f), r(-1, 1)};
-        const float radius = r(0.05f, 0.6f);
         const float length = r(2, 25);
         const QueryTriggers triggers = i % 2 ? QueryTriggers::Hit : QueryTriggers::Ignore;
-        const auto ref = BruteSphereCast(P(), origin, radius, dir, length, kAllLayers, triggers);
-        const std::string what = "cast " + std::to_string(i);
+        const LayerMask mask = i % 5 == 0 ? LayerMask(1u << kLayerA) : kAllLayers;
+        const int kind = i % 3;
+        const float radius = r(0.05f, 0.6f);
+        const Vec3 half{r(0.1f, 0.6f), r(0.1f, 0.6f), r(0.1f, 0.6f)};
+        const Quat turn = Euler(r(0, 90), r(0, 360), 0);
+        const Vec3 p2 = origin + turn * Vec3(0, r(0.2f, 1.5f), 0);
+        const shapes::QueryShape q = kind == 0   ? shapes::QueryShape::Sphere(origin, radius)
+                                     : kind == 1 ? shapes::QueryShape::Box(origin, half, turn)
+                                                 : shapes::QueryShape::Capsule(origin, p2, radius);
+        const std::string what = "cast " + std::to_string(i) + " kind " + std::to_string(kind);
+        const auto ref = BruteCast(P(), q, dir, length, mask, triggers);
         RaycastHit hit;
-        ASSERT_EQ(P().SphereCast(origin, radius, dir, hit, length, kAllLayers, triggers), !ref.empty()) << what;
-        if (!ref.empty()) {
+        std::vector<RaycastHit> all;
+        bool got = false;
+        if (kind == 0) {
+            got = P().SphereCast(origin, radius, dir, hit, length, mask, triggers);
+            all = P().SphereCastAll(origin, radius, dir, length, mask, triggers);
+        } else if (kind == 1) {
+            got = P().BoxCast(origin, half, dir, hit, turn, length, mask, triggers);
+            all = P().BoxCastAll(origin, half, dir, turn, length, mask, triggers);
+        } else {
+            got = P().CapsuleCast(origin, p2, radius, dir, hit, length, mask, triggers);
+            all = P().CapsuleCastAll(origin, p2, radius, dir, length, mask, triggers);
+        }
+        ASSERT_EQ(got, !ref.empty()) << what;
+        if (got) {
             ++hits;
             EXPECT_EQ(hit.collider, ref[0].collider) << what;
             EXPECT_NEAR(hit.distance, ref[0].hit.distance, 1e-4f) << what;
+            // Face-to-face contacts have no single point: the point must touch both the collider and the shape
+            // where it stopped.
+            WorldShape target, moved;
+            hit.collider->ComputeShape(target);
+            moved = AsWorldShape(q.Moved(Normalize(dir) * hit.distance));
+            const auto probe = shapes::QueryShape::Sphere(hit.point, 2e-3f);
+            EXPECT_TRUE(shapes::Overlaps(probe, target) && shapes::Overlaps(probe, moved)) << what;
         }
-        const auto all = P().SphereCastAll(origin, radius, dir, length, kAllLayers, triggers);
         ASSERT_EQ(all.size(), ref.size()) << what;
-        for (std::size_t k = 0; k < all.size(); ++k) {
-            EXPECT_EQ(all[k].collider, ref[k].collider) << what;
-            if (k > 0) {
-                EXPECT_LE(all[k - 1].distance, all[k].distance) << what;
-            }
+        for (std::size_t k = 0; k < all.size(); ++k) EXPECT_EQ(all[k].collider, ref[k].collider) << what;
+
+        // Overlaps of the same shape where it starts.
+        const auto refOverlap = BruteOverlap(P(), q, mask, triggers);
+        const auto found = kind == 0   ? P().OverlapSphere(origin, radius, mask, triggers)
+                           : kind == 1 ? P().OverlapBox(origin, half, turn, mask, triggers)
+                                       : P().OverlapCapsule(origin, p2, radius, mask, triggers);
+        EXPECT_EQ(found, refOverlap) << what;
+        overlaps += found.empty() ? 0 : 1;
+        if (kind == 0) {
+            EXPECT_EQ(P().CheckSphere(origin, radius, mask, triggers), !refOverlap.empty()) << what;
         }
     }
-    EXPECT_GT(hits, 60);
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(overlaps, 20);
 }
 
 TEST_F(QueryTest, StartInsideTriggersMasksAndBuffers) {
