@@ -58,11 +58,12 @@ void NavAgent::ResetPath() {
 
 bool NavAgent::HasPath() {
     ResolvePending();
-    return hasDestination_ && status_ != NavPathStatus::Invalid;
+    return onMesh_ && hasDestination_ && status_ != NavPathStatus::Invalid;
 }
 
 NavPathStatus NavAgent::PathStatus() {
     ResolvePending();
+    if (!onMesh_) return NavPathStatus::Invalid;  // the destination is kept for when it is back on a mesh
     return hasDestination_ ? status_ : NavPathStatus::Invalid;
 }
 

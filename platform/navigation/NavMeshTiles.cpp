@@ -307,9 +307,13 @@ bool NavMeshTiles::BuildTile(int tx, int ty, const std::vector<NavSourceInput>& 
             const float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
             const float minZ = std::min({a.z, b.z, c.z}), maxZ = std::max({a.z, b.z, c.z});
             if (maxX < bmin[0] || minX > bmax[0] || maxZ < bmin[2] || minZ > bmax[2]) continue;
+            // Colliders come with either winding: face every triangle up, so floors are walkable whichever
+            // way they were wound (a face turned down merges into the solid below its upper side).
+            const Vec3 n = glm::cross(b - a, c - a);
+            const bool down = n.y < 0.0f;
             tris.push_back(src.indices[t]);
-            tris.push_back(src.indices[t + 1]);
-            tris.push_back(src.indices[t + 2]);
+            tris.push_back(src.indices[t + (down ? 2 : 1)]);
+            tris.push_back(src.indices[t + (down ? 1 : 2)]);
         }
         if (tris.empty()) continue;
         const int nt = static_cast<int>(tris.size() / 3);
@@ -452,8 +456,12 @@ NavBuildReport NavMeshTiles::Build(const NavBuildSettings& settings, const std::
             ymax = std::max(ymax, bounds[static_cast<std::size_t>(i)][4]);
         }
         ymax += settings.agentHeight;
+        // Start the voxel column on a whole cell just under the geometry, nudged up by a hair so that a
+        // floor lying on a cell boundary is not rounded up a whole cell.
+        const float base = (std::floor(ymin / settings.cellHeight) - 1.0f) * settings.cellHeight +
+                           settings.cellHeight * 1e-3f;
         RemoveTile(key.x, key.y);
-        if (!BuildTile(key.x, key.y, sources, bounds, list, ymin - settings.cellHeight, ymax)) ok = false;
+        if (!BuildTile(key.x, key.y, sources, bounds, list, base, ymax)) ok = false;
     }
     tileHashes_ = std::move(newHashes);
 

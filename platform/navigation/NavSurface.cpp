@@ -85,7 +85,7 @@ int NavSurface::AddBox(const Vec3& center, const Vec3& halfExtents, const Quat& 
                           (i & 4) ? halfExtents.z : -halfExtents.z);
         v[i] = center + rotation * corner;
     }
-    // Two triangles per face; winding does not matter to the build.
+    // Two triangles per face (the build faces every triangle up itself).
     static constexpr int kIdx[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
                                      2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
     return AddTriangles(std::span<const Vec3>(v, 8), std::span<const int>(kIdx, 36));

@@ -421,7 +421,9 @@ void Navigation::AfterCrowdStep(NavAgent& a, float deltaTime) {
     if (a.updateRotation && deltaTime > 0.0f) {
         Vec3 v = a.velocity_;
         v.y = 0.0f;
-        if (glm::dot(v, v) > 1e-4f) {
+        // Below a tenth of the top speed the velocity is mostly avoidance jitter: keep the heading.
+        const float minSpeed = std::max(0.1f, 0.1f * Sanitize(a.speed, 0.0f));
+        if (glm::dot(v, v) > minSpeed * minSpeed) {
             const Vec3 f = t.Forward();
             const float current = glm::degrees(std::atan2(f.x, f.z));
             const float wanted = glm::degrees(std::atan2(v.x, v.z));
