@@ -1,0 +1,49 @@
+#pragma once
+// Collision shapes on scene objects. A collider takes part in queries, triggers and the simulation while it is
+// enabled and its object is active; its layer is its object's layer. Colliders on an object and on children
+// without a rigid body of their own make one body with the nearest rigid body above them.
+//
+// Shape fields are in the object's local space; the object's scale applies (a sphere takes the largest axis).
+// After changing a shape field from code, call ShapeChanged() so the next query sees it.
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/physics/Bounds.h"
+
+namespace platform {
+
+class RigidBody;
+
+enum class ColliderShape { Box, Sphere, Capsule, Mesh };
+
+class Collider : public Component {
+    PLATFORM_COMPONENT(Collider)
+
+    /// Reports overlaps through trigger callbacks instead of colliding.
+    bool isTrigger = false;
+
+    static void Describe(auto& f) { f.Field("isTrigger", &Collider::isTrigger); }
+
+    virtual ColliderShape Shape() const = 0;
+    /// World-space axis-aligned box around the shape.
+    Bounds WorldBounds() const;
+    /// Appends the shape's surface as world-space triangles (indices into vertices, three per triangle):
+    /// 12 for a box, a coarse mesh for spheres and capsules, the mesh's own triangles for a mesh collider.
+    virtual void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
+    /// The object's layer (0-31).
+    int Layer() const;
+    /// The rigid body this collider belongs to (on its object or the nearest one above), or null.
+    RigidBody* AttachedBody() const;
+    /// Tells physics that a shape field (centre, size, radius, ...) or the trigger flag changed.
+    void ShapeChanged();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+protected:
+    virtual Bounds LocalBounds() const = 0;
+};
+
+}  // namespace platform

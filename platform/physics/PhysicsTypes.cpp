@@ -1,0 +1,20 @@
+#include "platform/physics/PhysicsTypes.h"
+
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
+
+namespace platform {
+
+void RegisterPhysicsTypes() {
+    TypeOf<Collider>();
+    TypeOf<BoxCollider>();
+    TypeOf<SphereCollider>();
+    TypeOf<CapsuleCollider>();
+    TypeOf<MeshCollider>();
+    TypeOf<RigidBody>();
+}
+
+}  // namespace platform
