@@ -9,6 +9,7 @@
 // followed in the same frame.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
@@ -128,7 +129,11 @@ private:
 
     // Remaining distance cache
     float remaining_ = 0.0f;
-    bool remainingValid_ = false;
+    bool remainingValid_ = false;       ///< remaining_ holds for this step
+    std::vector<Vec3> pathCorners_;     ///< corners of the last full string-pull of the path
+    std::vector<float> tailLengths_;    ///< length from each of those corners to the end (m)
+    std::size_t cornerHint_ = 0;        ///< first of pathCorners_ not yet passed
+    bool crowdCornersFresh_ = false;    ///< the crowd's corners were found on the current path
 
     // Simulation results
     Vec3 velocity_{0.0f};

@@ -102,7 +102,27 @@ NavMeshTiles::NavMeshTiles() {
 
 NavMeshTiles::~NavMeshTiles() { DestroyRuntime(); }
 
+dtPolyRef NavMeshTiles::Project(const float* p, const float* ext, int filterIndex, const dtQueryFilter* filter,
+                                 float* nearest) {
+    Projection& c = lastProjection_;
+    if (c.version == version_ && c.filter == filterIndex && std::memcmp(c.point, p, sizeof(c.point)) == 0 &&
+        std::memcmp(c.ext, ext, sizeof(c.ext)) == 0) {
+        dtVcopy(nearest, c.nearest);
+        return c.ref;
+    }
+    dtPolyRef ref = 0;
+    query_->findNearestPoly(p, ext, filter, &ref, nearest);
+    c.version = version_;
+    c.filter = filterIndex;
+    std::memcpy(c.point, p, sizeof(c.point));
+    std::memcpy(c.ext, ext, sizeof(c.ext));
+    dtVcopy(c.nearest, ref != 0 ? nearest : p);
+    c.ref = ref;
+    return ref;
+}
+
 void NavMeshTiles::DestroyRuntime() {
+    ++version_;
     if (navMesh_ != nullptr) ++runtimeGeneration_;
     dtFreeCrowd(crowd_);
     dtFreeNavMeshQuery(query_);
@@ -251,6 +271,7 @@ int NavMeshTiles::PolygonCount() const {
 
 bool NavMeshTiles::UpdateCache(float deltaTime) {
     if (tileCache_ == nullptr) return false;
+    ++version_;
     // Apply every queued obstacle change now, so carving shows in the frame it was asked for.
     for (int i = 0; i < 64; ++i) {
         bool upToDate = false;
@@ -391,6 +412,7 @@ NavBuildReport NavMeshTiles::Build(const NavBuildSettings& settings, const std::
         }
     }
     links_ = links;
+    ++version_;
 
     // Bounds and hash of every source
     const float tileWidth = static_cast<float>(settings.tileSize) * settings.cellSize;
@@ -483,6 +505,7 @@ void NavMeshTiles::RebuildNavTilesAt(const Vec3& p) {
 }
 
 void NavMeshTiles::SetLinks(const std::vector<NavLinkDef>& links) {
+    ++version_;
     if (navMesh_ == nullptr) {
         links_ = links;
         return;

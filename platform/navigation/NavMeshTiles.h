@@ -84,6 +84,10 @@ public:
     /// Polygon flags for an area number.
     unsigned short FlagFor(int area);
 
+    /// Nearest polygon to p within ext for a crowd filter, remembering the last answer (many agents ask
+    /// for the same target in a frame). 0 when none.
+    dtPolyRef Project(const float* p, const float* ext, int filterIndex, const dtQueryFilter* filter, float* nearest);
+
     /// Runs the tile cache until every obstacle request is applied (bounded). True when any tile changed.
     bool UpdateCache(float deltaTime);
 
@@ -128,6 +132,13 @@ private:
     int areaBits_[32];          ///< flag bit of each area, -1 when none assigned yet
     int nextAreaBit_ = 0;
     int runtimeGeneration_ = 0;
+    unsigned version_ = 0;  ///< bumped on every change of the mesh
+    struct Projection {
+        unsigned version = ~0u;
+        float point[3], ext[3], nearest[3];
+        int filter = -1;
+        dtPolyRef ref = 0;
+    } lastProjection_;
     std::vector<std::uint32_t> crowdFilterMasks_;
 };
 

@@ -90,6 +90,7 @@ private:
     void BeforeCrowdStep(NavAgent& agent);
     void AfterCrowdStep(NavAgent& agent, float deltaTime);
     float ComputeRemaining(NavAgent& agent);
+    static void ForgetPathShape(NavAgent& agent);
     Vec3 ComputeSteeringTarget(NavAgent& agent);
     bool WarpAgent(NavAgent& agent, const Vec3& p);
     void MoveAgentTo(NavAgent& agent, const Vec3& p);

@@ -19,7 +19,7 @@ namespace {
 constexpr float kArriveEpsilon = 0.01f;        // m: an agent with no stopping distance stops this close
 constexpr float kArriveNoBraking = 0.1f;       // m: without braking the arrival is called a little early
 constexpr float kMaxAdjustStep = 1.0f;         // m: a target that moved less is followed by bending the path end
-constexpr float kMaxDriftBeforeSearch = 2.0f;  // m: after this much bending, search afresh
+constexpr float kMaxDriftBeforeSearch = 3.0f;  // m: after this much bending, search afresh
 constexpr float kTeleportDistance = 3.0f;      // m: an outside move this long re-places the agent
 
 Vec3 ToVec3(const float* p) { return Vec3(p[0], p[1], p[2]); }
@@ -118,7 +118,7 @@ bool Navigation::BindAgent(NavAgent& a, const Vec3& position) {
     a.sentRadius_ = params.radius;
     a.sentHeight_ = params.height;
     a.nextPosition_ = nearest + Vec3(0.0f, a.baseOffset, 0.0f);
-    a.remainingValid_ = false;
+    ForgetPathShape(a);
     if (a.hasDestination_) a.pending_ = true;
     return true;
 }
@@ -133,7 +133,7 @@ void Navigation::UnbindAgent(NavAgent& a) {
     a.link_ = NavLinkData{};
     a.velocity_ = Vec3(0.0f);
     a.desiredVelocity_ = Vec3(0.0f);
-    a.remainingValid_ = false;
+    ForgetPathShape(a);
 }
 
 void Navigation::SyncAgentParams(NavAgent& a) {
@@ -186,7 +186,7 @@ void Navigation::MoveAgentTo(NavAgent& a, const Vec3& p) {
     ag->corridor.movePosition(&foot.x, mesh.Query(), crowd->getFilter(ag->params.queryFilterType));
     dtVcopy(ag->npos, ag->corridor.getPos());
     a.nextPosition_ = ToVec3(ag->npos) + Vec3(0.0f, a.baseOffset, 0.0f);
-    a.remainingValid_ = false;
+    ForgetPathShape(a);
 }
 
 bool Navigation::WarpAgent(NavAgent& a, const Vec3& p) {
@@ -211,16 +211,15 @@ void Navigation::ResolveDestination(NavAgent& a) {
     dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
     if (ag->state == DT_CROWDAGENT_STATE_OFFMESH) return;  // crossing a link: searched when it lands
     a.pending_ = false;
-    a.remainingValid_ = false;
+    ForgetPathShape(a);
 
     // Project the destination onto the mesh
     dtNavMeshQuery* q = mesh.Query();
     const dtQueryFilter* filter = crowd->getFilter(ag->params.queryFilterType);
     const float horizontal = Sanitize(a.radius, 0.1f) + 1.0f;
     const float ext[3] = {horizontal, std::max(Sanitize(a.height, 0.1f), 1.0f), horizontal};
-    dtPolyRef endRef = 0;
     float endPos[3];
-    q->findNearestPoly(&a.requested_.x, ext, filter, &endRef, endPos);
+    const dtPolyRef endRef = mesh.Project(&a.requested_.x, ext, ag->params.queryFilterType, filter, endPos);
     if (endRef == 0) {
         a.status_ = NavPathStatus::Invalid;
         a.arrived_ = false;
@@ -305,7 +304,7 @@ void Navigation::RepathAfterMeshChange(NavSurface& surface, bool onlyBroken) {
         if (a.surface_ != &surface || a.crowdIndex_ < 0) continue;
         dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
         const dtQueryFilter* filter = crowd->getFilter(ag->params.queryFilterType);
-        a.remainingValid_ = false;
+        ForgetPathShape(a);
         if (!mesh.Mesh()->isValidPolyRef(ag->corridor.getFirstPoly())) {
             dtPolyRef ref = 0;
             float near[3];
@@ -375,6 +374,7 @@ void Navigation::AfterCrowdStep(NavAgent& a, float deltaTime) {
     a.desiredVelocity_ = ToVec3(ag->nvel);
     a.nextPosition_ = ToVec3(ag->npos) + offset;
     a.remainingValid_ = false;
+    a.crowdCornersFresh_ = true;
     if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && a.hasDestination_ && a.status_ != NavPathStatus::Invalid &&
         !a.pending_) {
         a.status_ = ag->partial ? NavPathStatus::Partial : NavPathStatus::Complete;
@@ -434,6 +434,14 @@ void Navigation::AfterCrowdStep(NavAgent& a, float deltaTime) {
     }
 }
 
+void Navigation::ForgetPathShape(NavAgent& a) {
+    a.remainingValid_ = false;
+    a.pathCorners_.clear();
+    a.tailLengths_.clear();
+    a.cornerHint_ = 0;
+    a.crowdCornersFresh_ = false;
+}
+
 float Navigation::ComputeRemaining(NavAgent& a) {
     if (!a.hasDestination_ || a.status_ == NavPathStatus::Invalid) return 0.0f;
     if (a.waitingOnLink_) {
@@ -444,15 +452,50 @@ float Navigation::ComputeRemaining(NavAgent& a) {
     if (a.remainingValid_) return a.remaining_;
     NavMeshTiles& mesh = *a.surface_->mesh_;
     const dtCrowdAgent* ag = mesh.Crowd()->getAgent(a.crowdIndex_);
+
+    // The string-pulled path beyond the next few corners does not change while the agent walks it: when
+    // one of the crowd's corners is a corner of the last full pull, the rest is known.
+    if (a.crowdCornersFresh_ && !a.pathCorners_.empty() && ag->ncorners > 0) {
+        float sum = dtVdist(ag->npos, &ag->cornerVerts[0]);
+        for (int k = 0; k < ag->ncorners; ++k) {
+            if (k > 0) sum += dtVdist(&ag->cornerVerts[(k - 1) * 3], &ag->cornerVerts[k * 3]);
+            const Vec3 c = ToVec3(&ag->cornerVerts[k * 3]);
+            const std::size_t end = std::min(a.pathCorners_.size(), a.cornerHint_ + 6);
+            for (std::size_t j = a.cornerHint_; j < end; ++j) {
+                const Vec3 d = a.pathCorners_[j] - c;
+                if (glm::dot(d, d) < 1e-6f) {
+                    if (k == 0) a.cornerHint_ = j;
+                    a.remaining_ = sum + a.tailLengths_[j];
+                    a.remainingValid_ = true;
+                    return a.remaining_;
+                }
+            }
+        }
+    }
+
+    // Full string-pull of the corridor
     int count = 0;
     mesh.Query()->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
                                    ag->corridor.getPathCount(), mesh.straightBuffer, mesh.straightFlags,
                                    mesh.straightRefs, &count, NavMeshTiles::kMaxPath, 0);
+    a.pathCorners_.clear();
+    a.tailLengths_.clear();
+    a.cornerHint_ = 0;
     float total = 0.0f;
     const float* prev = ag->npos;
     for (int i = 0; i < count; ++i) {
         total += dtVdist(prev, &mesh.straightBuffer[i * 3]);
         prev = &mesh.straightBuffer[i * 3];
+    }
+    // Corners after the start point, with the length left from each.
+    float tail = total;
+    prev = ag->npos;
+    for (int i = 0; i < count; ++i) {
+        tail -= dtVdist(prev, &mesh.straightBuffer[i * 3]);
+        prev = &mesh.straightBuffer[i * 3];
+        if (i == 0) continue;  // the start point itself
+        a.pathCorners_.push_back(ToVec3(prev));
+        a.tailLengths_.push_back(std::max(tail, 0.0f));
     }
     a.remaining_ = total;
     a.remainingValid_ = true;

@@ -139,6 +139,30 @@ TEST_F(Maze, AWallAddedAtRunTimeRebuildsOnlyItsTilesAndClosesTheGap) {
     EXPECT_EQ(a->PathStatus(), NavPathStatus::Complete);
 }
 
+TEST_F(Maze, RemainingDistanceStaysTheLengthOfTheRestOfThePathWhileWalking) {
+    NavAgent* a = Agent(Vec3(3, 0, 2));
+    const Vec3 goal(9, 0, 2);
+    a->SetDestination(goal);
+    platform::NavPath rest;
+    for (int check = 0; check < 8; ++check) {
+        Step(0.6f);
+        ASSERT_TRUE(Nav().CalculatePath(a->GetTransform().Position(), goal, platform::kAllNavAreas, rest));
+        EXPECT_NEAR(a->RemainingDistance(), rest.Length(), 0.15f) << "after " << 0.6f * (check + 1) << " s";
+    }
+}
+
+TEST_F(Maze, ChangedSettingsRebuildEverythingAndAgentsCarryOn) {
+    NavAgent* a = Agent(Vec3(3, 0, 2));
+    a->SetDestination(Vec3(9, 0, 2));
+    Step(1.0f);
+    surface_->agentRadius = 0.4f;
+    const platform::NavBuildReport& r = surface_->BuildNow();
+    EXPECT_TRUE(r.full);
+    EXPECT_TRUE(a->IsOnNavMesh());
+    EXPECT_EQ(a->PathStatus(), NavPathStatus::Complete);
+    EXPECT_TRUE(StepUntil(15.0f, [&] { return Flat(a->GetTransform().Position(), Vec3(9, 0, 2)) < 0.1f; }));
+}
+
 TEST_F(Maze, AnUnchangedRebuildTouchesNoTile) {
     const long long before = surface_->TotalTilesRebuilt();
     const platform::NavBuildReport& r = surface_->BuildNow();
@@ -289,6 +313,45 @@ TEST_F(BlockedCorridor, AnObstacleSurvivesARebuildOfItsTiles) {
     platform::NavPath path;
     Nav().CalculatePath(Vec3(1, 0, 0), Vec3(18, 0, 0), platform::kAllNavAreas, path);
     EXPECT_EQ(path.status, NavPathStatus::Partial);
+}
+
+// ---- Agent types ----
+
+TEST_F(NavLevel, EachAgentTypeWalksItsOwnSurface) {
+    Floor(0, 0, 8, 8);
+    Build();
+    // A second surface for big agents, over a different floor.
+    platform::SceneObject* o = W().CreateObject("BigLevel");
+    o->SetActive(false);
+    auto* big = o->AddComponent<platform::NavSurface>();
+    big->agentTypeId = 1;
+    big->defaultArea = 5;
+    big->agentRadius = 0.8f;
+    big->cellSize = 0.2f;
+    big->AddBox(Vec3(24, -0.25f, 4), Vec3(4, 0.25f, 4));
+    o->SetActive(true);
+    ASSERT_EQ(big->Status(), NavBuildStatus::Built);
+
+    NavAgent* small = Agent(Vec3(2, 0, 2), "Small");
+    NavAgent* large = Agent(Vec3(22, 0, 2), "Large");
+    large->agentTypeId = 1;
+    large->radius = 0.8f;
+    NavAgent* lost = Agent(Vec3(22, 0, 2), "Lost");  // type 0 on the big floor: no mesh for it there
+    Frames(1);
+    EXPECT_TRUE(small->IsOnNavMesh());
+    EXPECT_TRUE(large->IsOnNavMesh());
+    EXPECT_FALSE(lost->IsOnNavMesh());
+    EXPECT_EQ(large->Surface(), big);
+    large->SetDestination(Vec3(26, 0, 6));
+    EXPECT_EQ(large->PathStatus(), NavPathStatus::Complete);
+
+    NavHit hit;
+    EXPECT_TRUE(Nav().SamplePosition(Vec3(24, 0, 4), 1.0f, platform::kAllNavAreas, hit));
+    EXPECT_EQ(hit.mask, 1u << 5);
+    EXPECT_FALSE(Nav().SamplePosition(Vec3(24, 0, 4), 1.0f, platform::kAllNavAreas, hit, 0));
+    platform::NavPath path;
+    EXPECT_FALSE(Nav().CalculatePath(Vec3(22, 0, 2), Vec3(26, 0, 6), platform::kAllNavAreas, path, 0));
+    EXPECT_TRUE(Nav().CalculatePath(Vec3(22, 0, 2), Vec3(26, 0, 6), platform::kAllNavAreas, path, 1));
 }
 
 // ---- Surfaces without geometry, disabled surfaces ----
