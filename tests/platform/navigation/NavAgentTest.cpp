@@ -25,7 +25,9 @@ protected:
 
 class Corridor : public NavLevel {
 protected:
-    void SetUp() override {
+    void SetUp() override { SetUpLevel(); }
+    void SetUpLevel() {
+        if (W().ObjectCount() == 0) MakeSurface();
         Floor(-1, -1, 21, 1);
         Wall(-1, 1, 21, 1.2f);
         Wall(-1, -1.2f, 21, -1);
@@ -215,6 +217,87 @@ TEST_F(Corridor, AgentsPassingEachOtherKeepApart) {
     EXPECT_GT(closest, 0.45f) << "two agents of radius 0.3 overlapped";
     EXPECT_LT(Flat(a->GetTransform().Position(), Vec3(16, 0, 0)), 0.5f);
     EXPECT_LT(Flat(b->GetTransform().Position(), Vec3(2, 0, 0)), 0.5f);
+}
+
+// Sets its agent's destination from its frame update, as gameplay does.
+class GoThere final : public platform::Component {
+    PLATFORM_COMPONENT(GoThere)
+public:
+    Vec3 target{0.0f};
+    void OnUpdate() override { GetComponent<NavAgent>()->SetDestination(target); }
+};
+
+TEST_F(Corridor, ADestinationSetInAFrameUpdateIsFollowedInTheSameFrame) {
+    NavAgent* a = Agent(Vec3(1, 0, 0));
+    a->acceleration = 100.0f;
+    a->Owner().AddComponent<GoThere>()->target = Vec3(15, 0, 0);
+    W().Tick(frameStep_);
+    EXPECT_GT(a->GetTransform().Position().x, 1.0f + 1e-3f);
+    EXPECT_EQ(a->PathStatus(), NavPathStatus::Complete);
+}
+
+TEST_F(Corridor, TheSameInputGivesTheSameRun) {
+    auto run = [this] {
+        ResetWorld(platform::WorldSettings{});
+        SetUpLevel();
+        NavAgent* a = Agent(Vec3(2, 0, 0.2f), "A");
+        NavAgent* b = Agent(Vec3(16, 0, -0.2f), "B");
+        a->SetDestination(Vec3(16, 0, 0));
+        b->SetDestination(Vec3(2, 0, 0));
+        Step(3.0f);
+        return std::pair<Vec3, Vec3>(a->GetTransform().Position(), b->GetTransform().Position());
+    };
+    const auto first = run();
+    const auto second = run();
+    EXPECT_EQ(first.first, second.first);
+    EXPECT_EQ(first.second, second.second);
+}
+
+TEST_F(Corridor, AgentsSteerAroundAnObstacleThatDoesNotCarve) {
+    platform::SceneObject* post = W().CreateObject("Post");
+    // A post a little off the corridor's middle: room to pass on one side.
+    post->GetTransform().SetPosition(Vec3(8, 0, -0.2f));
+    auto* ob = post->AddComponent<platform::NavObstacle>();
+    ob->shape = platform::NavObstacleShape::Capsule;
+    ob->radius = 0.25f;
+    ob->carve = false;
+    NavAgent* a = Agent(Vec3(2, 0, 0));
+    a->speed = 2.0f;
+    a->SetDestination(Vec3(14, 0, 0));
+    float closest = 100.0f;
+    // The squeeze between post and wall is slow going, so allow plenty of time.
+    for (int i = 0; i < 20 * 60; ++i) {
+        W().Tick(frameStep_);
+        closest = std::min(closest, Flat(a->GetTransform().Position(), Vec3(8, 0, -0.2f)));
+    }
+    EXPECT_FALSE(ob->IsCarving());
+    EXPECT_GT(closest, 0.45f) << "walked through the obstacle (radii 0.3 + 0.25)";
+    EXPECT_LT(Flat(a->GetTransform().Position(), Vec3(14, 0, 0)), 0.3f);
+}
+
+TEST_F(Corridor, ComponentsCopyTheirDesignerFields) {
+    platform::SceneObject* t = W().CreateTemplate("Soldier");
+    auto* a = t->AddComponent<NavAgent>();
+    a->speed = 7.0f;
+    a->stoppingDistance = 0.4f;
+    a->autoTraverseOffMeshLink = false;
+    a->areaMask = 1u << 4;
+    a->baseOffset = 0.1f;
+    auto* ob = t->AddComponent<platform::NavObstacle>();
+    ob->carve = true;
+    ob->timeToStationary = 1.5f;
+    platform::SceneObject* copy = W().Instantiate(*t, Vec3(3, 0, 0), platform::Quat(1, 0, 0, 0));
+    const NavAgent* c = copy->GetComponent<NavAgent>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->speed, 7.0f);
+    EXPECT_EQ(c->stoppingDistance, 0.4f);
+    EXPECT_FALSE(c->autoTraverseOffMeshLink);
+    EXPECT_EQ(c->areaMask, 1u << 4);
+    EXPECT_EQ(c->baseOffset, 0.1f);
+    EXPECT_TRUE(copy->GetComponent<platform::NavObstacle>()->carve);
+    EXPECT_EQ(copy->GetComponent<platform::NavObstacle>()->timeToStationary, 1.5f);
+    EXPECT_NE(copy->AddComponent("NavLink"), nullptr) << "registered by name";
+    EXPECT_EQ(copy->AddComponent<NavAgent>(), c) << "one agent per object";
 }
 
 }  // namespace

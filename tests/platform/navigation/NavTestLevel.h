@@ -19,6 +19,11 @@ class NavLevel : public testing_support::WorldFixture {
 protected:
     explicit NavLevel(float frameStep = 1.0f / 60.0f) : WorldFixture(frameStep) {
         platform::RegisterNavigationTypes();
+        MakeSurface();
+    }
+
+    /// The level object with its surface (4 m tiles, 0.1 m cells, agents of radius 0.3).
+    void MakeSurface() {
         level_ = W().CreateObject("Level");
         level_->SetActive(false);  // configure before the surface's first enable
         surface_ = level_->AddComponent<platform::NavSurface>();
@@ -26,7 +31,7 @@ protected:
         surface_->agentRadius = 0.3f;
         surface_->cellSize = 0.1f;
         surface_->cellHeight = 0.1f;
-        surface_->tileSize = 40;  // 4 m tiles
+        surface_->tileSize = 40;
         level_->SetActive(true);
     }
 
