@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -474,6 +475,26 @@ void BM_Build_OursOneWall(benchmark::State& state) {
 }
 BENCHMARK(BM_Build_OursOneWall)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// Where 50 chasers stand after 300 frames of a fixed chase: a faster run that changed the result shows.
+std::uint64_t ChaseStateHash() {
+    Scene& s = TheScene();
+    std::mt19937 rng(3);
+    OurAgents ours(s, rng);
+    MovingTarget target(s.targetRoute);
+    for (int frame = 0; frame < 300; ++frame) {
+        target.Advance(kFrame);
+        for (auto* a : ours.agents) a->SetDestination(target.position);
+        s.world->Tick(kFrame);
+    }
+    std::uint64_t hash = 1469598103934665603ull;
+    for (auto* a : ours.agents) {
+        const Vec3 p = a->GetTransform().Position();
+        for (float c : {p.x, p.y, p.z})
+            hash = (hash ^ static_cast<std::uint64_t>(std::llround(c * 1000.0f))) * 1099511628211ull;
+    }
+    return hash;
+}
+
 double Seconds(const char* name) {
     auto it = g_seconds.find(name);
     return it == g_seconds.end() ? 0.0 : it->second;
@@ -511,6 +532,7 @@ int main(int argc, char** argv) {
     std::printf("builds: plain single tile %.0f ms (NAV_BENCH_SINGLE_TILE=1), ours tiled full %.1f ms, one wall %.2f ms (%d tiles)\n",
                 Seconds("BM_Build_PlainSingleTile") * 1e3, Seconds("BM_Build_OursFull") * 1e3,
                 Seconds("BM_Build_OursOneWall") * 1e3, static_cast<int>(g_counters["one_wall_tiles"]));
+    std::printf("chase state hash %016llx\n", static_cast<unsigned long long>(ChaseStateHash()));
     std::printf("nav: query_ratio=%.3f chase_ratio=%.3f rebuild_ratio=%.3f\n", query, chase, rebuild);
     return 0;
 }

@@ -124,12 +124,27 @@ TEST_F(Corridor, AMovingTargetBendsThePathInsteadOfSearchingEachFrame) {
     EXPECT_LT(Flat(chaser->GetTransform().Position(), Vec3(18, 0, 0.3f)), 0.5f);
 }
 
+TEST_F(Corridor, TheObjectTurnsAtTheAngularSpeed) {
+    NavAgent* a = Agent(Vec3(1, 0, 0));  // facing +z, sent along +x
+    a->angularSpeed = 90.0f;
+    a->acceleration = 100.0f;
+    a->SetDestination(Vec3(15, 0, 0));
+    Step(0.5f);
+    const platform::Vec3 f = a->GetTransform().Forward();
+    const float turned = glm::degrees(std::atan2(f.x, f.z));
+    EXPECT_NEAR(turned, 45.0f, 2.0f);
+    Step(1.0f);
+    EXPECT_GT(a->GetTransform().Forward().x, 0.999f);
+}
+
 TEST_F(Corridor, WithUpdatePositionOffTheAgentSimulatesAloneAndResumesWithoutAJump) {
     NavAgent* a = Agent(Vec3(1, 0, 0));
     a->updatePosition = false;
+    a->updateRotation = false;
     a->SetDestination(Vec3(15, 0, 0));
     Step(1.0f);
     EXPECT_NEAR(a->GetTransform().Position().x, 1.0f, 1e-4f) << "the caller owns the transform";
+    EXPECT_GT(a->GetTransform().Forward().z, 0.9999f) << "and its rotation";
     EXPECT_GT(a->NextPosition().x, 2.0f);
 
     // The caller's body moved to x = 3 on its own; resyncing through the next position keeps the path.
