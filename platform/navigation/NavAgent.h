@@ -155,6 +155,7 @@ private:
     // Logged faults (each once until the state clears)
     bool loggedOffMesh_ = false;
     bool loggedBadTarget_ = false;
+    bool loggedBadField_ = false;
 };
 
 }  // namespace platform

@@ -292,8 +292,7 @@ void NavMeshTiles::RemoveTile(int tx, int ty) {
 }
 
 bool NavMeshTiles::BuildTile(int tx, int ty, const std::vector<NavSourceInput>& sources,
-                             const std::vector<std::array<float, 6>>& bounds, const std::vector<int>& candidates,
-                             float ymin, float ymax) {
+                             const std::vector<int>& candidates, float ymin, float ymax) {
     const NavBuildSettings& s = settings_;
     rcContext ctx(false);
     const int walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
@@ -319,7 +318,6 @@ bool NavMeshTiles::BuildTile(int tx, int ty, const std::vector<NavSourceInput>& 
     std::vector<unsigned char> areas;
     for (int si : candidates) {
         const NavSourceInput& src = sources[static_cast<std::size_t>(si)];
-        (void)bounds;
         tris.clear();
         for (std::size_t t = 0; t + 2 < src.indices.size(); t += 3) {
             const Vec3& a = src.vertices[static_cast<std::size_t>(src.indices[t])];
@@ -483,7 +481,7 @@ NavBuildReport NavMeshTiles::Build(const NavBuildSettings& settings, const std::
         const float base = (std::floor(ymin / settings.cellHeight) - 1.0f) * settings.cellHeight +
                            settings.cellHeight * 1e-3f;
         RemoveTile(key.x, key.y);
-        if (!BuildTile(key.x, key.y, sources, bounds, list, base, ymax)) ok = false;
+        if (!BuildTile(key.x, key.y, sources, list, base, ymax)) ok = false;
     }
     tileHashes_ = std::move(newHashes);
 

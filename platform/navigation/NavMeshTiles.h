@@ -97,6 +97,7 @@ public:
         bool operator<(const TileKey& o) const { return x != o.x ? x < o.x : y < o.y; }
     };
 
+    // Scratch space for the service's queries on this mesh (single-threaded).
     dtPolyRef pathBuffer[kMaxPath];
     float straightBuffer[kMaxPath * 3];
     unsigned char straightFlags[kMaxPath];
@@ -106,8 +107,7 @@ private:
     friend struct NavMeshProcess;
     bool InitRuntime(const NavBuildSettings& settings);
     void DestroyRuntime();
-    bool BuildTile(int tx, int ty, const std::vector<NavSourceInput>& sources,
-                   const std::vector<std::array<float, 6>>& bounds, const std::vector<int>& candidates,
+    bool BuildTile(int tx, int ty, const std::vector<NavSourceInput>& sources, const std::vector<int>& candidates,
                    float ymin, float ymax);
     void RemoveTile(int tx, int ty);
     void RebuildNavTilesAt(const Vec3& p);

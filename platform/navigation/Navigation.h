@@ -19,6 +19,7 @@ class NavLink;
 class NavObstacle;
 class NavSurface;
 class NavMeshTiles;
+struct NavLinkDef;
 
 /// Registers every navigation component type for content loading.
 void RegisterNavigationTypes();
@@ -67,7 +68,7 @@ public:
     /// A surface's mesh was rebuilt: agents on it recompute their paths, links are re-attached.
     void OnSurfaceRebuilt(NavSurface& surface, bool recreated = false);
     /// The links of every surface of agentTypeId, in world space (used by builds).
-    void CollectLinks(int agentTypeId, std::vector<struct NavLinkDef>& out) const;
+    void CollectLinks(int agentTypeId, std::vector<NavLinkDef>& out) const;
 
 private:
     friend class NavAgent;

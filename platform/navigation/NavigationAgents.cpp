@@ -31,6 +31,7 @@ std::string Describe(const Vec3& v) {
 }
 
 float Sanitize(float v, float lo) { return std::isfinite(v) ? std::max(v, lo) : lo; }
+float Finite0(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 dtCrowdAgentParams MakeParams(const NavAgent& a, int filter, float maxSpeed) {
     dtCrowdAgentParams p{};
@@ -79,7 +80,7 @@ NavSurface* Navigation::FindSurfaceFor(int agentTypeId, const Vec3& p, float hor
 
 bool Navigation::BindAgent(NavAgent& a, const Vec3& position) {
     if (!Finite(position)) return false;
-    const Vec3 foot = position - Vec3(0.0f, a.baseOffset, 0.0f);
+    const Vec3 foot = position - Vec3(0.0f, Finite0(a.baseOffset), 0.0f);
     std::uint64_t ref = 0;
     Vec3 nearest(0.0f);
     const float horizontal = Sanitize(a.radius, 0.1f) + 0.5f;
@@ -117,7 +118,7 @@ bool Navigation::BindAgent(NavAgent& a, const Vec3& position) {
     a.sentAccel_ = params.maxAcceleration;
     a.sentRadius_ = params.radius;
     a.sentHeight_ = params.height;
-    a.nextPosition_ = nearest + Vec3(0.0f, a.baseOffset, 0.0f);
+    a.nextPosition_ = nearest + Vec3(0.0f, Finite0(a.baseOffset), 0.0f);
     ForgetPathShape(a);
     if (a.hasDestination_) a.pending_ = true;
     return true;
@@ -138,6 +139,15 @@ void Navigation::UnbindAgent(NavAgent& a) {
 
 void Navigation::SyncAgentParams(NavAgent& a) {
     if (a.crowdIndex_ < 0) return;
+    if (!a.loggedBadField_) {
+        for (float v : {a.speed, a.acceleration, a.radius, a.height, a.angularSpeed, a.stoppingDistance, a.baseOffset}) {
+            if (std::isfinite(v)) continue;
+            a.loggedBadField_ = true;
+            Log::Error("NavAgent", "<color=red>Setting is not a finite number</color> [" + a.Owner().Name() +
+                                       ": using a safe value]");
+            break;
+        }
+    }
     NavMeshTiles& mesh = *a.surface_->mesh_;
     if (a.areaMask != a.sentMask_) {
         a.filterIndex_ = mesh.CrowdFilterFor(a.areaMask);
@@ -177,7 +187,7 @@ void Navigation::MoveAgentTo(NavAgent& a, const Vec3& p) {
     NavMeshTiles& mesh = *a.surface_->mesh_;
     dtCrowd* crowd = mesh.Crowd();
     dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
-    const Vec3 foot = p - Vec3(0.0f, a.baseOffset, 0.0f);
+    const Vec3 foot = p - Vec3(0.0f, Finite0(a.baseOffset), 0.0f);
     if (glm::distance(foot, ToVec3(ag->npos)) > kTeleportDistance || ag->state != DT_CROWDAGENT_STATE_WALKING) {
         UnbindAgent(a);
         BindAgent(a, p);  // the destination, if any, is searched again from the new place
@@ -185,7 +195,7 @@ void Navigation::MoveAgentTo(NavAgent& a, const Vec3& p) {
     }
     ag->corridor.movePosition(&foot.x, mesh.Query(), crowd->getFilter(ag->params.queryFilterType));
     dtVcopy(ag->npos, ag->corridor.getPos());
-    a.nextPosition_ = ToVec3(ag->npos) + Vec3(0.0f, a.baseOffset, 0.0f);
+    a.nextPosition_ = ToVec3(ag->npos) + Vec3(0.0f, Finite0(a.baseOffset), 0.0f);
     ForgetPathShape(a);
 }
 
@@ -343,7 +353,7 @@ void Navigation::AfterCrowdStep(NavAgent& a, float deltaTime) {
         UnbindAgent(a);
         return;
     }
-    const Vec3 offset(0.0f, a.baseOffset, 0.0f);
+    const Vec3 offset(0.0f, Finite0(a.baseOffset), 0.0f);
 
     // Off-mesh links
     if (ag->state == DT_CROWDAGENT_STATE_OFFMESH) {
@@ -445,7 +455,7 @@ void Navigation::ForgetPathShape(NavAgent& a) {
 float Navigation::ComputeRemaining(NavAgent& a) {
     if (!a.hasDestination_ || a.status_ == NavPathStatus::Invalid) return 0.0f;
     if (a.waitingOnLink_) {
-        return glm::distance(a.nextPosition_ - Vec3(0.0f, a.baseOffset, 0.0f), a.link_.end) +
+        return glm::distance(a.nextPosition_ - Vec3(0.0f, Finite0(a.baseOffset), 0.0f), a.link_.end) +
                glm::distance(a.link_.end, a.target_);
     }
     if (a.crowdIndex_ < 0) return 0.0f;
@@ -526,7 +536,7 @@ void Navigation::CompleteLink(NavAgent& a) {
     a.waitingOnLink_ = false;
     a.link_ = NavLinkData{};
     a.surface_ = nullptr;
-    if (BindAgent(a, end + Vec3(0.0f, a.baseOffset, 0.0f))) {
+    if (BindAgent(a, end + Vec3(0.0f, Finite0(a.baseOffset), 0.0f))) {
         if (a.updatePosition) {
             a.GetTransform().SetPosition(a.nextPosition_);
             a.lastWritten_ = a.nextPosition_;

@@ -73,6 +73,15 @@ TEST_F(OpenFloor, NonFiniteInputIsRejectedWithALogLine) {
     EXPECT_EQ(log.Count(platform::LogLevel::Error), 6) << log.Dump();
     Frames(2);
     EXPECT_TRUE(a->IsOnNavMesh());
+
+    // Broken designer values: one line, and the agent keeps to the mesh.
+    a->speed = nan;
+    a->baseOffset = std::numeric_limits<float>::infinity();
+    a->SetDestination(Vec3(8, 0, 8));
+    Step(0.5f);
+    EXPECT_EQ(log.Count("Setting is not a finite number"), 1);
+    EXPECT_TRUE(platform::IsFinite(a->GetTransform().Position()));
+    EXPECT_TRUE(a->IsOnNavMesh());
 }
 
 TEST_F(OpenFloor, ADestinationOffTheMeshGivesAnInvalidPathLoggedOnce) {
