@@ -123,7 +123,7 @@ TEST_F(Maze, AWallAddedAtRunTimeRebuildsOnlyItsTilesAndClosesTheGap) {
     Step(1.0f);
 
     const platform::NavBuildReport before = surface_->LastBuild();
-    Wall(5.9f, 9, 6.1f, 12);  // close the gap
+    const int plug = Wall(5.9f, 9, 6.1f, 12);  // close the gap
     const platform::NavBuildReport& after = surface_->BuildNow();
     EXPECT_EQ(after.status, NavBuildStatus::Built);
     EXPECT_FALSE(after.full);
@@ -143,7 +143,7 @@ TEST_F(Maze, AWallAddedAtRunTimeRebuildsOnlyItsTilesAndClosesTheGap) {
     EXPECT_EQ(a->PathStatus(), NavPathStatus::Partial);
 
     // Opening it again brings the complete path back.
-    ASSERT_TRUE(surface_->RemoveTriangles(6 + 1));  // the closing wall was the 7th soup
+    ASSERT_TRUE(surface_->RemoveTriangles(plug));
     surface_->BuildNow();
     EXPECT_EQ(a->PathStatus(), NavPathStatus::Complete);
 }
