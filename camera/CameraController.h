@@ -51,3 +51,6 @@ class CameraController : public platform::Component {
 };
 
 void RegisterCameraTypes();
+
+// The character is a designer-set field; its description needs the whole type.
+#include "character/Controller.h"

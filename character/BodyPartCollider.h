@@ -41,3 +41,7 @@ class BodyPartCollider : public platform::Component {
 };
 
 PLATFORM_ENUM_NAMES(BodyPartCollider::BodyPart, "Head", "Hands", "Legs", "Body")
+
+// Both owners are designer-visible fields; their descriptions need the whole types.
+#include "ai/AIController.h"
+#include "character/Controller.h"

@@ -14,7 +14,6 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Math.h"
-#include "platform/ui/Sprite.h"
 #include "platform/ui/Texture.h"
 #include "weapons/WeaponsHelper.h"
 

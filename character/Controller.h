@@ -29,7 +29,7 @@
 #include "platform/physics/CapsuleMover.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/ui/Texture.h"
-#include "platform/ui/UIRawImage.h"
+#include "platform/ui/UIGraphic.h"
 
 class CameraController;
 class GameManager;
@@ -240,7 +240,7 @@ class Controller : public platform::Component {
             .Field("DebugMode", &Controller::DebugMode)
             .Field("multiplayerTeam", &Controller::multiplayerTeam)
             .Field("canKillOthers", &Controller::canKillOthers)
-            .Requires<platform::AnimationStateMachine>();
+            .template Requires<platform::AnimationStateMachine>();
     }
 
     // ---- Health, damage and death ----
@@ -297,3 +297,6 @@ private:
 };
 
 void RegisterCharacterTypes();
+
+// The camera rig is a designer-set field; its description needs the whole type.
+#include "camera/CameraController.h"

@@ -12,7 +12,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/World.h"
-#include "platform/display/Cursor.h"
 #include "platform/display/Display.h"
 #include "platform/math/Format.h"
 #include "platform/physics/RigidBody.h"
@@ -134,7 +133,7 @@ void Controller::ControlHealth(std::string_view /*attackType*/,
         platform::UIImage* bar = hud.HealthBar.Get();
         if (bar != nullptr) {
             bar->color = kGreen;
-            bar->fillAmount = fill;
+            bar->SetFillAmount(fill);
         }
         if (platform::UIRawImage* splatter = hud.bloodSplatter.Get()) {
             if (!splatter->Owner().ActiveSelf()) splatter->Owner().SetActive(true);
@@ -144,7 +143,7 @@ void Controller::ControlHealth(std::string_view /*attackType*/,
         }
         if (bar != nullptr) {
             bar->color = HealthBarColor(health);
-            bar->fillAmount = fill;
+            bar->SetFillAmount(fill);
         }
     }
     if (health <= 0.0f) Death("", attackerActorID);
@@ -155,12 +154,13 @@ void Controller::Death(std::string_view /*attackType*/, const std::optional<Help
     dead_ = true;
     platform::World& world = GetWorld();
     // The settings' mobile debug flag joins this test with the project settings object.
-    const bool touchControls = platform::Display::IsMobilePlatform();
+    platform::Display& display = world.GetSystem<platform::Display>();
+    const bool touchControls = display.IsMobile();
 
     // Cursor back for the menus.
     if (!touchControls) {
-        platform::Cursor::SetVisible(true);
-        platform::Cursor::SetLockState(platform::CursorLockState::None);
+        display.SetCursorVisible(true);
+        display.SetCursorLockState(platform::CursorLock::None);
     }
 
     // The body falls as a ragdoll.
@@ -183,10 +183,10 @@ void Controller::Death(std::string_view /*attackType*/, const std::optional<Help
         for (std::size_t i = 0; i < 8 && i < wheel.WeaponsButtons.size(); ++i) {
             platform::UIButton* button = wheel.WeaponsButtons[i].Get();
             if (button == nullptr) continue;
-            if (button->transition == platform::UIButton::Transition::SpriteSwap) {
-                if (platform::UIImage* image = button->targetGraphic.Get(); image != nullptr && i < wheel.normButtonsSprites.size())
+            if (button->transition == platform::UITransition::SpriteSwap) {
+                if (platform::UIImage* image = button->TargetImage(); image != nullptr && i < wheel.normButtonsSprites.size())
                     image->sprite = wheel.normButtonsSprites[i];
-            } else if (button->transition == platform::UIButton::Transition::ColorTint) {
+            } else if (button->transition == platform::UITransition::ColorTint) {
                 if (i < wheel.normButtonsColors.size()) button->colors.normalColor = wheel.normButtonsColors[i];
             }
         }

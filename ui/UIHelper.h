@@ -10,11 +10,9 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Math.h"
-#include "platform/ui/Sprite.h"
+#include "platform/ui/Texture.h"
 #include "platform/ui/UIButton.h"
-#include "platform/ui/UIImage.h"
-#include "platform/ui/UIRawImage.h"
-#include "platform/ui/UIText.h"
+#include "platform/ui/UIGraphic.h"
 
 namespace UIHelper {
 

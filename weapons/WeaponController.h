@@ -17,7 +17,7 @@ class WeaponController : public platform::Component {
     /// Index of the current attack in Attacks.
     int currentAttack = 0;
     /// The carrier; set when the inventory creates the weapon.
-    platform::Handle<Controller> Controller;
+    platform::Handle<::Controller> Controller;
 
     static void Describe(auto& f) {
         f.Field("Attacks", &WeaponController::Attacks).Field("currentAttack", &WeaponController::currentAttack);
