@@ -21,6 +21,7 @@
 #include "common/IKHelper.h"
 #include "common/MultiplayerHelper.h"
 #include "platform/animation/AnimationGraph.h"
+#include "platform/animation/AnimationOverrides.h"
 #include "platform/animation/AnimationStateMachine.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/audio/SoundSource.h"
@@ -75,6 +76,9 @@ class Controller : public platform::Component {
     platform::Handle<platform::AnimationStateMachine> anim;  ///< taken at set-up
     /// The character's animation graph.
     std::shared_ptr<const platform::AnimationGraph> characterAnimatorController;
+    /// A per-character copy of the graph whose clips weapons replace; built at set-up.
+    std::shared_ptr<platform::AnimationOverrides> newController;
+    Helper::AnimationClipOverrides ClipOverrides;  ///< the override list of newController
 
     CharacterHelper::CharacterOffset CharacterOffset;
     CharacterHelper::BodyObjects BodyObjects;

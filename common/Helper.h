@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation/AnimationOverrides.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
@@ -18,6 +19,12 @@ namespace Helper {
 
 /// An axis of the object's own frame.
 enum class RotationAxes { X = 0, Y = 1, Z = 2 };
+
+/// The clip overrides of a character's animation graph: one (original, replacement) pair per clip slot, in
+/// slot order, read from its override graph at set-up and written back when weapons replace clips.
+struct AnimationClipOverrides {
+    std::vector<platform::ClipOverride> overrides;
+};
 
 /// Names an attacker for team play; damage entries pass it along untouched. Single-player callers pass none
 /// (an empty std::optional at the damage entries).
