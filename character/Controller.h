@@ -300,6 +300,10 @@ private:
     float spineAngleX_ = 0.0f;
 };
 
+PLATFORM_ENUM_NAMES(Controller::Direction, "Forward", "Backward", "Left", "Right", "Stationary", "ForwardLeft",
+                    "ForwardRight", "BackwardLeft", "BackwardRight")
+
+/// Registers the character's component types by name (content files name them).
 void RegisterCharacterTypes();
 
 // The camera rig is a designer-set field; its description needs the whole type.

@@ -99,7 +99,9 @@ TEST_F(BodyParts, OneSwingHurtsOnceAndAgainAfterTheVolumeIsSwitchedBackOn) {
     Step(0.5f);
     EXPECT_FLOAT_EQ(victim.controller->health, 70.0f) << "staying in contact deals nothing more";
 
-    knife.box->SetEnabled(false);  // the weapon between two swings
+    // The weapon between two swings.
+    CharacterHelper::SetMeleeCollider(knife.box, knife.controller, 30.0f, 3);
+    ASSERT_FALSE(knife.box->Enabled());
     Step(0.1f);
     EXPECT_TRUE(victim.controller->colliderAttackers.empty()) << "the switched-off volume's record is dropped";
     knife.box->SetEnabled(true);
