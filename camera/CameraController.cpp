@@ -1,0 +1,3 @@
+#include "camera/CameraController.h"
+
+void RegisterCameraTypes() { platform::TypeOf<CameraController>(); }

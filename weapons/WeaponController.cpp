@@ -1,0 +1,3 @@
+#include "weapons/WeaponController.h"
+
+void RegisterWeaponsTypes() { platform::TypeOf<WeaponController>(); }
