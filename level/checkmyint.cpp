@@ -17,6 +17,6 @@ void checkmyint::OnStart() {
 void checkmyint::OnUpdate() {
     SceneObject* badge = g.Get();
     if (badge == nullptr) return;
-    bool offline = GetWorld().GetSystem<Reachability>().Current() == NetworkReachability::NotReachable;
+    bool offline = GetWorld().GetSystem<Reachability>().Status() == NetworkReachability::None;
     badge->SetActive(offline);
 }

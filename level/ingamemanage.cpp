@@ -78,7 +78,7 @@ void ingamemanage::OnUpdate() {
     }
     if (time != nullptr) {
         time->SetText(TimeText());
-        if (mtime <= kRedTextTime) time->SetColor(Color{1.0f, 0.0f, 0.0f, 1.0f});
+        if (mtime <= kRedTextTime) time->color = Color{1.0f, 0.0f, 0.0f, 1.0f};
     }
 
     // Win

@@ -8,8 +8,8 @@
 
 #include "platform/audio/SoundClip.h"
 #include "platform/core/World.h"
-#include "platform/ui/Sprite.h"
-#include "platform/ui/UIText.h"
+#include "platform/ui/Texture.h"
+#include "platform/ui/UIGraphic.h"
 
 class myenemctr;
 
