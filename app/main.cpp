@@ -29,7 +29,8 @@ std::filesystem::path FindContent(const char* argv0) {
 int main(int argc, char** argv) {
     GameOptions options;
     if (auto exit = ParseGameOptions(argc, argv, options)) return *exit;
-    std::filesystem::path content = options.contentRoot.empty() ? FindContent(argv[0]) : options.contentRoot;
+    std::filesystem::path content =
+        options.contentRoot.empty() ? FindContent(argv[0]) : std::filesystem::path(options.contentRoot);
     RegisterGameTypes();
 
     if (options.checkContent) return CheckContent(content, stdout) == 0 ? 0 : 1;

@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "platform/audio/SoundClip.h"
+#include "platform/audio/SoundSource.h"
 #include "platform/core/World.h"
+#include "platform/effects/ParticleEmitter.h"
+#include "platform/navigation/NavAgent.h"
 #include "platform/physics/RaycastHit.h"
 
-namespace platform {
-class NavAgent;
-class SoundSource;
-class ParticleEmitter;
-}  // namespace platform
 class ingamemanage;
 
 class myenemctr final : public platform::Component {

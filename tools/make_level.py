@@ -184,6 +184,7 @@ def player_template():
              "playDamageSoundsDelay": 0, "BodyParts": body_parts},
             {"type": "SoundSource"},
             {"type": "CapsuleMover", "center": [0, 0.9, 0], "height": 1.8, "radius": 0.35},
+            {"type": "AnimationStateMachine", "graph": "animation/character"},
         ],
         "children": root_children}}
 
@@ -232,18 +233,18 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim):
         {"name": "Time", "id": "timetxt", "components": [
             {"type": "UIRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
              "anchoredPosition": [0, -20], "sizeDelta": [240, 60]},
-            {"type": "UIText", "text": "00:00", "fontSize": 48, "color": [1, 1, 1, 1], "alignment": "Center"}]},
+            {"type": "UIText", "text": "00:00", "fontSize": 48, "color": [1, 1, 1, 1], "alignment": "MiddleCenter"}]},
         {"name": "Kills", "id": "enemtxt", "components": [
             {"type": "UIRect", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
              "anchoredPosition": [-20, -20], "sizeDelta": [200, 50]},
-            {"type": "UIText", "text": "0/0", "fontSize": 36, "color": [1, 1, 1, 1], "alignment": "Right"}]},
+            {"type": "UIText", "text": "0/0", "fontSize": 36, "color": [1, 1, 1, 1], "alignment": "MiddleRight"}]},
         {"name": "Win Panel", "id": "winpnl", "active": False, "components": [
             {"type": "UIRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [600, 200]},
             {"type": "UIImage", "color": [0, 0.4, 0, 0.8]}], "children": [
             {"name": "Win Text", "components": [
                 {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1]},
                 {"type": "UIText", "text": "Level cleared!", "fontSize": 56, "color": [1, 1, 1, 1],
-                 "alignment": "Center"}]}]},
+                 "alignment": "MiddleCenter"}]}]},
     ]})
     objects.append({"name": "Level Rules", "components": [
         {"type": "ingamemanage", "sp": ["sprites/face0", "sprites/face1", "sprites/face2", "sprites/face3"],
@@ -261,8 +262,34 @@ def home_scene():
     ]}
 
 
+def screen_graph():
+    """The hit flash over the screen: idle, and a short "myhitanim" that returns to idle."""
+    return {
+        "clips": {"Idle": {"length": 1.0, "loop": True}, "Flash": {"length": 0.3, "loop": False}},
+        "layers": [{"name": "Base", "defaultState": "Idle", "states": [
+            {"name": "Idle", "clip": "Idle"}, {"name": "myhitanim", "clip": "Flash"}],
+            "transitions": [{"from": "myhitanim", "to": "Idle", "exitTime": 1.0}]}]}
+
+
+def character_graph():
+    """The player character's graph until its locomotion exists: an idle base layer and the upper-body layers."""
+    return {
+        "parameters": [{"name": n, "type": "bool"} for n in
+                       ("Move", "Aim", "Attack", "Pause", "OnFloor", "TPS", "FPS", "TDS", "Movement in All Directions")],
+        "clips": {"Idle": {"length": 2.0, "loop": True}, "Walk": {"length": 1.0, "loop": True}},
+        "layers": [
+            {"name": "Base", "ik": True, "defaultState": "Idle",
+             "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Walk", "clip": "Walk"}]},
+            {"name": "FP Upper Body", "weight": 0.0, "states": [{"name": "Idle", "clip": "Idle"}]},
+            {"name": "TP Upper Body", "weight": 1.0, "ik": True, "states": [{"name": "Idle", "clip": "Idle"}]},
+            {"name": "Extra", "weight": 0.0, "states": [{"name": "Idle", "clip": "Idle"}]},
+        ]}
+
+
 def main():
     write("project", {"scenes": ["scenes/home", "scenes/level1", "scenes/level2"], "layers": LAYERS})
+    write("animation/screen", screen_graph())
+    write("animation/character", character_graph())
     write("scenes/home", home_scene())
     write("templates/chaser", chaser_template())
     write("templates/player", player_template())
