@@ -191,7 +191,7 @@ class Needed final : public Component {
 };
 class Needs final : public Component {
     PLATFORM_COMPONENT(Needs)
-    static void Describe(auto& f) { f.Requires<Needed>(); }
+    static void Describe(auto& f) { f.template Requires<Needed>(); }
 };
 
 TEST_F(ObjectModelTest, RequiredComponentsAreAddedOnceAndCopiedOnce) {
