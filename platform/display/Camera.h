@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/core/Component.h"
+#include "platform/physics/Bounds.h"
 #include "platform/core/Reflection.h"
 #include "platform/math/Math.h"
 
@@ -32,11 +33,6 @@ struct Plane {
     float SignedDistance(const Vec3& p) const { return Dot(normal, p) + distance; }
 };
 
-/// An axis-aligned box by centre and half sizes, in world space.
-struct Bounds {
-    Vec3 center{0.0f};
-    Vec3 extents{0.0f};
-};
 
 /// Part of the target a camera draws to, in [0, 1] of its width and height from the lower-left.
 struct ViewportRect {
