@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIArea.h"
 #include "camera/CameraController.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Layers.h"
@@ -185,6 +186,7 @@ struct DeathScene {
     CameraController* rig = nullptr;
     platform::Camera* camera = nullptr;
     platform::SceneObject* weapon = nullptr;
+    AIArea* zone = nullptr;
 };
 
 DeathScene MakeDeathScene(platform::World& world) {
@@ -200,6 +202,12 @@ DeathScene MakeDeathScene(platform::World& world) {
     s.c.controller->CameraController = s.rig->HandleOf<CameraController>();
     s.weapon = world.CreateObject("Rifle", &s.c.bones[7]->GetTransform());
     s.c.inventory->currentWeapon = s.weapon->GetHandle();
+    // A zone that knows the character: the death makes it forget the character.
+    s.zone = world.CreateObject("Zone")->AddComponent<AIArea>();
+    auto record = std::make_shared<AIHelper::Opponent>();
+    record->player = s.c.root->GetHandle();
+    record->controller = s.c.controller->HandleOf<Controller>();
+    s.zone->allPlayersInScene.push_back(record);
     return s;
 }
 
@@ -227,6 +235,7 @@ TEST_F(ControllerHealth, DeathTurnsTheBodyIntoARagdollAndStopsTheCharacter) {
     EXPECT_EQ(W().GetSystem<platform::Display>().CursorLockState(), platform::CursorLock::None);
     EXPECT_TRUE(c.inventory->currentWeapon.Empty()) << "the weapon in hand is destroyed";
     EXPECT_EQ(W().Prefs().GetInt("CameraType", -1), 0);
+    EXPECT_EQ(s.zone->FindOpponent(*c.controller), s.zone->allPlayersInScene.front());
 
     Step(1.0f);
     EXPECT_LT(c.Bone(0)->GetTransform().Position().y, hipsBefore - 0.3f) << "the hips fall";
