@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "platform/core/Component.h"
-#include "platform/physics/Bounds.h"
 #include "platform/core/Reflection.h"
 #include "platform/math/Math.h"
+#include "platform/physics/Bounds.h"
 
 namespace platform {
 
@@ -32,7 +32,6 @@ struct Plane {
     float distance = 0.0f;
     float SignedDistance(const Vec3& p) const { return Dot(normal, p) + distance; }
 };
-
 
 /// Part of the target a camera draws to, in [0, 1] of its width and height from the lower-left.
 struct ViewportRect {
