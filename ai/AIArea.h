@@ -15,8 +15,10 @@ class Controller;
 class AIArea : public platform::NavSurface {
     PLATFORM_COMPONENT(AIArea)
 
-    AIHelper::CommunicationBetweenAIs communicationBetweenAIs = AIHelper::CommunicationBetweenAIs::CommunicateWithEachOther;
-    float disableAttackStateTime = 15.0f;  ///< attack ends after this long without perceiving anyone. [Units: s]
+    AIHelper::CommunicationBetweenAIs communicationBetweenAIs =
+        AIHelper::CommunicationBetweenAIs::CommunicateWithEachOther;
+    float disableAttackStateTime =
+        15.0f;  ///< attack ends after this long without perceiving anyone. [Units: s]
     /// The zone neither spawns soldiers nor reacts to explosions; false in this game.
     bool multiplayerMatch = false;
 
