@@ -1,22 +1,24 @@
 #pragma once
-// An AI zone: coordinates the soldiers that stand on its area of the navigation mesh and keeps the zone's
-// record of every player character. Spawning, search points, covers and target sharing fill this class in
-// with their own work.
+// An AI zone: a navigation surface that also coordinates the soldiers standing on its area of the mesh and
+// keeps the zone's record of every player character. Spawning, search points, covers and target sharing fill
+// this class in with their own work.
 
 #include <memory>
 #include <vector>
 
 #include "ai/AIHelper.h"
-#include "platform/core/Component.h"
+#include "platform/navigation/NavSurface.h"
 
 class AIController;
 class Controller;
 
-class AIArea : public platform::Component {
+class AIArea : public platform::NavSurface {
     PLATFORM_COMPONENT(AIArea)
 
-    AIHelper::CommunicationBetweenAIs communicationBetweenAIs = AIHelper::CommunicationBetweenAIs::CommunicateWithEachOther;
-    float disableAttackStateTime = 15.0f;  ///< attack ends after this long without perceiving anyone. [Units: s]
+    AIHelper::CommunicationBetweenAIs communicationBetweenAIs =
+        AIHelper::CommunicationBetweenAIs::CommunicateWithEachOther;
+    float disableAttackStateTime =
+        15.0f;  ///< attack ends after this long without perceiving anyone. [Units: s]
     /// The zone neither spawns soldiers nor reacts to explosions; false in this game.
     bool multiplayerMatch = false;
 
@@ -28,6 +30,7 @@ class AIArea : public platform::Component {
     std::vector<std::shared_ptr<AIHelper::Opponent>> allKnowPlayersInZone;
 
     static void Describe(auto& f) {
+        NavSurface::Describe(f);
         f.Field("communicationBetweenAIs", &AIArea::communicationBetweenAIs)
             .Field("disableAttackStateTime", &AIArea::disableAttackStateTime)
             .Field("multiplayerMatch", &AIArea::multiplayerMatch)

@@ -1,3 +1,5 @@
 #include "camera/CameraController.h"
 
-void RegisterCameraTypes() { platform::TypeOf<CameraController>(); }
+void RegisterCameraTypes() {
+    platform::TypeOf<CameraController>();
+}

@@ -4,7 +4,8 @@
 
 namespace CharacterHelper {
 
-void SetMeleeCollider(platform::Collider* collider, Controller* /*controller*/, float /*damage*/, int /*type*/) {
+void SetMeleeCollider(platform::Collider* collider, Controller* /*controller*/, float /*damage*/,
+                      int /*type*/) {
     if (collider != nullptr) collider->SetEnabled(false);
 }
 

@@ -114,9 +114,9 @@ struct CameraParameters {
     bool activeTP = true;                  ///< ... third person
     bool activeTD = true;                  ///< ... top-down
     bool lockCamera = false;               ///< top-down camera fixed above the character
-    bool lookAtCursor = false;             ///< with a fixed top-down camera, the character turns to the cursor
-    bool alwaysTDAim = true;               ///< top-down view always in aiming pose
-    bool alwaysTPAimMode = false;          ///< third-person view always in aiming pose
+    bool lookAtCursor = false;     ///< with a fixed top-down camera, the character turns to the cursor
+    bool alwaysTDAim = true;       ///< top-down view always in aiming pose
+    bool alwaysTPAimMode = false;  ///< third-person view always in aiming pose
     std::shared_ptr<const platform::Sprite> CursorImage;  ///< cursor picture of the top-down view
     BobbingValues bobbingValues;
 
@@ -171,7 +171,7 @@ struct CameraOffset {
     float tdCameraOffsetY = 0.0f;
     float tdLockCameraOffsetX = 0.0f;
     float tdLockCameraOffsetY = 0.0f;
-    float tdLockCameraAngle = 90.0f;  ///< pitch of the fixed top-down camera
+    float tdLockCameraAngle = 90.0f;    ///< pitch of the fixed top-down camera
     platform::Vec3 cameraObjPos{0.0f};  ///< first-person camera position relative to the head
     platform::Vec3 cameraObjRot{0.0f};  ///< first-person camera rotation relative to the head (Euler)
     platform::Vec3 aimCameraObjPos{0.0f};
@@ -179,8 +179,8 @@ struct CameraOffset {
     float changeCameraSpeed = 10.0f;  ///< speed of offset and distance changes
     float TDLockCameraDistance = 0.0f;
     float TD_Distance = 0.0f;
-    float Distance = 0.0f;        ///< current third-person distance
-    float TopDownAngle = 80.0f;   ///< pitch of the free top-down camera
+    float Distance = 0.0f;       ///< current third-person distance
+    float TopDownAngle = 80.0f;  ///< pitch of the free top-down camera
 
     static void Describe(auto& f) {
         f.Field("tpCameraOffsetX", &CameraOffset::tpCameraOffsetX)
@@ -210,8 +210,9 @@ struct CameraOffset {
 
 /// Body offsets of the character's skeleton.
 struct CharacterOffset {
-    platform::Vec3 directionObjRotation{0.0f};       ///< local Euler angles given to the body direction marker
-    platform::Vec3 handsDirectionObjRotation{0.0f};  ///< local Euler angles given to the hands direction marker
+    platform::Vec3 directionObjRotation{0.0f};  ///< local Euler angles given to the body direction marker
+    platform::Vec3 handsDirectionObjRotation{
+        0.0f};                     ///< local Euler angles given to the hands direction marker
     float xRotationOffset = 0.0f;  ///< correction angles of the upper body
     float yRotationOffset = 0.0f;
     float zRotationOffset = 0.0f;
@@ -275,7 +276,9 @@ struct Weapon {
     std::vector<Kit> WeaponAmmoKits;
 
     static void Describe(auto& f) {
-        f.Field("weapon", &Weapon::weapon).Field("fistAttack", &Weapon::fistAttack).Field("WeaponAmmoKits", &Weapon::WeaponAmmoKits);
+        f.Field("weapon", &Weapon::weapon)
+            .Field("fistAttack", &Weapon::fistAttack)
+            .Field("WeaponAmmoKits", &Weapon::WeaponAmmoKits);
     }
 };
 
@@ -283,7 +286,8 @@ struct Weapon {
 struct InventorySlot {
     int currentWeaponInSlot = 0;  ///< index of the selected entry
     /// The designer's entries; created with one empty entry.
-    std::vector<WeaponsHelper::WeaponSlotInInventory> weaponSlotInInspector{WeaponsHelper::WeaponSlotInInventory{}};
+    std::vector<WeaponsHelper::WeaponSlotInInventory> weaponSlotInInspector{
+        WeaponsHelper::WeaponSlotInInventory{}};
     std::vector<Weapon> weaponSlotInGame;  ///< the carried entries
 
     static void Describe(auto& f) {
@@ -318,7 +322,8 @@ void SetFPCamera(Controller& controller);
 
 /// The damage-direction marker on the HUD, pointing from the damaged character towards targetPosition
 /// (world space); enemy, when given, sizes the marker.
-void CreateHitMarker(Controller& controller, platform::Transform* enemy, const platform::Vec3& targetPosition);
+void CreateHitMarker(Controller& controller, platform::Transform* enemy,
+                     const platform::Vec3& targetPosition);
 
 /// A random point of a spawn zone's rectangle, dropped onto whatever is below it.
 platform::Vec3 GetRandomPointInRectangleZone(const SpawnZone& spawnZone);
@@ -329,10 +334,12 @@ bool CheckIfGrounded(const platform::Transform& transform, const platform::Capsu
 bool CheckIfCeiling(const platform::Transform& transform, const platform::CapsuleMover& characterController,
                     platform::RaycastHit& hitInfo, platform::LayerMask layerMask);
 /// The point under the capsule; zero when there is none.
-platform::Vec3 GetGroundPoint(const platform::Transform& transform, const platform::CapsuleMover& characterController,
+platform::Vec3 GetGroundPoint(const platform::Transform& transform,
+                              const platform::CapsuleMover& characterController,
                               platform::LayerMask layerMask);
-bool CheckIfGroundedAhead(const platform::Transform& transform, const platform::CapsuleMover& characterController,
-                          platform::LayerMask layerMask, platform::RaycastHit& hit);
+bool CheckIfGroundedAhead(const platform::Transform& transform,
+                          const platform::CapsuleMover& characterController, platform::LayerMask layerMask,
+                          platform::RaycastHit& hit);
 
 /// A footstep from the surface's lists on source; type is "character" or "enemy".
 void PlayStepSound(const Surface& surface, platform::SoundSource& source, int characterTag, float volume,

@@ -60,7 +60,7 @@ class Controller : public platform::Component {
     platform::Handle<platform::CapsuleMover> CharacterController;  ///< added at set-up when missing
     platform::Handle<::InventoryManager> inventoryManager;         ///< taken from the object on creation
     platform::Handle<::UIManager> UIManager;                       ///< the UI root; set at set-up
-    platform::Handle<::GameManager> gameManager;                   ///< the scene's game manager, when there is one
+    platform::Handle<::GameManager> gameManager;  ///< the scene's game manager, when there is one
     /// The stored settings object "Input"; loaded at set-up.
     std::shared_ptr<const ProjectSettings> projectSettings;
 
@@ -85,23 +85,25 @@ class Controller : public platform::Component {
     platform::Handle<platform::SceneObject> DirectionObject;      ///< marker giving the body's facing
     platform::Handle<platform::SceneObject> handDirectionObject;  ///< marker giving the hands' facing
     platform::Handle<platform::SceneObject> thisCamera;           ///< the camera rig's object
-    platform::Handle<::CameraController> CameraController;       ///< the camera rig
-    /// The trigger whose radius is the noise the character makes for AI hearing; created at set-up when missing.
+    platform::Handle<::CameraController> CameraController;        ///< the camera rig
+    /// The trigger whose radius is the noise the character makes for AI hearing; created at set-up when
+    /// missing.
     platform::Handle<platform::SphereCollider> noiseCollider;
     /// Object "ColliderToCheckObjects" under TopBody; created on the first frame.
     platform::Handle<platform::SceneObject> ColliderToObjectsDetection;
 
-    float middleAngleX = 0.0f;  ///< added to the first-person pitch limits. [Units: degrees]
+    float middleAngleX = 0.0f;      ///< added to the first-person pitch limits. [Units: degrees]
     float defaultGravity = -9.81f;  ///< vertical gravity; the physics gravity's y at set-up. [Units: m/s]
     float currentGravity = -9.81f;
-    float defaultCharacterCenter = 0.51f;  ///< the capsule centre's height; -CharacterHeight at set-up. [Units: m]
+    float defaultCharacterCenter =
+        0.51f;  ///< the capsule centre's height; -CharacterHeight at set-up. [Units: m]
     /// How far the capsule centre is raised when crouching in first person. [Units: m] [Limit: 0.1 to 10]
     float CrouchHeight = 0.5f;
-    bool ActiveCharacter = false;     ///< under control; set by the game manager, true without one
-    bool isRemoteCharacter = false;   ///< driven from elsewhere
-    bool isCharacterInLobby = false;  ///< only stands as a model in a lobby: updates do nothing
-    bool AdjustmentScene = false;     ///< the scene is the designers' adjustment scene
-    bool firstSceneStart = true;      ///< set-up has not run yet
+    bool ActiveCharacter = false;          ///< under control; set by the game manager, true without one
+    bool isRemoteCharacter = false;        ///< driven from elsewhere
+    bool isCharacterInLobby = false;       ///< only stands as a model in a lobby: updates do nothing
+    bool AdjustmentScene = false;          ///< the scene is the designers' adjustment scene
+    bool firstSceneStart = true;           ///< set-up has not run yet
     float changeCameraTypeTimeout = 0.0f;  ///< seconds since the last view change
     bool isPause = false;
     /// Live damage-direction markers; only the markers add and remove themselves.
@@ -137,14 +139,14 @@ class Controller : public platform::Component {
     int currentNavMeshArea = -1;  ///< area mask under the character; -1 off the mesh
     float currentCharacterControllerCenter = 0.0f;
     platform::Quat CurrentRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    platform::Handle<platform::SoundSource> FeetAudioSource;  ///< plays footsteps
-    int characterTag = 0;  ///< index into the surfaces' footstep lists
-    std::shared_ptr<const platform::Texture> blipMainTexture;         ///< the minimap blip's picture
+    platform::Handle<platform::SoundSource> FeetAudioSource;   ///< plays footsteps
+    int characterTag = 0;                                      ///< index into the surfaces' footstep lists
+    std::shared_ptr<const platform::Texture> blipMainTexture;  ///< the minimap blip's picture
     std::shared_ptr<const platform::Texture> blipMultiplayerTexture;  ///< the same for a remote character
 
     // ======== Health, damage and death ========
 
-    float health = 100.0f;  ///< current health; no upper bound in play. [Limit: 1 to 1000 at start]
+    float health = 100.0f;         ///< current health; no upper bound in play. [Limit: 1 to 1000 at start]
     float healthPercent = 100.0f;  ///< the health that fills the bar; copied from health at set-up
     bool oneShotOneKill = false;   ///< every hit is lethal
     std::vector<std::shared_ptr<const platform::SoundClip>> damageSounds;  ///< played when hurt
@@ -164,7 +166,7 @@ class Controller : public platform::Component {
     /// Blood decals weapons place on the body; created with one empty entry.
     std::vector<std::shared_ptr<const platform::Texture>> BloodHoles{nullptr};
     std::vector<platform::Handle<platform::SceneObject>> additionalHitEffects;  ///< effects spawned at a hit
-    platform::Handle<platform::UIRawImage> blipRawImage;       ///< the character's minimap blip
+    platform::Handle<platform::UIRawImage> blipRawImage;        ///< the character's minimap blip
     std::shared_ptr<const platform::Texture> blipDeathTexture;  ///< what the blip shows after death
 
     // ======== Jump, crouch, sprint ========
@@ -172,12 +174,12 @@ class Controller : public platform::Component {
     bool isSprint = false;
     bool isCrouch = false;
     bool isJump = false;
-    bool activeJump = true;  ///< the character may jump
+    bool activeJump = true;                 ///< the character may jump
     float changeSprintStateTimeout = 0.0f;  ///< seconds since the sprint state last changed by stick
-    float JumpPosition = 0.0f;  ///< world height the rising jump aims at. [Units: m]
-    float defaultHeight = -1.0f;  ///< hips to ground when standing; -1 until measured. [Units: m]
-    float headHeight = -1.0f;     ///< head to ground when standing; -1 until measured. [Units: m]
-    float SmoothIKSwitch = 1.0f;  ///< weight of the feet IK. [Limit: 0 to 1]
+    float JumpPosition = 0.0f;              ///< world height the rising jump aims at. [Units: m]
+    float defaultHeight = -1.0f;            ///< hips to ground when standing; -1 until measured. [Units: m]
+    float headHeight = -1.0f;               ///< head to ground when standing; -1 until measured. [Units: m]
+    float SmoothIKSwitch = 1.0f;            ///< weight of the feet IK. [Limit: 0 to 1]
     IKHelper::FeetIKVariables IKVariables;
 
     // ======== Upper-body aim ========
@@ -186,10 +188,10 @@ class Controller : public platform::Component {
     float bodyRotationDownLimit_y = 0.0f;
     float bodyRotationUpLimit_x = 0.0f;
     float bodyRotationDownLimit_x = 0.0f;
-    bool bodyLimit = false;  ///< the pitch was clamped this frame
+    bool bodyLimit = false;                     ///< the pitch was clamped this frame
     platform::Vec3 BodyLocalEulerAngles{0.0f};  ///< TopBody's local angles, x and y folded into -180..180
     platform::Quat RotationAngle{1.0f, 0.0f, 0.0f, 0.0f};  ///< the rotation first-person turning aims at
-    bool DebugMode = false;  ///< turns the body turning off
+    bool DebugMode = false;                                ///< turns the body turning off
 
     // ======== Teams ========
 
@@ -252,7 +254,8 @@ class Controller : public platform::Component {
     /// A hit of an unnamed enemy (the level's time-out, a chaser's strike): TakingDamage(damage, "enemy").
     void Damage(float damage);
     /// A hit of the given kind ("bullet", "headshot", "explosion", "fire", ...) by an attacker, when known.
-    void Damage(float damage, std::string_view attackType, const std::optional<Helper::ActorID>& attackerActorNumber);
+    void Damage(float damage, std::string_view attackType,
+                const std::optional<Helper::ActorID>& attackerActorNumber);
     /// The damage step: ignored once dead; a lethal hit with oneShotOneKill; the damage sound at its cadence
     /// (hits, or seconds of burning for "fire"); health lowered by damage (not clamped); then ControlHealth.
     /// syncInMultiplayer has no effect. A non-finite damage is refused with a log line.
@@ -260,7 +263,8 @@ class Controller : public platform::Component {
                       const std::optional<Helper::ActorID>& attackerActorID);
     /// Damage from a melee or flame volume whose root object is attacker, after the team rule: a soldier's
     /// first attack, a character's current weapon attack or its fist damage. Flame and fire attacks are per
-    /// second and scaled by the frame time (the fixed step inside physics callbacks). type is "melee" or "fire".
+    /// second and scaled by the frame time (the fixed step inside physics callbacks). type is "melee" or
+    /// "fire".
     void TakingDamageFromColliders(platform::SceneObject* attacker, std::string_view type);
     /// Refreshes the health text, bar and blood splatter, and starts the death when health is gone.
     /// Pickups call it with an empty attackType after adding health.
@@ -268,6 +272,9 @@ class Controller : public platform::Component {
     /// The health part of the set-up: healthPercent = health, and the damage-sound counter primed with
     /// playDamageSoundsDelay so that the first hit sounds. Called by the set-up on every enabling.
     void InitializeHealth();
+    /// The first frame: the body-part set-up, then the parts of the character's set-up that exist so far
+    /// (the damage sounds' audio source, the health records and display, the "Player" tag).
+    void OnStart() override;
     /// True once the death has run.
     bool IsDead() const { return dead_; }
 
@@ -278,8 +285,8 @@ private:
 
     // ---- Locomotion state ----
     platform::Vec3 CheckCollisionVector_{0.0f};  ///< input direction of the obstacle test
-    bool CanMove_ = false;       ///< the capsule was moved by input this frame
-    bool isObstacle_ = false;    ///< something blocks the way ahead
+    bool CanMove_ = false;                       ///< the capsule was moved by input this frame
+    bool isObstacle_ = false;                    ///< something blocks the way ahead
     float angleBetweenCharacterAndCamera_ = 0.0f;
     platform::Vec2 MobileTouchjPointA_{0.0f};
     platform::Vec2 MobileTouchjPointB_{0.0f};
@@ -300,8 +307,8 @@ private:
     float spineAngleX_ = 0.0f;
 };
 
-PLATFORM_ENUM_NAMES(Controller::Direction, "Forward", "Backward", "Left", "Right", "Stationary", "ForwardLeft",
-                    "ForwardRight", "BackwardLeft", "BackwardRight")
+PLATFORM_ENUM_NAMES(Controller::Direction, "Forward", "Backward", "Left", "Right", "Stationary",
+                    "ForwardLeft", "ForwardRight", "BackwardLeft", "BackwardRight")
 
 /// Registers the character's component types by name (content files name them).
 void RegisterCharacterTypes();

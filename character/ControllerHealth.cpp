@@ -37,7 +37,9 @@ platform::Color HealthBarColor(float health) {
 
 }  // namespace
 
-void Controller::Damage(float damage) { TakingDamage(damage, "enemy", false, std::nullopt); }
+void Controller::Damage(float damage) {
+    TakingDamage(damage, "enemy", false, std::nullopt);
+}
 
 void Controller::Damage(float damage, std::string_view attackType,
                         const std::optional<Helper::ActorID>& attackerActorNumber) {
@@ -83,7 +85,8 @@ void Controller::TakingDamageFromColliders(platform::SceneObject* attacker, std:
         if (!MultiplayerHelper::CanDamageInMultiplayer(*this, *soldier)) return;
         if (soldier->Attacks.empty()) {
             platform::Log::Error(kSource, "<color=red>Missing component</color> [Attacks] on the soldier " +
-                                              attacker->Name() + ": its melee or flame volume deals no damage");
+                                              attacker->Name() +
+                                              ": its melee or flame volume deals no damage");
             return;
         }
         const AIHelper::EnemyAttack& attack = soldier->Attacks.front();
@@ -95,8 +98,9 @@ void Controller::TakingDamageFromColliders(platform::SceneObject* attacker, std:
         ::InventoryManager* inventory = other->inventoryManager.Get();
         if (inventory == nullptr) inventory = attacker->GetComponent<::InventoryManager>();
         if (inventory == nullptr) {
-            platform::Log::Error(kSource, "<color=red>Missing component</color> [InventoryManager] on the character " +
-                                              attacker->Name() + ": its melee volume deals no damage");
+            platform::Log::Error(kSource,
+                                 "<color=red>Missing component</color> [InventoryManager] on the character " +
+                                     attacker->Name() + ": its melee volume deals no damage");
             return;
         }
         ::WeaponController* weapon = inventory->ActiveWeapon();
@@ -129,7 +133,8 @@ void Controller::ControlHealth(std::string_view /*attackType*/,
     const float fill = healthPercent > 0.0f ? health / healthPercent : 0.0f;
     if (ui != nullptr) {
         const UIHelper::CharacterUI& hud = ui->CharacterUI;
-        if (platform::UIText* text = hud.Health.Get()) text->SetText(health < 0.0f ? "0" : platform::FormatF0(health));
+        if (platform::UIText* text = hud.Health.Get())
+            text->SetText(health < 0.0f ? "0" : platform::FormatF0(health));
         platform::UIImage* bar = hud.HealthBar.Get();
         if (bar != nullptr) {
             bar->color = kGreen;
@@ -149,7 +154,8 @@ void Controller::ControlHealth(std::string_view /*attackType*/,
     if (health <= 0.0f) Death("", attackerActorID);
 }
 
-void Controller::Death(std::string_view /*attackType*/, const std::optional<Helper::ActorID>& /*killerActor*/) {
+void Controller::Death(std::string_view /*attackType*/,
+                       const std::optional<Helper::ActorID>& /*killerActor*/) {
     if (dead_) return;  // pickups may refresh the display of a dead character
     dead_ = true;
     platform::World& world = GetWorld();
@@ -167,7 +173,8 @@ void Controller::Death(std::string_view /*attackType*/, const std::optional<Help
     for (const auto& bone : BodyParts) {
         platform::SceneObject* object = bone.Get();
         if (object == nullptr) continue;
-        if (platform::RigidBody* body = object->GetComponent<platform::RigidBody>()) body->SetKinematic(false);
+        if (platform::RigidBody* body = object->GetComponent<platform::RigidBody>())
+            body->SetKinematic(false);
     }
 
     // Minimap blip shows the death picture.
@@ -184,10 +191,12 @@ void Controller::Death(std::string_view /*attackType*/, const std::optional<Help
             platform::UIButton* button = wheel.WeaponsButtons[i].Get();
             if (button == nullptr) continue;
             if (button->transition == platform::UITransition::SpriteSwap) {
-                if (platform::UIImage* image = button->TargetImage(); image != nullptr && i < wheel.normButtonsSprites.size())
+                if (platform::UIImage* image = button->TargetImage();
+                    image != nullptr && i < wheel.normButtonsSprites.size())
                     image->sprite = wheel.normButtonsSprites[i];
             } else if (button->transition == platform::UITransition::ColorTint) {
-                if (i < wheel.normButtonsColors.size()) button->colors.normalColor = wheel.normButtonsColors[i];
+                if (i < wheel.normButtonsColors.size())
+                    button->colors.normalColor = wheel.normButtonsColors[i];
             }
         }
         ui->CharacterUI.DisableAll();
@@ -196,7 +205,8 @@ void Controller::Death(std::string_view /*attackType*/, const std::optional<Help
     }
 
     // Nothing of the character acts any more.
-    if (platform::AnimationStateMachine* machine = anim.Get() ? anim.Get() : GetComponent<platform::AnimationStateMachine>())
+    if (platform::AnimationStateMachine* machine =
+            anim.Get() ? anim.Get() : GetComponent<platform::AnimationStateMachine>())
         machine->SetEnabled(false);
     ::InventoryManager* inventory = inventoryManager.Get();
     if (inventory != nullptr) {
@@ -208,7 +218,8 @@ void Controller::Death(std::string_view /*attackType*/, const std::optional<Help
     // First person hid the head from the camera.
     ::CameraController* rig = CameraController.Get();
     if (rig != nullptr)
-        if (platform::Camera* camera = rig->Camera.Get()) camera->cullingMask.value |= platform::Layers::GetMask({"Head"}).value;
+        if (platform::Camera* camera = rig->Camera.Get())
+            camera->cullingMask.value |= platform::Layers::GetMask({"Head"}).value;
 
     // The view is remembered; the free top-down view counts as top-down.
     if (TypeOfCamera == CharacterHelper::CameraType::ThirdPerson && emulateTDModeLikeTP)

@@ -49,7 +49,8 @@ struct Attacker {
 /// of its place in the list (0-1 body, 2 head, 3-6 legs, 7-10 hands), and makes the bone's rigid body
 /// kinematic so the ragdoll stays inert while the character lives. The collider of entry 0 does the
 /// per-frame and per-step work for the whole body (`checkColliders`). Empty entries are skipped; a bone
-/// without a rigid body is reported and left as it is. Defined with the character (character/BodyColliders.cpp).
+/// without a rigid body is reported and left as it is. Defined with the character
+/// (character/BodyColliders.cpp).
 void ManageBodyColliders(const std::vector<platform::Handle<platform::SceneObject>>& BodyParts,
                          Controller& controller);
 

@@ -2,6 +2,10 @@
 
 #include "weapons/WeaponController.h"
 
-::WeaponController* InventoryManager::ActiveWeapon() const { return WeaponController.Get(); }
+::WeaponController* InventoryManager::ActiveWeapon() const {
+    return WeaponController.Get();
+}
 
-void RegisterInventoryTypes() { platform::TypeOf<InventoryManager>(); }
+void RegisterInventoryTypes() {
+    platform::TypeOf<InventoryManager>();
+}

@@ -4,7 +4,9 @@ namespace UIHelper {
 
 namespace {
 
-platform::SceneObject* ObjectOf(const platform::Handle<platform::SceneObject>& h) { return h.Get(); }
+platform::SceneObject* ObjectOf(const platform::Handle<platform::SceneObject>& h) {
+    return h.Get();
+}
 template <class C>
 platform::SceneObject* ObjectOf(const platform::Handle<C>& h) {
     C* c = h.Get();

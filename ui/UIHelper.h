@@ -21,11 +21,13 @@ void EnableAllParents(platform::SceneObject* object);
 
 /// The inventory wheel.
 struct Inventory {
-    platform::Handle<platform::SceneObject> MainObject;  ///< root of the wheel; active while the wheel is open
+    platform::Handle<platform::SceneObject>
+        MainObject;  ///< root of the wheel; active while the wheel is open
     /// One button per inventory slot (eight).
     std::vector<platform::Handle<platform::UIButton>> WeaponsButtons =
         std::vector<platform::Handle<platform::UIButton>>(8);
-    std::vector<platform::Handle<platform::UIText>> WeaponAmmoText = std::vector<platform::Handle<platform::UIText>>(8);
+    std::vector<platform::Handle<platform::UIText>> WeaponAmmoText =
+        std::vector<platform::Handle<platform::UIText>>(8);
     std::vector<platform::Handle<platform::UIRawImage>> WeaponImagePlaceholder =
         std::vector<platform::Handle<platform::UIRawImage>>(8);
     platform::Handle<platform::UIButton> UpWeaponButton;
@@ -81,7 +83,8 @@ struct CharacterUI {
     platform::Handle<platform::UIText> WeaponAmmo;
     platform::Handle<platform::UIText> Health;  ///< health value
     platform::Handle<platform::UIText> infoTooltip;
-    std::vector<platform::Handle<platform::UIRawImage>> hitMarkers;  ///< templates of damage-direction markers
+    std::vector<platform::Handle<platform::UIRawImage>>
+        hitMarkers;  ///< templates of damage-direction markers
     platform::Handle<platform::UIRawImage> WeaponAmmoImagePlaceholder;
     platform::Handle<platform::UIRawImage> PickupImage;
     platform::Handle<platform::UIRawImage> bloodSplatter;  ///< overlay that grows as health falls
@@ -98,7 +101,8 @@ struct CharacterUI {
     platform::Handle<platform::UIImage> middleCrosshairPart;
     platform::Handle<platform::UIRawImage> attackImage;
     UIHelper::Inventory Inventory;
-    int circleRadius = 300;  ///< marker distance from the centre in circle mode. [Units: px of a 1080 px screen]
+    int circleRadius =
+        300;  ///< marker distance from the centre in circle mode. [Units: px of a 1080 px screen]
 
     static void Describe(auto& f) {
         f.Field("MainObject", &CharacterUI::MainObject)

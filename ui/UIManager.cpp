@@ -5,4 +5,6 @@ void UIManager::HideAllSinglePlayerMenus() const {
     SinglePlayerGame.SinglePlayerGameGameOver.DisableAll();
 }
 
-void RegisterUITypes() { platform::TypeOf<UIManager>(); }
+void RegisterUITypes() {
+    platform::TypeOf<UIManager>();
+}

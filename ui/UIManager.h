@@ -24,7 +24,8 @@ class UIManager : public platform::Component {
     singlePlayerGame SinglePlayerGame;
     UIHelper::CharacterUI CharacterUI;  ///< the HUD
     /// The 17 on-screen buttons of the touch controls.
-    std::vector<platform::Handle<platform::UIButton>> uiButtons = std::vector<platform::Handle<platform::UIButton>>(17);
+    std::vector<platform::Handle<platform::UIButton>> uiButtons =
+        std::vector<platform::Handle<platform::UIButton>>(17);
     /// Root of the on-screen buttons (the touch-button group).
     platform::Handle<platform::SceneObject> UIButtonsMainObject;
     bool useMinimap = false;

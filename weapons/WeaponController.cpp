@@ -1,3 +1,5 @@
 #include "weapons/WeaponController.h"
 
-void RegisterWeaponsTypes() { platform::TypeOf<WeaponController>(); }
+void RegisterWeaponsTypes() {
+    platform::TypeOf<WeaponController>();
+}

@@ -20,10 +20,12 @@ class WeaponController : public platform::Component {
     platform::Handle<::Controller> Controller;
 
     static void Describe(auto& f) {
-        f.Field("Attacks", &WeaponController::Attacks).Field("currentAttack", &WeaponController::currentAttack);
+        f.Field("Attacks", &WeaponController::Attacks)
+            .Field("currentAttack", &WeaponController::currentAttack);
     }
 
-    /// The current attack, or null when currentAttack is outside Attacks (a content fault the caller reports).
+    /// The current attack, or null when currentAttack is outside Attacks (a content fault the caller
+    /// reports).
     const WeaponsHelper::Attack* CurrentAttack() const {
         if (currentAttack < 0 || currentAttack >= static_cast<int>(Attacks.size())) return nullptr;
         return &Attacks[static_cast<std::size_t>(currentAttack)];

@@ -12,7 +12,15 @@
 
 namespace WeaponsHelper {
 
-enum class TypeOfAttack { Bullets = 0, Rockets = 1, GrenadeLauncher = 2, Flame = 3, Melee = 4, Grenade = 5, Minigun = 6 };
+enum class TypeOfAttack {
+    Bullets = 0,
+    Rockets = 1,
+    GrenadeLauncher = 2,
+    Flame = 3,
+    Melee = 4,
+    Grenade = 5,
+    Minigun = 6
+};
 
 /// How bullets find their target: an instant ray, or a flying bullet object that hits on its own.
 enum class ShootingMethod { Raycast = 0, InstantiateBullet = 1 };
@@ -24,8 +32,9 @@ struct Attack {
     ShootingMethod shootingMethod = ShootingMethod::Raycast;
     /// Damage of one hit; for Flame, per second of contact. [Limit: -100 to 100]
     int weapon_damage = 10;
-    float RateOfAttack = 0.5f;                 ///< seconds between two attacks. [Limit: 0 to 10]
-    float attackNoiseRadiusMultiplier = 2.0f;  ///< factor on the carrier's noise while attacking. [Limit: 1 to 20]
+    float RateOfAttack = 0.5f;  ///< seconds between two attacks. [Limit: 0 to 10]
+    float attackNoiseRadiusMultiplier =
+        2.0f;  ///< factor on the carrier's noise while attacking. [Limit: 1 to 20]
     /// Damage volume of Melee and Flame attacks; switched on only during a strike or while flame is fired.
     platform::Handle<platform::BoxCollider> AttackCollider;
 
@@ -45,12 +54,13 @@ struct WeaponSlotInInventory {
     bool fistAttack = false;                         ///< the entry stands for bare hands
 
     static void Describe(auto& f) {
-        f.Field("weapon", &WeaponSlotInInventory::weapon).Field("fistAttack", &WeaponSlotInInventory::fistAttack);
+        f.Field("weapon", &WeaponSlotInInventory::weapon)
+            .Field("fistAttack", &WeaponSlotInInventory::fistAttack);
     }
 };
 
 }  // namespace WeaponsHelper
 
-PLATFORM_ENUM_NAMES(WeaponsHelper::TypeOfAttack, "Bullets", "Rockets", "GrenadeLauncher", "Flame", "Melee", "Grenade",
-                    "Minigun")
+PLATFORM_ENUM_NAMES(WeaponsHelper::TypeOfAttack, "Bullets", "Rockets", "GrenadeLauncher", "Flame", "Melee",
+                    "Grenade", "Minigun")
 PLATFORM_ENUM_NAMES(WeaponsHelper::ShootingMethod, "Raycast", "InstantiateBullet")

@@ -42,7 +42,7 @@ TEST_F(BodyParts, SetUpGivesEachBoneItsPartAndFactor) {
         BP part;
         float factor;
     };
-    const Expect table[11] = {{BP::Body, 1.5f}, {BP::Body, 1.5f}, {BP::Head, 4.0f}, {BP::Legs, 0.75f},
+    const Expect table[11] = {{BP::Body, 1.5f},  {BP::Body, 1.5f},  {BP::Head, 4.0f},  {BP::Legs, 0.75f},
                               {BP::Legs, 0.75f}, {BP::Legs, 0.75f}, {BP::Legs, 0.75f}, {BP::Hands, 0.5f},
                               {BP::Hands, 0.5f}, {BP::Hands, 0.5f}, {BP::Hands, 0.5f}};
     for (std::size_t i = 0; i < 11; ++i) {
@@ -62,7 +62,8 @@ TEST_F(BodyParts, SetUpSkipsEmptyEntriesAndReportsBonesWithoutBodies) {
     auto* ctl = root->AddComponent<Controller>();
     platform::SceneObject* hips = W().CreateObject("Hips", &root->GetTransform());
     hips->AddComponent<platform::SphereCollider>();
-    platform::SceneObject* head = W().CreateObject("Head", &root->GetTransform());  // neither collider nor body
+    platform::SceneObject* head =
+        W().CreateObject("Head", &root->GetTransform());  // neither collider nor body
     ctl->BodyParts.assign(11, {});
     ctl->BodyParts[0] = hips->GetHandle();
     ctl->BodyParts[2] = head->GetHandle();
@@ -103,7 +104,8 @@ TEST_F(BodyParts, OneSwingHurtsOnceAndAgainAfterTheVolumeIsSwitchedBackOn) {
     CharacterHelper::SetMeleeCollider(knife.box, knife.controller, 30.0f, 3);
     ASSERT_FALSE(knife.box->Enabled());
     Step(0.1f);
-    EXPECT_TRUE(victim.controller->colliderAttackers.empty()) << "the switched-off volume's record is dropped";
+    EXPECT_TRUE(victim.controller->colliderAttackers.empty())
+        << "the switched-off volume's record is dropped";
     knife.box->SetEnabled(true);
     Step(0.1f);
     EXPECT_FLOAT_EQ(victim.controller->health, 40.0f) << "the next swing hurts again";
@@ -179,7 +181,8 @@ TEST_F(BodyParts, TheTeamRuleOfTheVictimDecidesMeleeDamage) {
 
     // Teammates under OnlyOpponents: no damage either.
     victim.controller->canKillOthers = MultiplayerHelper::CanKillOthers::OnlyOpponents;
-    victim.controller->multiplayerTeam = knife.controller->multiplayerTeam = MultiplayerHelper::Teams::FirstTeam;
+    victim.controller->multiplayerTeam = knife.controller->multiplayerTeam =
+        MultiplayerHelper::Teams::FirstTeam;
     victim.controller->TakingDamageFromColliders(knife.root, "melee");
     EXPECT_FLOAT_EQ(victim.controller->health, 100.0f);
     knife.controller->multiplayerTeam = MultiplayerHelper::Teams::SecondTeam;
@@ -265,7 +268,8 @@ TEST_P(Burning, FlamesBurnFivePerSecondThroughTheFirstBoneAndSoundEveryThreeSeco
     const double start = W().GetTime().fixedTime;
     Step(7.0f);
     const double burnt = W().GetTime().fixedTime - start;  // physics time spent in the flame
-    EXPECT_NEAR(victim.controller->health, 100.0f - 5.0f * static_cast<float>(burnt), 5.0f * GetParam().physicsStep + 1e-3f);
+    EXPECT_NEAR(victim.controller->health, 100.0f - 5.0f * static_cast<float>(burnt),
+                5.0f * GetParam().physicsStep + 1e-3f);
     EXPECT_NEAR(victim.controller->health, 65.0f, 0.25f);
     EXPECT_EQ(OneShots(W()), 3) << "at the first touch, then after 3 and 6 seconds of fire";
 }

@@ -44,7 +44,9 @@ struct Character {
     std::vector<platform::SceneObject*> bones;  ///< the eleven ragdoll bones
 
     platform::SceneObject* Bone(std::size_t i) const { return bones.at(i); }
-    platform::RigidBody* Body(std::size_t i) const { return bones.at(i)->GetComponent<platform::RigidBody>(); }
+    platform::RigidBody* Body(std::size_t i) const {
+        return bones.at(i)->GetComponent<platform::RigidBody>();
+    }
 };
 
 /// A static floor whose top is at y = 0.
@@ -85,7 +87,8 @@ Flamer MakeFlamer(platform::World& world, int damagePerSecond, const platform::V
 /// A silent clip of the given name.
 std::shared_ptr<const platform::SoundClip> Clip(const std::string& name);
 
-/// How many damage sounds started on the character since the audio record was last cleared, and of which clip.
+/// How many damage sounds started on the character since the audio record was last cleared, and of which
+/// clip.
 int OneShots(platform::World& world, const std::string& clip = {});
 
 }  // namespace character_tests

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIArea.h"
 #include "camera/CameraController.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Layers.h"
@@ -137,11 +138,11 @@ TEST_F(ControllerHealth, HealthTextBarAndSplatterFollowHealth) {
         {50.0f, "50", 0.0f, yellow},
         {49.9f, "50", 0.0f, orange},
         {35.0f, "35", 1.0f - 35.0f / 30.0f, orange},  // below zero: still transparent
-        {30.0f, "30", 0.0f, orange},                   // no splatter at 30
+        {30.0f, "30", 0.0f, orange},                  // no splatter at 30
         {25.0f, "25", 1.0f - 25.0f / 30.0f, orange},
         {24.9f, "25", 1.0f - 24.9f / 30.0f, Color::Red()},
-        {15.0f, "15", 0.5f, Color::Red()},  // half the splatter at 15
-        {2.5f, "3", 1.0f - 2.5f / 30.0f, Color::Red()},  // whole numbers round half away from zero
+        {15.0f, "15", 0.5f, Color::Red()},                // half the splatter at 15
+        {2.5f, "3", 1.0f - 2.5f / 30.0f, Color::Red()},   // whole numbers round half away from zero
         {-5.0f, "0", 1.0f + 5.0f / 30.0f, Color::Red()},  // below zero shows "0" and full splatter
     };
     for (const Case& k : cases) {
@@ -185,6 +186,7 @@ struct DeathScene {
     CameraController* rig = nullptr;
     platform::Camera* camera = nullptr;
     platform::SceneObject* weapon = nullptr;
+    AIArea* zone = nullptr;
 };
 
 DeathScene MakeDeathScene(platform::World& world) {
@@ -200,6 +202,12 @@ DeathScene MakeDeathScene(platform::World& world) {
     s.c.controller->CameraController = s.rig->HandleOf<CameraController>();
     s.weapon = world.CreateObject("Rifle", &s.c.bones[7]->GetTransform());
     s.c.inventory->currentWeapon = s.weapon->GetHandle();
+    // A zone that knows the character: the death makes it forget the character.
+    s.zone = world.CreateObject("Zone")->AddComponent<AIArea>();
+    auto record = std::make_shared<AIHelper::Opponent>();
+    record->player = s.c.root->GetHandle();
+    record->controller = s.c.controller->HandleOf<Controller>();
+    s.zone->allPlayersInScene.push_back(record);
     return s;
 }
 
@@ -222,11 +230,13 @@ TEST_F(ControllerHealth, DeathTurnsTheBodyIntoARagdollAndStopsTheCharacter) {
     EXPECT_FALSE(c.inventory->Enabled());
     EXPECT_FALSE(c.root->GetComponent<platform::AnimationStateMachine>()->Enabled());
     EXPECT_FALSE(s.rig->Enabled());
-    EXPECT_TRUE(platform::LayerMask(s.camera->cullingMask).Contains(kHeadLayer)) << "the camera sees the head again";
+    EXPECT_TRUE(platform::LayerMask(s.camera->cullingMask).Contains(kHeadLayer))
+        << "the camera sees the head again";
     EXPECT_TRUE(W().GetSystem<platform::Display>().CursorVisible());
     EXPECT_EQ(W().GetSystem<platform::Display>().CursorLockState(), platform::CursorLock::None);
     EXPECT_TRUE(c.inventory->currentWeapon.Empty()) << "the weapon in hand is destroyed";
     EXPECT_EQ(W().Prefs().GetInt("CameraType", -1), 0);
+    EXPECT_EQ(s.zone->FindOpponent(*c.controller), s.zone->allPlayersInScene.front());
 
     Step(1.0f);
     EXPECT_LT(c.Bone(0)->GetTransform().Position().y, hipsBefore - 0.3f) << "the hips fall";
@@ -252,7 +262,9 @@ TEST_F(ControllerHealth, DeathStoresTheViewWithTheFreeTopDownViewAsTopDown) {
         bool freeTopDown;
         int stored;
     };
-    const Case cases[] = {{CT::ThirdPerson, false, 0}, {CT::FirstPerson, false, 1}, {CT::TopDown, false, 2},
+    const Case cases[] = {{CT::ThirdPerson, false, 0},
+                          {CT::FirstPerson, false, 1},
+                          {CT::TopDown, false, 2},
                           {CT::ThirdPerson, true, 2}};
     for (const Case& k : cases) {
         ResetWorld({});
@@ -260,7 +272,8 @@ TEST_F(ControllerHealth, DeathStoresTheViewWithTheFreeTopDownViewAsTopDown) {
         c.controller->TypeOfCamera = k.view;
         c.controller->emulateTDModeLikeTP = k.freeTopDown;
         c.controller->Damage(100.0f);
-        EXPECT_EQ(W().Prefs().GetInt("CameraType", -1), k.stored) << static_cast<int>(k.view) << k.freeTopDown;
+        EXPECT_EQ(W().Prefs().GetInt("CameraType", -1), k.stored)
+            << static_cast<int>(k.view) << k.freeTopDown;
         if (k.freeTopDown) {
             EXPECT_EQ(c.controller->TypeOfCamera, CT::TopDown);
         }
