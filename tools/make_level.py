@@ -119,20 +119,21 @@ def chaser_template():
         "name": "Chaser", "layer": "Enemy",
         "components": [
             {"type": "myenemctr", "screem": "sounds/scream", "ps": {"ref": "hit"}, "diedef": {"ref": "death"},
-             "VisionConeResolution": 120, "VisionRange": 8.0, "VisionAngle": 1.2,
+             "VisionConeResolution": 120, "VisionRange": 11.0, "VisionAngle": 1.6,
              "VisionObstructingLayer": ["Character"], "follospeed": 5.0},
-            {"type": "NavAgent", "radius": 0.35, "height": 1.8, "speed": 3.5, "acceleration": 8.0,
-             "angularSpeed": 360.0, "stoppingDistance": 0.1},
+            # The origin sits at mid-body, 0.9 m above the mesh, so the sight fan is cast at chest height.
+            {"type": "NavAgent", "radius": 0.35, "height": 1.8, "baseOffset": 0.9, "speed": 3.5,
+             "acceleration": 8.0, "angularSpeed": 360.0, "stoppingDistance": 0.1},
             {"type": "SoundSource", "spatialBlend": 1.0},
-            {"type": "SphereCollider", "isTrigger": True, "center": [0, 0.9, 0], "radius": 0.6},
+            {"type": "SphereCollider", "isTrigger": True, "radius": 0.6},
         ],
         "children": [
-            {"name": "Body", "position": [0, 0.9, 0]},
-            {"name": "Hit", "id": "hit", "position": [0, 1.2, 0],
+            {"name": "Body"},
+            {"name": "Hit", "id": "hit", "position": [0, 0.3, 0],
              "components": [{"type": "ParticleEmitter", "duration": 0.3, "loop": False, "playOnEnable": False}]},
-            {"name": "Death", "id": "death", "active": False, "position": [0, 0.5, 0],
+            {"name": "Death", "id": "death", "active": False, "position": [0, -0.4, 0],
              "components": [{"type": "ParticleEmitter", "duration": 2.0, "loop": False, "playOnEnable": True}]},
-            {"name": "Face", "position": [0, 1.6, 0.3], "components": [{"type": "WorldSprite", "size": [0.6, 0.6]}]},
+            {"name": "Face", "position": [0, 0.7, 0.3], "components": [{"type": "WorldSprite", "size": [0.6, 0.6]}]},
         ]}}
 
 
@@ -225,6 +226,7 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim):
     for i in range(chasers):
         own = [{"ref": "patrol%d" % ((i * 3 + k) % len(points))} for k in range(3)]
         start = points[(i * 3) % len(points)]["position"]
+        start = [start[0], 0.9, start[2]]
         objects.append({"template": "templates/chaser", "name": "Chaser %d" % i, "position": start,
                         "rotation": [0, rng.randrange(0, 360, 45), 0],
                         "overrides": [{"type": "myenemctr", "pos": own}]})
