@@ -1,0 +1,201 @@
+// One frame of a level on a 40 x 40 maze of 1 m cells with 12, 50 and 200 chasers, each casting its 120-ray
+// sight fan and walking the navigation mesh, reported per chaser. The per-chaser cost should not grow with the
+// number of chasers. Prints the state hash of each run, so a faster run that changed the result is caught.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "character/Controller.h"
+#include "level/ingamemanage.h"
+#include "level/myenemctr.h"
+#include "platform/audio/SoundSource.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/core/WorldHash.h"
+#include "platform/effects/ParticleEmitter.h"
+#include "platform/navigation/NavAgent.h"
+#include "platform/navigation/NavSurface.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kCells = 40;
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct Box {
+    Vec3 center, half;
+};
+
+// A seeded depth-first maze with one wall in eight opened, thin walls on the cell edges.
+std::vector<Box> MazeWalls() {
+    std::mt19937 rng(7);
+    std::vector<std::vector<bool>> east(kCells, std::vector<bool>(kCells, true));
+    std::vector<std::vector<bool>> north(kCells, std::vector<bool>(kCells, true));
+    std::vector<std::vector<bool>> seen(kCells, std::vector<bool>(kCells, false));
+    std::vector<std::pair<int, int>> stack{{0, 0}};
+    seen[0][0] = true;
+    while (!stack.empty()) {
+        auto [x, z] = stack.back();
+        std::pair<int, int> options[4];
+        int n = 0;
+        const int dx[4] = {1, -1, 0, 0}, dz[4] = {0, 0, 1, -1};
+        for (int d = 0; d < 4; ++d) {
+            const int nx = x + dx[d], nz = z + dz[d];
+            if (nx >= 0 && nz >= 0 && nx < kCells && nz < kCells && !seen[nx][nz]) options[n++] = {nx, nz};
+        }
+        if (n == 0) {
+            stack.pop_back();
+            continue;
+        }
+        auto [nx, nz] = options[rng() % static_cast<unsigned>(n)];
+        if (nx != x)
+            east[std::min(x, nx)][z] = false;
+        else
+            north[x][std::min(z, nz)] = false;
+        seen[nx][nz] = true;
+        stack.emplace_back(nx, nz);
+    }
+    for (int x = 0; x < kCells; ++x)
+        for (int z = 0; z < kCells; ++z) {
+            if (rng() % 8 == 0) east[x][z] = false;
+            if (rng() % 8 == 0) north[x][z] = false;
+        }
+    std::vector<Box> walls;
+    const float t = 0.05f, h = 1.0f;
+    for (int x = 0; x < kCells; ++x)
+        for (int z = 0; z < kCells; ++z) {
+            if (east[x][z] && x + 1 < kCells) walls.push_back({Vec3(x + 1.0f, h, z + 0.5f), Vec3(t, h, 0.5f + t)});
+            if (north[x][z] && z + 1 < kCells) walls.push_back({Vec3(x + 0.5f, h, z + 1.0f), Vec3(0.5f + t, h, t)});
+        }
+    walls.push_back({Vec3(-t, h, kCells * 0.5f), Vec3(t, h, kCells * 0.5f)});
+    walls.push_back({Vec3(kCells + t, h, kCells * 0.5f), Vec3(t, h, kCells * 0.5f)});
+    walls.push_back({Vec3(kCells * 0.5f, h, -t), Vec3(kCells * 0.5f, h, t)});
+    walls.push_back({Vec3(kCells * 0.5f, h, kCells + t), Vec3(kCells * 0.5f, h, t)});
+    return walls;
+}
+
+Vec3 Cell(int x, int z) { return {x + 0.5f, 0.0f, z + 0.5f}; }
+
+std::unique_ptr<World> BuildLevel(int chasers) {
+    Layers::SetName(8, "Character");
+    Layers::SetName(9, "Enemy");
+    auto world = std::make_unique<World>(WorldSettings{});
+    World& w = *world;
+    SceneObject* floor = w.CreateObject("Floor");
+    floor->GetTransform().SetPosition({kCells * 0.5f, -0.1f, kCells * 0.5f});
+    floor->AddComponent<BoxCollider>()->size = Vec3(kCells, 0.2f, kCells);
+    for (const Box& b : MazeWalls()) {
+        SceneObject* wall = w.CreateObject("Wall");
+        wall->GetTransform().SetPosition(b.center);
+        wall->AddComponent<BoxCollider>()->size = b.half * 2.0f;
+    }
+    auto* surface = w.CreateObject("Navigation")->AddComponent<NavSurface>();
+    surface->layers = LayerMask(1u);
+    surface->agentRadius = 0.3f;
+    surface->cellSize = 0.1f;
+    surface->tileSize = 50;
+    surface->BuildNow();
+
+    SceneObject* player = w.CreateObject("Player");
+    player->SetTag("Player");
+    player->SetLayer(8);
+    player->GetTransform().SetPosition(Cell(kCells / 2, kCells / 2));
+    player->AddComponent<Controller>()->health = 1e9f;  // the run measures chasers, not the outcome
+    player->AddComponent<SoundSource>();
+    SceneObject* body = w.CreateObject("swat body", &player->GetTransform());
+    body->SetLayer(8);
+    auto* capsule = body->AddComponent<CapsuleCollider>();
+    capsule->center = Vec3(0, 0.9f, 0);
+    capsule->radius = 0.3f;
+    capsule->height = 1.8f;
+    body->AddComponent<RigidBody>()->isKinematic = true;
+
+    std::mt19937 rng(99);
+    for (int i = 0; i < chasers; ++i) {
+        SceneObject* o = w.CreateObject("Chaser");
+        o->SetLayer(9);
+        int cx = static_cast<int>(rng() % kCells), cz = static_cast<int>(rng() % kCells);
+        o->GetTransform().SetPosition(Cell(cx, cz) + Vec3(0, 0.9f, 0));
+        o->GetTransform().SetEulerAngles({0, static_cast<float>(rng() % 360), 0});
+        std::vector<Handle<SceneObject>> points;
+        for (int k = 0; k < 3; ++k) {
+            SceneObject* p = w.CreateObject("Point");
+            p->GetTransform().SetPosition(Cell(static_cast<int>(rng() % kCells), static_cast<int>(rng() % kCells)));
+            points.push_back(p->GetHandle());
+        }
+        for (int c = 0; c < 4; ++c) w.CreateObject("Part", &o->GetTransform());
+        auto* agent = o->AddComponent<NavAgent>();
+        agent->radius = 0.3f;
+        agent->baseOffset = 0.9f;
+        agent->speed = 3.0f;
+        o->AddComponent<SoundSource>();
+        auto* trigger = o->AddComponent<SphereCollider>();
+        trigger->isTrigger = true;
+        trigger->radius = 0.5f;
+        auto* chaser = o->AddComponent<myenemctr>();
+        chaser->pos = points;
+        chaser->VisionConeResolution = 120;
+        chaser->VisionRange = 20.0f;
+        chaser->VisionAngle = 1.6f;
+        chaser->VisionObstructingLayer = LayerMask(1u << 8);
+        chaser->follospeed = 4.0f;
+    }
+    auto* rules = w.CreateObject("Rules")->AddComponent<ingamemanage>();
+    rules->mtime = 1e6f;
+    rules->adstim = 1e6f;
+    return world;
+}
+
+std::map<int, double> g_nsPerChaser;
+
+void BM_LevelFrame(benchmark::State& state) {
+    const int chasers = static_cast<int>(state.range(0));
+    Log::SetMinimumLevel(LogLevel::Error);
+    std::unique_ptr<World> world = BuildLevel(chasers);
+    for (int i = 0; i < 30; ++i) world->Tick(kFrame);  // start-up: first paths, first sightings
+    for (auto _ : state) world->Tick(kFrame);
+    state.counters["ns_per_chaser"] = benchmark::Counter(static_cast<double>(chasers) * state.iterations(),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LevelFrame)->Arg(12)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// The state after a fixed number of frames, independent of how many iterations the timing ran.
+std::string FixedRunHash(int chasers) {
+    std::unique_ptr<World> world = BuildLevel(chasers);
+    for (int i = 0; i < 300; ++i) world->Tick(kFrame);
+    return HashWorldHex(*world);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    class Reporter : public benchmark::ConsoleReporter {
+    public:
+        void ReportRuns(const std::vector<Run>& runs) override {
+            for (const auto& r : runs) {
+                auto it = r.counters.find("ns_per_chaser");
+                // The run's argument is its chaser count ("12", "50", "200").
+                if (it != r.counters.end() && !r.run_name.args.empty())
+                    g_nsPerChaser[std::stoi(r.run_name.args)] = it->second.value * 1e9;
+            }
+            ConsoleReporter::ReportRuns(runs);
+        }
+    } reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (int n : {12, 50, 200}) std::printf("state hash after 300 frames, %d chasers: %s\n", n, FixedRunHash(n).c_str());
+    std::printf("chasers: ns_per_chaser_12=%.0f ns_per_chaser_50=%.0f ns_per_chaser_200=%.0f\n", g_nsPerChaser[12],
+                g_nsPerChaser[50], g_nsPerChaser[200]);
+    return 0;
+}
