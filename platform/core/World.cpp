@@ -376,7 +376,7 @@ void World::SetFixedDeltaTime(float step) {
 
 // ---- Frame ----
 
-std::vector<WorldSystem*> World::OrderedSystems() const {
+const std::vector<WorldSystem*>& World::OrderedSystems() const {
     if (systemsDirty_ || orderedSystems_.size() != systems_.size()) {
         orderedSystems_.clear();
         for (const auto& [key, s] : systems_) orderedSystems_.push_back(s.get());
@@ -417,7 +417,7 @@ void World::Tick(float unscaledDelta) {
     ++time_.frameCount;
 
     // 1. Input
-    for (WorldSystem* s : OrderedSystems()) s->OnInput();
+    ForEachSystem([&](WorldSystem& s) { s.OnInput(); });
 
     // 2. Fixed physics steps
     if (time_.timeScale > 0.0f) {
@@ -430,7 +430,7 @@ void World::Tick(float unscaledDelta) {
                 Component* c = physicsUpdateList_[i];
                 if (c->started_ && c->liveEnabled_ && !c->IsDestroyed()) c->OnPhysicsUpdate();
             }
-            for (WorldSystem* s : OrderedSystems()) s->OnPhysicsStep(time_.fixedDeltaTime);
+            ForEachSystem([&](WorldSystem& s) { s.OnPhysicsStep(time_.fixedDeltaTime); });
             inPhysicsStep_ = false;
             physicsAccumulator_ -= step;
             time_.fixedTime += step;
@@ -447,23 +447,23 @@ void World::Tick(float unscaledDelta) {
         Component* c = updateList_[i];
         if (c->started_ && c->liveEnabled_ && !c->IsDestroyed()) c->OnUpdate();
     }
-    for (WorldSystem* s : OrderedSystems()) s->OnAfterUpdate(time_.deltaTime);
+    ForEachSystem([&](WorldSystem& s) { s.OnAfterUpdate(time_.deltaTime); });
 
     // 5. Routines waiting for time, frames or conditions
     ResumeRoutines(false);
 
     // 6. Animation pass
-    for (WorldSystem* s : OrderedSystems()) s->OnAnimationPass(time_.deltaTime);
+    ForEachSystem([&](WorldSystem& s) { s.OnAnimationPass(time_.deltaTime); });
 
     // 7. Late updates
     for (std::size_t i = 0; i < lateUpdateList_.size(); ++i) {
         Component* c = lateUpdateList_[i];
         if (c->started_ && c->liveEnabled_ && !c->IsDestroyed()) c->OnLateUpdate();
     }
-    for (WorldSystem* s : OrderedSystems()) s->OnAfterLateUpdate(time_.deltaTime);
+    ForEachSystem([&](WorldSystem& s) { s.OnAfterLateUpdate(time_.deltaTime); });
 
     // 8. Drawing
-    for (WorldSystem* s : OrderedSystems()) s->OnDraw();
+    ForEachSystem([&](WorldSystem& s) { s.OnDraw(); });
 
     // 9. End-of-frame routines
     ResumeRoutines(true);
@@ -496,7 +496,7 @@ void World::Tick(float unscaledDelta) {
         pendingScene_ = -1;
         LoadSceneNow(index);
     }
-    for (WorldSystem* s : OrderedSystems()) s->OnFrameEnd();
+    ForEachSystem([&](WorldSystem& s) { s.OnFrameEnd(); });
 }
 
 // ---- Scenes ----

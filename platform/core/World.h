@@ -217,7 +217,13 @@ private:
     RoutineHandle StartRoutineFor(Component& owner, Routine routine, std::string_view name);
     void StopRoutinesOf(const Component* component, std::string_view name = {}, bool byName = false);
     void FinishRoutine(RoutineRecord& record);
-    std::vector<WorldSystem*> OrderedSystems() const;
+    /// Systems in hook order. Systems created during a phase join from the next phase on.
+    const std::vector<WorldSystem*>& OrderedSystems() const;
+    template <class F>
+    void ForEachSystem(F&& f) {
+        const std::size_t n = OrderedSystems().size();
+        for (std::size_t i = 0; i < n; ++i) f(*orderedSystems_[i]);
+    }
 
     Time time_;
     Random random_;

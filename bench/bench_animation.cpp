@@ -1,0 +1,210 @@
+// Animation frame cost: 100 characters, each with a three-layer state machine, about 25 parameter writes
+// and 30 state tests per frame from gameplay, then the animation pass. Counts heap allocations per frame
+// (none are allowed on this path).
+
+// GCC pairs the replaced operators below with their malloc/free bodies after inlining and warns wrongly.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "platform/animation/AnimationGraph.h"
+#include "platform/animation/AnimationStateMachine.h"
+#include "platform/animation/AnimationSystem.h"
+#include "platform/core/World.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace platform;
+
+constexpr int kCharacters = 100;
+constexpr float kFrame = 1.0f / 60.0f;
+
+const char* const kBools[] = {"Move", "Sprint", "Crouch", "Jump", "OnFloor", "Aim", "Attack", "Pause",
+                              "HasWeaponTaken", "CanWalkWithWeapon", "Forward", "Backward", "Left", "Right",
+                              "TPS", "FPS", "TDS", "Reload"};
+const char* const kFloats[] = {"Horizontal", "Vertical", "Angle", "CameraAngle", "Speed Devider", "FallingHeight",
+                               "RightFoot", "LeftFoot"};
+const char* const kStates[] = {"Main Idle", "Walk_Forward", "Walk_Forward_Start", "Walk_Start_90_L",
+                               "Walk_Start_90_R", "Run_Forward", "Run_Start", "Run_Start_90_L", "Run_Start_90_R",
+                               "Falling Loop", "Grenade_Throw", "Melee", "Crouch Melee", "Crouch_Walk_Forward",
+                               "Crouch_Idle", "Crouch_Aim_Idle", "Jumple_Idle", "Jump_Land_Hard"};
+
+Json Clip(float length, float metres, bool curves) {
+    Json c = {{"length", length},
+              {"loop", true},
+              {"rootMotion", Json::array({{{"time", 0}, {"position", {0, 0, 0}}},
+                                          {{"time", length}, {"position", {0, 0, metres}}}})},
+              {"events", Json::array({{{"method", "PlayStepSound"}, {"argument", 0.5}, {"time", length * 0.5f}}})}};
+    if (curves) c["curves"] = {{"RightFoot", {{0, 0}, {length / 2, 1}, {length, 0}}}, {"LeftFoot", {{0, 1}, {length, 0}}}};
+    return c;
+}
+
+/// A character graph of the size the game's player uses: 26 parameters, 3 layers, 18 base states.
+std::shared_ptr<const AnimationGraph> MakeGraph() {
+    Json g;
+    Json params = Json::array();
+    for (const char* b : kBools) params.push_back({{"name", b}, {"type", "bool"}});
+    for (const char* f : kFloats) params.push_back({{"name", f}, {"type", "float"}});
+    g["parameters"] = params;
+    g["clips"] = {{"Idle", Clip(2.0f, 0.0f, false)}, {"Walk", Clip(1.0f, 1.5f, true)}, {"Run", Clip(0.8f, 3.2f, true)}};
+    Json base = {{"name", "Base"}, {"ik", true}, {"defaultState", "Main Idle"}};
+    Json states = Json::array();
+    for (const char* s : kStates) states.push_back({{"name", s}, {"clip", "Idle"}});
+    states[1] = {{"name", "Walk_Forward"},
+                 {"blend", {{"type", "2d"}, {"parameter", "Horizontal"}, {"parameterY", "Vertical"},
+                            {"children", Json::array({{{"clip", "Idle"}, {"position", {0, 0}}},
+                                                      {{"clip", "Walk"}, {"position", {0, 1}}},
+                                                      {{"clip", "Run"}, {"position", {0, 2}}},
+                                                      {{"clip", "Walk"}, {"position", {1, 0}}},
+                                                      {{"clip", "Walk"}, {"position", {-1, 0}}}})}}}};
+    base["states"] = states;
+    base["transitions"] = Json::array(
+        {{{"from", "Main Idle"}, {"to", "Walk_Forward"}, {"duration", 0.2},
+          {"conditions", Json::array({{{"parameter", "Move"}, {"mode", "true"}}})}},
+         {{"from", "Walk_Forward"}, {"to", "Main Idle"}, {"duration", 0.2},
+          {"conditions", Json::array({{{"parameter", "Move"}, {"mode", "false"}}})}},
+         {{"from", "any"}, {"to", "Jumple_Idle"}, {"duration", 0.1},
+          {"conditions", Json::array({{{"parameter", "Jump"}, {"mode", "true"}}})}},
+         {{"from", "Jumple_Idle"}, {"to", "Main Idle"}, {"exitTime", 0.9}, {"duration", 0.1}}});
+    Json upper = {{"name", "Upper"}, {"weight", 1.0},
+                  {"states", Json::array({{{"name", "Idle"}, {"clip", "Idle"}}, {{"name", "Attack"}, {"clip", "Walk"}}})},
+                  {"transitions", Json::array({{{"from", "Idle"}, {"to", "Attack"}, {"duration", 0.1},
+                                                {"conditions", Json::array({{{"parameter", "Attack"}, {"mode", "true"}}})}},
+                                               {{"from", "Attack"}, {"to", "Idle"}, {"exitTime", 0.95}, {"duration", 0.05}}})}};
+    Json hands = {{"name", "Hands"}, {"weight", 0.5}, {"ik", true},
+                  {"states", Json::array({{{"name", "Idle"}, {"clip", "Idle"}}, {{"name", "Take Weapon"}, {"clip", "Run"}}})}};
+    g["layers"] = Json::array({base, upper, hands});
+    ReadContext ctx("bench graph", nullptr);
+    return AnimationGraph::FromJson("BenchCharacter", g, ctx, nullptr);
+}
+
+class Feet final : public Component {
+    PLATFORM_COMPONENT(Feet)
+    float volume = 0.0f;
+    int layers = 0;
+    void PlayStepSound(float v) { volume += v; }
+    void OnIK(int) override {
+        ++layers;
+        auto* m = GetComponent<AnimationStateMachine>();
+        m->SetIKPosition(IKGoal::LeftFoot, m->GetIKPosition(IKGoal::LeftFoot) + Vec3(0.0f, 0.05f, 0.0f));
+        m->SetIKPositionWeight(IKGoal::LeftFoot, m->GetFloat("LeftFoot"));
+    }
+    static void Describe(auto& f) { f.Method("PlayStepSound", &Feet::PlayStepSound); }
+};
+
+struct Scene {
+    World world;
+    std::vector<AnimationStateMachine*> machines;
+    long long frame = 0;
+    int matches = 0;
+
+    Scene() {
+        auto graph = MakeGraph();
+        for (int i = 0; i < kCharacters; ++i) {
+            SceneObject* o = world.CreateObject("Character " + std::to_string(i));
+            o->GetTransform().SetPosition({static_cast<float>(i), 0.0f, 0.0f});
+            // A leg for the foot IK: hips, thigh, shin, foot.
+            Transform* hips = &world.CreateObject("Hips", &o->GetTransform())->GetTransform();
+            hips->SetLocalPosition({0.0f, 1.0f, 0.0f});
+            Transform* thigh = &world.CreateObject("LeftUpperLeg", hips)->GetTransform();
+            thigh->SetLocalPosition({-0.1f, -0.05f, 0.0f});
+            Transform* shin = &world.CreateObject("LeftLowerLeg", thigh)->GetTransform();
+            shin->SetLocalPosition({0.0f, -0.45f, 0.03f});
+            world.CreateObject("LeftFoot", shin)->GetTransform().SetLocalPosition({0.0f, -0.45f, -0.03f});
+            auto* m = o->AddComponent<AnimationStateMachine>();
+            m->SetGraph(graph);
+            o->AddComponent<Feet>();
+            machines.push_back(m);
+        }
+        for (int i = 0; i < 10; ++i) Frame();  // bind, warm the caches
+    }
+
+    /// One frame of gameplay writes and tests, then the animation pass.
+    void Frame() {
+        static constexpr int kMove = AnimationStateMachine::ParameterId("Move");
+        static constexpr int kHorizontal = AnimationStateMachine::ParameterId("Horizontal");
+        static constexpr int kVertical = AnimationStateMachine::ParameterId("Vertical");
+        ++frame;
+        for (std::size_t c = 0; c < machines.size(); ++c) {
+            AnimationStateMachine* m = machines[c];
+            const bool moving = ((frame / 90 + static_cast<long long>(c)) % 3) != 0;
+            // 25 writes: 4 damped floats, 4 plain floats, 17 bools
+            m->SetBool(kMove, moving);
+            m->SetFloat(kHorizontal, moving ? 0.3f : 0.0f, 0.1f, kFrame);
+            m->SetFloat(kVertical, moving ? 1.0f : 0.0f, 0.1f, kFrame);
+            m->SetFloat("Angle", 10.0f, 0.2f, kFrame);
+            m->SetFloat("CameraAngle", 5.0f, 0.2f, kFrame);
+            for (int i = 2; i < 6; ++i) m->SetFloat(kFloats[i], static_cast<float>(i));
+            for (int i = 1; i < 18; ++i) m->SetBool(kBools[i], ((frame + i + static_cast<long long>(c)) % 97) == 0);
+            // 30 state tests
+            for (int i = 0; i < 18; ++i) matches += m->CurrentState(0).IsName(kStates[i]);
+            for (int i = 0; i < 6; ++i) matches += m->CurrentState(1).IsName(i % 2 ? "Idle" : "Attack");
+            for (int i = 0; i < 6; ++i) matches += m->CurrentState(2).IsName(i % 2 ? "Idle" : "Take Weapon");
+        }
+        world.GetSystem<AnimationSystem>().OnAnimationPass(kFrame);
+    }
+};
+
+double g_nsPerCharacter = 0.0;
+
+void BM_AnimationFrame(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) scene.Frame();
+    benchmark::DoNotOptimize(scene.matches);
+    state.counters["ns_per_character"] = benchmark::Counter(
+        static_cast<double>(kCharacters) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AnimationFrame)->Unit(benchmark::kMicrosecond);
+
+/// Heap allocations per frame over a few seconds of play (transitions, events and IK included).
+double AllocationsPerFrame() {
+    Scene scene;
+    constexpr int kFrames = 600;
+    long long before = g_allocations.load();
+    for (int i = 0; i < kFrames; ++i) scene.Frame();
+    long long after = g_allocations.load();
+    return static_cast<double>(after - before) / kFrames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    class Reporter : public benchmark::ConsoleReporter {
+    public:
+        void ReportRuns(const std::vector<Run>& runs) override {
+            for (const auto& r : runs) {
+                auto it = r.counters.find("ns_per_character");
+                if (it != r.counters.end()) g_nsPerCharacter = it->second.value * 1e9;
+            }
+            ConsoleReporter::ReportRuns(runs);
+        }
+    } reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    double allocations = AllocationsPerFrame();
+    std::printf("animation: ns_per_character=%.0f allocations_per_frame=%g\n", g_nsPerCharacter, allocations);
+    return 0;
+}
