@@ -194,7 +194,13 @@ private:
                 Error("unknown component type \"" + type + "\"");
                 continue;
             }
-            Component* c = o.Attach(std::unique_ptr<Component>(info->create()));
+            // A single-instance kind that is already there (added as required by an earlier component)
+            // takes the file's values instead of getting a second copy.
+            Component* c = nullptr;
+            if (info->singleInstance)
+                for (const auto& existing : o.Components())
+                    if (!existing->IsDestroyed() && info->isInstance(existing.get())) c = existing.get();
+            if (c == nullptr) c = o.Attach(std::unique_ptr<Component>(info->create()));
             pending_.push_back({c, &cj, CurrentPath()});
         }
     }

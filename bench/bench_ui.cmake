@@ -1,0 +1,1 @@
+shooter_bench(bench_ui SOURCES bench_ui.cpp DEPS platform)

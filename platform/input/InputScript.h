@@ -1,0 +1,81 @@
+#pragma once
+// Sources of input, and the scripted form of input: a timeline of input events by frame.
+//
+// Tests, the headless runner and replays feed the input system from a script. A script is plain data and
+// round-trips through JSON:
+//   { "events": [ { "frame": 1, "type": "DeviceAdded", "device": 1, "kind": "Keyboard" },
+//                 { "frame": 3, "type": "Key", "device": 1, "key": "Space", "down": true },
+//                 { "frame": 4, "type": "Touch", "device": 3, "touch": 0, "phase": "Began", "position": [100, 80] } ] }
+// Frames count from 1, the first sampling of the world. Recording what the real devices did (see
+// InputSystem::StartRecording) yields the same form, so a play-through can be replayed exactly.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input/InputTypes.h"
+
+namespace platform {
+
+/// Anything that delivers input events once a frame: real devices, or a script.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    /// Appends the events that happened since the previous call. frame counts the input system's
+    /// samplings from 1.
+    virtual void Poll(long long frame, std::vector<InputEvent>& out) = 0;
+};
+
+struct ScriptedEvent {
+    long long frame = 1;
+    InputEvent event;
+    bool operator==(const ScriptedEvent&) const = default;
+};
+
+class InputScript {
+public:
+    /// Device ids used by the standard scripted devices.
+    static constexpr int kKeyboard = 1;
+    static constexpr int kMouse = 2;
+    static constexpr int kTouchscreen = 3;
+    static constexpr int kFirstGamepad = 10;
+
+    void Add(long long frame, InputEvent event);
+    /// Adds a keyboard, a mouse and a touchscreen at frame.
+    void AddStandardDevices(long long frame = 1);
+    const std::vector<ScriptedEvent>& Events() const { return events_; }
+    bool Empty() const { return events_.empty(); }
+    /// Events in frame order (stable for events of one frame).
+    void Sort();
+
+    std::string ToJsonText() const;
+    /// Reads a script; entries that are malformed are reported ("(Input) file:/events/3: what") and
+    /// skipped, the rest is kept. Nothing (with a log line) when the text is not a script at all.
+    static std::optional<InputScript> FromJsonText(std::string_view text, std::string_view file);
+
+private:
+    std::vector<ScriptedEvent> events_;
+};
+
+/// Plays a script; events can also be pushed for the next frame while running (tests).
+class ScriptedInputSource final : public InputSource {
+public:
+    ScriptedInputSource() = default;
+    explicit ScriptedInputSource(InputScript script);
+
+    /// Delivered at the next Poll.
+    void Push(InputEvent event) { pushed_.push_back(std::move(event)); }
+    /// Pushes the standard keyboard, mouse and touchscreen (ids from InputScript).
+    void PushStandardDevices();
+    /// True once every scripted event has been delivered.
+    bool Finished() const { return next_ >= script_.Events().size() && pushed_.empty(); }
+
+    void Poll(long long frame, std::vector<InputEvent>& out) override;
+
+private:
+    InputScript script_;
+    std::size_t next_ = 0;
+    std::vector<InputEvent> pushed_;
+};
+
+}  // namespace platform

@@ -1,0 +1,112 @@
+// The scripted form of input: JSON round trips, faults in scripts, and recording a session to replay it.
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Log.h"
+#include "platform/input/InputSystem.h"
+#include "tests/support/WorldFixture.h"
+
+using namespace platform;
+
+namespace {
+
+InputScript SampleScript() {
+    InputScript s;
+    s.AddStandardDevices();
+    s.Add(1, InputEvent::Added(10, {DeviceKind::Gamepad, "HID", "Maker", "Pad", 1133, 49686}));
+    s.Add(2, InputEvent::KeyChange(1, Key::LeftShift, true));
+    s.Add(2, InputEvent::MouseMoveTo(2, {12.5f, 700.25f}, {0.1f, -3}));
+    s.Add(3, InputEvent::MouseButtonChange(2, MouseButton::Right, true));
+    s.Add(3, InputEvent::Scroll(2, {0, -2}));
+    s.Add(4, InputEvent::TouchChange(3, 0, TouchPhase::Began, {400, 300}));
+    s.Add(5, InputEvent::TouchChange(3, 0, TouchPhase::Cancelled, {410, 300}));
+    s.Add(5, InputEvent::PadButton(10, 19, true));
+    s.Add(6, InputEvent::PadAxis(10, GamepadAxis::RightTrigger, 0.123456f));
+    s.Add(6, InputEvent::Report(10, {0, 255, 7, 8, 9, 10}));
+    s.Add(7, InputEvent::KeyChange(1, Key::LeftShift, false));
+    s.Add(8, InputEvent::Removed(10));
+    return s;
+}
+
+TEST(InputScriptTest, JsonRoundTripKeepsEveryEventExactly) {
+    InputScript s = SampleScript();
+    auto back = InputScript::FromJsonText(s.ToJsonText(), "sample.json");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->Events(), s.Events());
+}
+
+TEST(InputScriptTest, MalformedEntriesAreReportedAndSkipped) {
+    const char* text = R"({ "events": [
+        { "frame": 1, "type": "Key", "device": 1, "key": "Space", "down": true },
+        { "frame": 2, "type": "Key", "device": 1, "key": "Spacebar", "down": true },
+        { "frame": 0, "type": "Key", "device": 1, "key": "A", "down": true },
+        { "frame": 3, "type": "GamepadButton", "device": 10, "button": 20, "down": true },
+        { "frame": 3, "type": "DeviceReport", "device": 10, "report": [1, 256] },
+        { "frame": 4, "type": "Touch", "device": 3, "touch": 0, "phase": "Began", "position": [1e300, 2] },
+        { "frame": 4, "type": "Teleport", "device": 1 },
+        { "frame": 5, "type": "MouseMove", "device": 2, "position": [1, 2] } ] })";
+    LogCapture log;
+    auto s = InputScript::FromJsonText(text, "replay.json");
+    ASSERT_TRUE(s.has_value());
+    EXPECT_EQ(s->Events().size(), 2u);
+    const char* faults[] = {"replay.json:/events/1: unknown key \"Spacebar\"", "/events/2: \"frame\" must be 1 or more",
+                            "/events/3: \"button\" must be 0-19", "/events/4: \"report\" entries must be bytes",
+                            "/events/5: \"position\" must be finite", "/events/6: unknown event type"};
+    for (const char* f : faults) EXPECT_TRUE(log.Contains(f)) << f << "\n" << log.Dump();
+
+    EXPECT_FALSE(InputScript::FromJsonText("[1, 2]", "bad.json").has_value());
+    EXPECT_FALSE(InputScript::FromJsonText("{ \"events\": [", "cut.json").has_value());
+}
+
+/// A digest of what the game could read from the devices, frame by frame.
+std::string Trace(InputSystem& input) {
+    std::string t;
+    if (Keyboard* k = input.GetKeyboard()) t += std::string(k->Held(Key::W) ? "W" : "-") + (k->Held(Key::LeftShift) ? "^" : "");
+    if (Mouse* m = input.GetMouse())
+        t += "m" + std::to_string(m->Position().x) + "," + std::to_string(m->Delta().y) + (m->Pressed(MouseButton::Left) ? "P" : "");
+    for (const Touch& touch : input.Touches())
+        t += "t" + std::to_string(touch.id) + std::string(TouchPhaseName(touch.phase)) + std::to_string(touch.delta.x);
+    if (Gamepad* g = input.CurrentGamepad()) t += "g" + std::to_string(g->LeftStick().x) + (g->Held(GamepadButton::South) ? "S" : "");
+    return t + "|";
+}
+
+TEST(InputScriptTest, RecordedSessionReplaysTheSameInFreshWorld) {
+    // A "live" session: devices come in, play goes on, and recording starts after a few frames, with
+    // shift already held.
+    LogCapture log;  // the sample's report goes to a pad without a layout: refused, and logged
+    std::string live;
+    InputScript recorded;
+    {
+        World world;
+        auto& input = world.GetSystem<InputSystem>();
+        input.SetSource(std::make_unique<ScriptedInputSource>(SampleScript()));
+        for (int i = 0; i < 2; ++i) world.Tick(1.0f / 60.0f);
+        input.StartRecording();
+        auto& s = input.Scripted();  // the same source, for extra live events
+        for (int f = 0; f < 12; ++f) {
+            s.Push(InputEvent::KeyChange(1, Key::W, f % 4 < 2));
+            s.Push(InputEvent::MouseMoveTo(2, {100.0f + f, 50.0f}, {1.0f, -0.5f * f}));
+            if (f == 3) s.Push(InputEvent::TouchChange(3, 2, TouchPhase::Began, {10, 10}));
+            if (f == 5) s.Push(InputEvent::TouchChange(3, 2, TouchPhase::Moved, {30, 12}));
+            if (f == 7) s.Push(InputEvent::TouchChange(3, 2, TouchPhase::Ended, {30, 12}));
+            world.Tick(1.0f / 60.0f);
+            live += Trace(input);
+        }
+        recorded = input.StopRecording();
+    }
+    auto text = recorded.ToJsonText();
+    auto replay = InputScript::FromJsonText(text, "recorded.json");
+    ASSERT_TRUE(replay.has_value());
+
+    World fresh;
+    auto& input = fresh.GetSystem<InputSystem>();
+    input.SetSource(std::make_unique<ScriptedInputSource>(*replay));
+    std::string replayed;
+    for (int f = 0; f < 12; ++f) {
+        fresh.Tick(1.0f / 60.0f);
+        replayed += Trace(input);
+    }
+    EXPECT_EQ(replayed, live);
+}
+
+}  // namespace
