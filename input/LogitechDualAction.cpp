@@ -1,6 +1,10 @@
 #include "input/LogitechDualAction.h"
 
-bool LogitechDualAction::Matches(const DeviceDescription& device) {
+#include <vector>
+
+#include "platform/input/InputSystem.h"
+
+bool LogitechDualAction::Matches(const platform::DeviceDescription& device) {
     if (device.interfaceName != kInterface) return false;
     if (device.manufacturer == kManufacturer && device.product == kProduct) return true;
     return device.vendorId == kVendorId && device.productId == kProductId;
@@ -83,4 +87,74 @@ const std::array<std::string_view, 10>& LogitechDualAction::ButtonDisplayNames()
     static constexpr std::array<std::string_view, 10> kNames{"One", "Two",   "Three", "Four", "Five",
                                                              "Six", "Seven", "Eight", "Nine", "Ten"};
     return kNames;
+}
+
+platform::GamepadReport LogitechDualAction::ToGamepadReport(const DualActionState& s) {
+    using B = platform::GamepadButton;
+    platform::GamepadReport r;
+    r.leftStick = s.leftStick.value;
+    r.rightStick = s.rightStick.value;
+    r.Set(B::West, s.buttonWest);
+    r.Set(B::South, s.buttonSouth);
+    r.Set(B::East, s.buttonEast);
+    r.Set(B::North, s.buttonNorth);
+    r.Set(B::LeftShoulder, s.leftShoulder);
+    r.Set(B::RightShoulder, s.rightShoulder);
+    r.Set(B::LeftTrigger, s.leftTrigger);
+    r.Set(B::RightTrigger, s.rightTrigger);
+    r.Set(B::Select, s.select);
+    r.Set(B::Start, s.start);
+    r.Set(B::LeftStickPress, s.leftStickPress);
+    r.Set(B::RightStickPress, s.rightStickPress);
+    r.Set(B::DpadUp, s.dpadUp);
+    r.Set(B::DpadDown, s.dpadDown);
+    r.Set(B::DpadLeft, s.dpadLeft);
+    r.Set(B::DpadRight, s.dpadRight);
+    // The triggers are plain buttons on this pad; as axes they read fully pressed or released.
+    r.leftTrigger = s.leftTrigger ? 1.0f : 0.0f;
+    r.rightTrigger = s.rightTrigger ? 1.0f : 0.0f;
+    return r;
+}
+
+platform::DeviceLayout LogitechDualAction::Layout() {
+    platform::DeviceLayout layout;
+    layout.name = std::string(kLayoutName);
+    layout.kind = platform::DeviceKind::Gamepad;
+    platform::DeviceMatcher byName;
+    byName.interfaceName = std::string(kInterface);
+    byName.manufacturer = std::string(kManufacturer);
+    byName.product = std::string(kProduct);
+    platform::DeviceMatcher byIds;
+    byIds.interfaceName = std::string(kInterface);
+    byIds.vendorId = kVendorId;
+    byIds.productId = kProductId;
+    layout.matchers = {byName, byIds};
+    layout.format = platform::FourCC("HID ");
+    layout.reportSize = LogitechDualActionHIDInputReport::kSize;
+    layout.decode = [](const platform::ReportReader& reader, platform::GamepadReport& out) {
+        if (reader.Size() != LogitechDualActionHIDInputReport::kSize) return false;
+        std::uint8_t bytes[LogitechDualActionHIDInputReport::kSize];
+        for (std::size_t i = 0; i < LogitechDualActionHIDInputReport::kSize; ++i) bytes[i] = *reader.Byte(i);
+        DualActionState state;
+        if (!DecodeReport(LogitechDualActionHIDInputReport::kFormat, bytes, state)) return false;
+        out = ToGamepadReport(state);
+        return true;
+    };
+    using B = platform::GamepadButton;
+    const B numbered[10] = {B::West,         B::South,       B::East,         B::North,  B::LeftShoulder,
+                            B::RightShoulder, B::LeftTrigger, B::RightTrigger, B::Select, B::Start};
+    for (int i = 0; i < 10; ++i)
+        layout.displayNames[static_cast<std::size_t>(numbered[i])] = std::string(ButtonDisplayNames()[static_cast<std::size_t>(i)]);
+    return layout;
+}
+
+void LogitechDualAction::Register(platform::InputSystem& input) {
+    platform::DeviceDescription probe;
+    probe.kind = platform::DeviceKind::Gamepad;
+    probe.interfaceName = std::string(kInterface);
+    probe.vendorId = kVendorId;
+    probe.productId = kProductId;
+    const platform::DeviceLayout* existing = input.FindLayout(probe);
+    if (existing != nullptr && existing->name == kLayoutName) return;
+    input.RegisterLayout(Layout());
 }

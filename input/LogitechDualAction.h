@@ -14,7 +14,13 @@
 #include <span>
 #include <string_view>
 
+#include "platform/input/DeviceLayout.h"
+#include "platform/input/InputTypes.h"
 #include "platform/math/Math.h"
+
+namespace platform {
+class InputSystem;
+}
 
 /// The raw report as it comes from the device.
 struct LogitechDualActionHIDInputReport {
@@ -55,15 +61,6 @@ struct DualActionState {
     bool rightStickPress = false;
 };
 
-/// What a connecting device says about itself.
-struct DeviceDescription {
-    std::string_view interfaceName;  ///< "HID"
-    std::string_view manufacturer;
-    std::string_view product;
-    int vendorId = 0;
-    int productId = 0;
-};
-
 class LogitechDualAction {
 public:
     static constexpr std::string_view kInterface = "HID";
@@ -71,10 +68,18 @@ public:
     static constexpr std::string_view kProduct = "Logitech Dual Action";
     static constexpr int kVendorId = 1133;
     static constexpr int kProductId = 49686;
+    static constexpr std::string_view kLayoutName = "LogitechDualAction";
 
     /// True for a device the layout serves: the HID interface with the maker and product strings, or with the
     /// vendor and product ids.
-    static bool Matches(const DeviceDescription& device);
+    static bool Matches(const platform::DeviceDescription& device);
+    /// The layout as the input system takes it: both matchers, the report format and size, the decoder and
+    /// the button labels.
+    static platform::DeviceLayout Layout();
+    /// Registers the layout with the input system unless it already has it. Devices added from then on use it.
+    static void Register(platform::InputSystem& input);
+    /// The gamepad state of a decoded report, by raw button number.
+    static platform::GamepadReport ToGamepadReport(const DualActionState& state);
 
     /// Reads exactly kSize bytes of format "HID " into out. A report of another size or format is refused
     /// (false, out untouched), so a truncated or foreign report never moves a control.

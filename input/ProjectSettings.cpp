@@ -126,3 +126,23 @@ bool ProjectSettings::InvertAxis(int index) const {
     if (index < 0 || index >= static_cast<int>(invertAxes.size())) return false;
     return invertAxes[static_cast<std::size_t>(index)];
 }
+
+namespace {
+template <class C>
+C At(const std::vector<C>& list, int slot) {
+    if (slot < 0 || slot >= static_cast<int>(list.size())) return C{};
+    return list[static_cast<std::size_t>(slot)];
+}
+}  // namespace
+
+platform::ButtonControl ProjectSettings::KeyboardControl(int slot) const {
+    return At(keyboardButtonsInVorlaInputSystem, slot);
+}
+
+platform::ButtonControl ProjectSettings::GamepadControl(int slot) const {
+    return At(gamepadButtonsInVorlaInputSystem, slot);
+}
+
+platform::StickControl ProjectSettings::AxisControl(int slot) const {
+    return At(gamepadAxisControlsInVorlaInputSystem, slot);
+}

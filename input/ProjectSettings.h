@@ -19,6 +19,7 @@
 #include "common/HelperObjects.h"
 #include "input/InputTypes.h"
 #include "platform/core/Reflection.h"
+#include "platform/input/InputTypes.h"
 
 namespace platform {
 class Assets;
@@ -56,6 +57,14 @@ public:
     AimButtonInteraction aimButtonInteraction = AimButtonInteraction::Click;
     /// 0 and 1 invert the movement stick's x and y, 2 and 3 the camera's x and y; 4 has no effect. [Length: 5]
     std::vector<bool> invertAxes = std::vector<bool>(kInvertAxes, false);
+    // ---- Live controls: run-time state, rebuilt by InputHelper at each character set-up ----
+    /// One control per keyboard slot (unattached without a keyboard and a mouse).
+    mutable std::vector<platform::ButtonControl> keyboardButtonsInVorlaInputSystem;
+    /// One control per gamepad slot (unattached without a gamepad, and for NotUse).
+    mutable std::vector<platform::ButtonControl> gamepadButtonsInVorlaInputSystem;
+    /// One stick per axis slot (unattached without a gamepad).
+    mutable std::vector<platform::StickControl> gamepadAxisControlsInVorlaInputSystem;
+
     /// Names offered for the character tag that selects weapon hand settings.
     std::vector<std::string> CharacterTags{"Character"};
     /// Names offered for AI kinds.
@@ -97,6 +106,10 @@ public:
     InputHelper::GamepadButtons GamepadButton(int slot) const;
     InputHelper::GamepadSticks GamepadStick(int slot) const;
     bool InvertAxis(int index) const;
+    /// The live control of a slot; unattached for a slot the lists do not hold (before the first set-up).
+    platform::ButtonControl KeyboardControl(int slot) const;
+    platform::ButtonControl GamepadControl(int slot) const;
+    platform::StickControl AxisControl(int slot) const;
 
     /// Brings every fixed-length list to its length (short lists padded with defaults, long ones cut) and
     /// out-of-range values to their defaults, logging each repair against file.

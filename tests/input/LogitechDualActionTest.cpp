@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr platform::DeviceKind kPad = platform::DeviceKind::Gamepad;
+
 using Bytes = std::array<std::uint8_t, 6>;
 
 DualActionState DecodeOrFail(const Bytes& bytes) {
@@ -119,22 +121,26 @@ TEST(DualActionReport, ShortLongAndForeignReportsAreRefused) {
 
 TEST(DualActionMatchers, ByStringsOrByIds) {
     struct Case {
-        DeviceDescription device;
+        platform::DeviceDescription device;
         bool matches;
     };
     const Case cases[] = {
-        {{"HID", "Logitech", "Logitech Dual Action", 0, 0}, true},
-        {{"HID", "", "", 1133, 49686}, true},
-        {{"HID", "Other", "Pad", 1133, 49686}, true},
-        {{"HID", "Logitech", "Other Pad", 1133, 1}, false},
-        {{"HID", "Logitech", "", 0, 49686}, false},
-        {{"USB", "Logitech", "Logitech Dual Action", 1133, 49686}, false},
-        {{"HID", "logitech", "logitech dual action", 0, 0}, false},
+        {{kPad, "HID", "Logitech", "Logitech Dual Action", 0, 0}, true},
+        {{kPad, "HID", "", "", 1133, 49686}, true},
+        {{kPad, "HID", "Other", "Pad", 1133, 49686}, true},
+        {{kPad, "HID", "Logitech", "Other Pad", 1133, 1}, false},
+        {{kPad, "HID", "Logitech", "", 0, 49686}, false},
+        {{kPad, "USB", "Logitech", "Logitech Dual Action", 1133, 49686}, false},
+        {{kPad, "HID", "logitech", "logitech dual action", 0, 0}, false},
     };
-    for (const auto& c : cases)
+    const platform::DeviceLayout layout = LogitechDualAction::Layout();
+    for (const auto& c : cases) {
+        EXPECT_EQ(layout.Matches(c.device), c.matches)
+            << c.device.interfaceName << "/" << c.device.manufacturer << "/" << c.device.product;
         EXPECT_EQ(LogitechDualAction::Matches(c.device), c.matches)
             << c.device.interfaceName << "/" << c.device.manufacturer << "/" << c.device.product << "/"
             << c.device.vendorId << "/" << c.device.productId;
+    }
 }
 
 }  // namespace
