@@ -133,3 +133,23 @@ TEST_F(HelperViewObjects, CanvasesEventSystemAndElements) {
 }
 
 }  // namespace
+
+#include "common/HelperRecords.h"
+#include "platform/core/Content.h"
+
+namespace {
+
+TEST(HelperRecords, MinimapParametersReadFromContent) {
+    const Helper::MinimapParameters defaults;
+    EXPECT_FLOAT_EQ(defaults.blipsVisibleDistance, 70.0f);
+    EXPECT_TRUE(defaults.rotateMinimap && defaults.rotateBlips);
+    EXPECT_FALSE(defaults.useMinimap || defaults.blipsAreAlwaysVisible || defaults.scaleBlipsByDistance);
+
+    Helper::MinimapParameters p;
+    ASSERT_TRUE(platform::ContentLoader::LoadRecordText(R"({"mapScale": 2, "useMinimap": true})", "map.json", p));
+    EXPECT_FLOAT_EQ(p.mapScale, 2.0f);
+    EXPECT_TRUE(p.useMinimap);
+    EXPECT_FLOAT_EQ(p.blipsScale, 1.0f);
+}
+
+}  // namespace
