@@ -118,3 +118,9 @@ bool LayerCullingIncludes(const platform::Camera& cam, std::string_view layer) {
 }
 
 }  // namespace CameraExtensions
+
+#include "platform/services/Reachability.h"
+
+std::string Helper::GetHtmlFromUrl(const platform::Reachability& reachability, std::string_view /*resource*/) {
+    return reachability.Reachable() ? "connected" : "";
+}

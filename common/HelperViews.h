@@ -58,3 +58,14 @@ bool LayerCullingIncludes(const platform::Camera& cam, platform::LayerMask layer
 bool LayerCullingIncludes(const platform::Camera& cam, std::string_view layer);
 
 }  // namespace CameraExtensions
+
+namespace platform {
+class Reachability;
+}
+
+namespace Helper {
+/// "connected" when the platform reports any network reachability, else ""; the resource is not fetched.
+/// (The game never downloads pages; a web check that sent the system's credentials to any address was left
+/// out on purpose.)
+std::string GetHtmlFromUrl(const platform::Reachability& reachability, std::string_view resource);
+}  // namespace Helper

@@ -153,3 +153,43 @@ TEST(HelperRecords, MinimapParametersReadFromContent) {
 }
 
 }  // namespace
+
+#include "common/HelperObjects.h"
+#include "platform/services/Reachability.h"
+
+namespace {
+
+class HelperRoutines : public testing_support::WorldFixture {};
+
+struct Waiter : platform::Component {
+    PLATFORM_COMPONENT(Waiter)
+    int frames = 0;
+    bool done = false;
+    platform::Routine Run(int n) {
+        co_await Helper::WaitFor::Frames(n);
+        done = true;
+    }
+};
+
+TEST_F(HelperRoutines, WaitForFramesCountsFramesAndEndsAtOnceForNone) {
+    auto* w = W().CreateObject("w")->AddComponent<Waiter>();
+    w->StartRoutine(w->Run(0));
+    EXPECT_TRUE(w->done);
+    auto* v = W().CreateObject("v")->AddComponent<Waiter>();
+    v->StartRoutine(v->Run(3));
+    EXPECT_FALSE(v->done);
+    Frames(2);
+    EXPECT_FALSE(v->done);
+    Frames(1);
+    EXPECT_TRUE(v->done);
+}
+
+TEST_F(HelperRoutines, ReachabilityAnswer) {
+    auto& net = W().GetSystem<platform::Reachability>();
+    net.SetOverride(platform::NetworkReachability::None);
+    EXPECT_EQ(Helper::GetHtmlFromUrl(net, "https://example.invalid"), "");
+    net.SetOverride(platform::NetworkReachability::LocalAreaNetwork);
+    EXPECT_EQ(Helper::GetHtmlFromUrl(net, ""), "connected");
+}
+
+}  // namespace
