@@ -17,17 +17,17 @@ std::string_view BaseName(const platform::ClipOverride& pair) {
 }  // namespace
 
 AnimationClipOverrides::AnimationClipOverrides(int capacity) {
-    if (capacity > 0) pairs_.reserve(static_cast<std::size_t>(capacity));
+    if (capacity > 0) overrides.reserve(static_cast<std::size_t>(capacity));
 }
 
-void AnimationClipOverrides::Fill(const platform::AnimationOverrides& overrides) { overrides.GetOverrides(pairs_); }
+void AnimationClipOverrides::Fill(const platform::AnimationOverrides& graph) { graph.GetOverrides(overrides); }
 
-void AnimationClipOverrides::ApplyTo(platform::AnimationOverrides& overrides) const {
-    overrides.ApplyOverrides(pairs_);
+void AnimationClipOverrides::ApplyTo(platform::AnimationOverrides& graph) const {
+    graph.ApplyOverrides(overrides);
 }
 
 std::shared_ptr<const platform::AnimationClip> AnimationClipOverrides::operator[](std::string_view name) const {
-    for (const auto& pair : pairs_)
+    for (const auto& pair : overrides)
         if (BaseName(pair) == name) return pair.replacement;
     return nullptr;
 }
@@ -40,7 +40,7 @@ bool AnimationClipOverrides::Set(std::string_view name, std::shared_ptr<const pl
 }
 
 platform::ClipOverride* AnimationClipOverrides::Find(std::string_view name) {
-    for (auto& pair : pairs_)
+    for (auto& pair : overrides)
         if (BaseName(pair) == name) return &pair;
     return nullptr;
 }

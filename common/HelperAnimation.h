@@ -23,14 +23,13 @@ namespace Helper {
 ///   clips.Fill(*overrides);
 ///   clips.Set("_WeaponIdle", weapon.idleClip);
 ///   clips.ApplyTo(*overrides);
-class AnimationClipOverrides {
-public:
+struct AnimationClipOverrides {
     explicit AnimationClipOverrides(int capacity = 0);
 
     /// Replaces the pairs with the override graph's list, in slot order.
-    void Fill(const platform::AnimationOverrides& overrides);
+    void Fill(const platform::AnimationOverrides& graph);
     /// Writes every pair's replacement into the override graph.
-    void ApplyTo(platform::AnimationOverrides& overrides) const;
+    void ApplyTo(platform::AnimationOverrides& graph) const;
 
     /// The replacement clip of the first pair whose base clip is named name; null when no pair is.
     std::shared_ptr<const platform::AnimationClip> operator[](std::string_view name) const;
@@ -38,12 +37,11 @@ public:
     /// A name no pair has changes nothing (no pair is added); returns whether a pair took it.
     bool Set(std::string_view name, std::shared_ptr<const platform::AnimationClip> clip);
 
-    const std::vector<platform::ClipOverride>& Pairs() const { return pairs_; }
-    std::vector<platform::ClipOverride>& Pairs() { return pairs_; }
+    /// The pairs in slot order.
+    std::vector<platform::ClipOverride> overrides;
 
 private:
     platform::ClipOverride* Find(std::string_view name);
-    std::vector<platform::ClipOverride> pairs_;
 };
 
 /// The state machine's graph has a parameter of exactly that name.

@@ -18,7 +18,7 @@ TEST(AnimationClipOverrides, ReadsAndWritesTheFirstPairByBaseClipName) {
     const auto idle = Clip("_Idle"), shoot = Clip("_Shoot"), rifleIdle = Clip("RifleIdle"),
                pistolIdle = Clip("PistolIdle"), knife = Clip("Knife");
     Helper::AnimationClipOverrides clips(4);
-    clips.Pairs() = {
+    clips.overrides = {
         ClipOverride{"_Idle", idle, nullptr},
         ClipOverride{"_Shoot", shoot, nullptr},
         ClipOverride{"_Idle2", idle, rifleIdle},  // a second pair on the same base clip
@@ -27,19 +27,19 @@ TEST(AnimationClipOverrides, ReadsAndWritesTheFirstPairByBaseClipName) {
     EXPECT_EQ(clips["_Idle"], nullptr);  // the first pair has no replacement yet
     EXPECT_TRUE(clips.Set("_Idle", pistolIdle));
     EXPECT_EQ(clips["_Idle"], pistolIdle);
-    EXPECT_EQ(clips.Pairs()[0].original, idle);       // the base clip is kept
-    EXPECT_EQ(clips.Pairs()[2].replacement, rifleIdle);  // later namesakes untouched
+    EXPECT_EQ(clips.overrides[0].original, idle);       // the base clip is kept
+    EXPECT_EQ(clips.overrides[2].replacement, rifleIdle);  // later namesakes untouched
 
     // Names are matched exactly; unknown names neither read nor add a pair.
     EXPECT_EQ(clips["_idle"], nullptr);
     EXPECT_FALSE(clips.Set("_Melee", knife));
-    EXPECT_EQ(clips.Pairs().size(), 3u);
+    EXPECT_EQ(clips.overrides.size(), 3u);
     EXPECT_EQ(clips["_Melee"], nullptr);
 }
 
 TEST(AnimationClipOverrides, MissingBaseClipIsFoundByItsSlotName) {
     Helper::AnimationClipOverrides clips;
-    clips.Pairs() = {ClipOverride{"_Reload", nullptr, nullptr}};
+    clips.overrides = {ClipOverride{"_Reload", nullptr, nullptr}};
     const auto reload = Clip("RifleReload");
     EXPECT_TRUE(clips.Set("_Reload", reload));
     EXPECT_EQ(clips["_Reload"], reload);
