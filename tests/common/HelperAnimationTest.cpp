@@ -61,3 +61,46 @@ TEST(HelperLineRenderer, TrajectoryLineStartsHiddenWithItsShape) {
 }
 
 }  // namespace
+
+#include "platform/animation/AnimationGraph.h"
+#include "platform/animation/AnimationStateMachine.h"
+#include "platform/core/Log.h"
+
+namespace {
+
+std::shared_ptr<const platform::AnimationGraph> WeaponGraph() {
+    const platform::Json j = platform::Json::parse(R"({
+        "parameters": [ { "name": "Move", "type": "bool" }, { "name": "Sprint", "type": "bool" } ],
+        "clips": { "_Idle": { "length": 1, "loop": true }, "_Shoot": { "length": 0.5, "loop": false } },
+        "layers": [ { "name": "Base", "defaultState": "Idle",
+                      "states": [ { "name": "Idle", "clip": "_Idle" }, { "name": "Shoot", "clip": "_Shoot" } ] } ] })");
+    platform::ReadContext ctx("weapon.json", nullptr);
+    return platform::AnimationGraph::FromJson("weapon", j, ctx, nullptr);
+}
+
+TEST(AnimationClipOverrides, FilledFromAnOverrideGraphAndAppliedBack) {
+    auto graph = WeaponGraph();
+    ASSERT_NE(graph, nullptr);
+    platform::AnimationOverrides overrides(graph);
+    Helper::AnimationClipOverrides clips(overrides.SlotCount());
+    clips.Fill(overrides);
+    ASSERT_EQ(clips.overrides.size(), 2u);
+    const auto rifleShot = Clip("RifleShot");
+    EXPECT_TRUE(clips.Set("_Shoot", rifleShot));
+    EXPECT_EQ(overrides.Get("_Shoot"), nullptr);  // nothing changes until the list is applied
+    clips.ApplyTo(overrides);
+    EXPECT_EQ(overrides.Get("_Shoot"), rifleShot);
+    EXPECT_EQ(overrides.Get("_Idle"), nullptr);
+}
+
+TEST(HelperAnimation, HasParameterMatchesWholeNames) {
+    platform::World world;
+    auto* machine = world.CreateObject("body")->AddComponent<platform::AnimationStateMachine>();
+    machine->SetGraph(WeaponGraph());
+    EXPECT_TRUE(Helper::HasParameter("Move", *machine));
+    EXPECT_TRUE(Helper::HasParameter("Sprint", *machine));
+    EXPECT_FALSE(Helper::HasParameter("Mov", *machine));
+    EXPECT_FALSE(Helper::HasParameter("move", *machine));
+}
+
+}  // namespace
