@@ -26,7 +26,16 @@ Vec3 LookAngles(const Vec3& direction) { return platform::ToEuler(platform::Look
 
 // ---- Angles and directions ----
 
+/// Refuses a non-finite direction with a log line.
+static bool Finite(const Vec3& v, const char* what) {
+    if (platform::IsFinite(v)) return true;
+    platform::Log::Warning("Helper", std::string("<color=yellow>AngleBetween got a non-finite ") + what +
+                                         "</color>; the angle is 0");
+    return false;
+}
+
 float AngleBetween(const Vec3& direction1, const Vec3& direction2) {
+    if (!Finite(direction1, "direction") || !Finite(direction2, "direction")) return 0.0f;
     if (IsZero(direction1) || IsZero(direction2)) return 0.0f;
     const float yaw1 = Signed(LookAngles(direction1).y);
     const float yaw2 = Signed(LookAngles(direction2).y);
@@ -34,12 +43,14 @@ float AngleBetween(const Vec3& direction1, const Vec3& direction2) {
 }
 
 Vec2 AngleBetween(const Vec3& direction1, const platform::Transform& obj) {
+    if (!Finite(direction1, "direction")) return Vec2(0.0f);
     const Vec3 look = LookAngles(direction1);
     const Vec3 own = obj.EulerAngles();
     return Vec2(platform::DeltaAngle(Signed(look.x), Signed(own.x)), platform::DeltaAngle(Signed(look.y), Signed(own.y)));
 }
 
 float AngleBetween(const Vec3& direction1, const Vec3& position1, bool /*empty*/) {
+    if (!Finite(direction1, "direction") || !Finite(position1, "angle")) return 0.0f;
     return platform::DeltaAngle(Signed(LookAngles(direction1).y), Signed(position1.y));
 }
 

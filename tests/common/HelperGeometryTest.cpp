@@ -37,9 +37,12 @@ TEST(HelperAngles, HorizontalAngleIsSignedClockwiseFromAbove) {
     }
 }
 
-TEST(HelperAngles, VerticalDirectionsGiveAFiniteAngle) {
-    const float a = Helper::AngleBetween(Vec3(0, 1, 0), Vec3(1, 0, 0));
-    EXPECT_TRUE(std::isfinite(a));
+TEST(HelperAngles, VerticalAndNonFiniteDirectionsGiveAFiniteAngle) {
+    EXPECT_TRUE(std::isfinite(Helper::AngleBetween(Vec3(0, 1, 0), Vec3(1, 0, 0))));
+    platform::LogCapture log;
+    EXPECT_EQ(Helper::AngleBetween(Vec3(std::nanf(""), 0, 1), Vec3(1, 0, 0)), 0.0f);
+    EXPECT_EQ(Helper::AngleBetween(Vec3(0, 0, 1), Vec3(INFINITY, 0, 0)), 0.0f);
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning), 2) << log.Dump();
 }
 
 TEST(HelperAngles, PitchAndYawDifferenceToAnObject) {
