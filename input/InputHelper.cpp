@@ -220,6 +220,18 @@ void InitializeGamepadButtons(platform::InputSystem& input, const ProjectSetting
         buttons.push_back(GamepadControlOf(projectSettings.GamepadButton(slot), pad));
 }
 
+const MoveKey* MoveKeyOf(std::string_view direction) {
+    static const MoveKey kKeys[] = {{12, platform::Vec3(0, 0, 1)},
+                                    {13, platform::Vec3(0, 0, -1)},
+                                    {14, platform::Vec3(1, 0, 0)},
+                                    {15, platform::Vec3(-1, 0, 0)}};
+    if (direction == "forward") return &kKeys[0];
+    if (direction == "backward") return &kKeys[1];
+    if (direction == "right") return &kKeys[2];
+    if (direction == "left") return &kKeys[3];
+    return nullptr;
+}
+
 // ---- Queries ----
 
 bool WasKeyboardOrMouseButtonPressed(const platform::InputSystem& input, const ButtonControl& button) {

@@ -120,6 +120,15 @@ float StickRange(float moveStickRange, int screenWidth);
 /// right half for the camera stick (halves in whole pixels).
 bool InCaptureRegion(platform::Vec2 point, int screenWidth, int screenHeight, bool cameraStick);
 
+/// A keyboard move direction: its keyboard slot and its direction in the character's frame.
+struct MoveKey {
+    int slot;
+    platform::Vec3 direction;
+};
+/// "forward" slot 12 (0, 0, 1), "backward" 13 (0, 0, -1), "right" 14 (1, 0, 0), "left" 15 (-1, 0, 0); null
+/// for any other name.
+const MoveKey* MoveKeyOf(std::string_view direction);
+
 // ---- Character forms ----
 
 namespace detail {
@@ -176,13 +185,10 @@ bool IsGamepadButtonPressed(const platform::InputSystem& input, const platform::
 /// clears the character's directionVector before the four calls. The release frame still moves.
 template <class C>
 void ProcessMoveButton(const platform::InputSystem& input, C& controller, std::string_view direction) {
-    int slot = -1;
-    platform::Vec3 v(0.0f);
-    if (direction == "forward") slot = 12, v = platform::Vec3(0, 0, 1);
-    else if (direction == "backward") slot = 13, v = platform::Vec3(0, 0, -1);
-    else if (direction == "right") slot = 14, v = platform::Vec3(1, 0, 0);
-    else if (direction == "left") slot = 15, v = platform::Vec3(-1, 0, 0);
-    if (slot < 0 || controller.projectSettings == nullptr) return;
+    const MoveKey* key = MoveKeyOf(direction);
+    if (key == nullptr || controller.projectSettings == nullptr) return;
+    const int slot = key->slot;
+    const platform::Vec3 v = key->direction;
 
     const platform::ButtonControl button = controller.projectSettings->KeyboardControl(slot);
     platform::AnimationStateMachine* anim = controller.anim.Get();
