@@ -242,6 +242,40 @@ TEST_F(InputHelperTest, KeyHeldForFramesMovesInTheReleaseFrameToo) {
     EXPECT_EQ(character.directionVector, Vec3(0.0f));
 }
 
+TEST_F(InputHelperTest, MoveKeysAndStickWriteTheAnimationBools) {
+    const platform::Json j = platform::Json::parse(R"({
+        "parameters": [ { "name": "Move", "type": "bool" }, { "name": "MoveButtonHasPressed", "type": "bool" },
+                        { "name": "Sprint", "type": "bool" } ],
+        "clips": { "Idle": { "length": 1, "loop": true } },
+        "layers": [ { "name": "Base", "defaultState": "Idle", "states": [ { "name": "Idle", "clip": "Idle" } ] } ] })");
+    platform::ReadContext ctx("character.json", nullptr);
+    auto* machine = W().CreateObject("body")->AddComponent<platform::AnimationStateMachine>();
+    machine->SetGraph(platform::AnimationGraph::FromJson("character", j, ctx, nullptr));
+    character.anim = machine->HandleOf<platform::AnimationStateMachine>();
+    Bind();
+
+    machine->SetBool("MoveButtonHasPressed", true);
+    KeyEvent(Key::W, true);
+    Frames(1);
+    InputHelper::ProcessMoveButton(Input(), character, "forward");
+    EXPECT_FALSE(machine->GetBool("MoveButtonHasPressed"));  // a press clears it
+    KeyEvent(Key::W, false);
+    Frames(1);
+    InputHelper::ProcessMoveButton(Input(), character, "forward");
+    EXPECT_TRUE(machine->GetBool("MoveButtonHasPressed"));  // released while "Move" is off
+
+    machine->SetBool("MoveButtonHasPressed", false);
+    settings->runWithJoystick = true;
+    Finger(0, TouchPhase::Began, Vec2(300, 200));
+    MoveStick();
+    EXPECT_FALSE(machine->GetBool("Move"));  // not pushed yet
+    Finger(0, TouchPhase::Moved, Vec2(390, 200));
+    MoveStick();
+    EXPECT_TRUE(machine->GetBool("Move"));
+    EXPECT_TRUE(machine->GetBool("MoveButtonHasPressed"));
+    EXPECT_TRUE(machine->GetBool("Sprint"));
+}
+
 // ---- Stick geometry ----
 
 TEST(StickGeometry, DirectionScalesWithScreenWidth) {
