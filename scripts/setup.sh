@@ -10,7 +10,8 @@ packages=(
   libglm-dev nlohmann-json3-dev libcli11-dev
   libbullet-dev libembree-dev librecast-dev
   libsdl2-dev libsdl2-ttf-dev libgl-dev libegl-dev libosmesa6-dev
-  libpng-dev libsndfile1-dev libimgui-dev fonts-dejavu-core
+  libpng-dev libsndfile1-dev libimgui-dev fonts-dejavu-core libfreetype-dev
+  libegl-mesa0 libgl1-mesa-dri libosmesa6
   xdg-utils
 )
 

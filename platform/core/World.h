@@ -153,6 +153,8 @@ public:
     void SetTimeScale(float scale);
     void SetFixedDeltaTime(float step);
     bool InPhysicsStep() const { return inPhysicsStep_; }
+    /// True while the world is being destroyed (components get their last disable / destroy callbacks).
+    bool TearingDown() const { return tearingDown_; }
     Random& Rand() { return random_; }
 
     // ---- Systems ----

@@ -1,4 +1,5 @@
 #include "platform/display/Display.h"
+#include "platform/display/WorldSprite.h"
 
 #include <algorithm>
 #include <charconv>
@@ -150,6 +151,9 @@ void Display::AddCamera(Camera* c) {
 
 void Display::RemoveCamera(Camera* c) { std::erase(cameras_, c); }
 
-void RegisterDisplayTypes() { TypeOf<Camera>(); }
+void RegisterDisplayTypes() {
+    TypeOf<Camera>();
+    TypeOf<WorldSprite>();
+}
 
 }  // namespace platform

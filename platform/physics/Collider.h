@@ -1,0 +1,52 @@
+#pragma once
+// Collision shapes on scene objects. A collider takes part in queries, triggers and the simulation while it is
+// enabled and its object is active; its layer is its object's layer. Colliders on an object and on children
+// without a rigid body of their own make one body with the nearest rigid body above them.
+//
+// Shape fields are in the object's local space; the object's scale applies (a sphere takes the largest axis).
+// After changing a shape field from code, call ShapeChanged() so the next query sees it.
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/physics/Bounds.h"
+
+namespace platform {
+
+class RigidBody;
+struct WorldShape;
+
+enum class ColliderShape { Box, Sphere, Capsule, Mesh };
+
+class Collider : public Component {
+    PLATFORM_COMPONENT(Collider)
+
+    /// Reports overlaps through trigger callbacks instead of colliding.
+    bool isTrigger = false;
+
+    static void Describe(auto& f) { f.Field("isTrigger", &Collider::isTrigger); }
+
+    virtual ColliderShape Shape() const = 0;
+    /// World-space axis-aligned box around the shape.
+    Bounds WorldBounds() const;
+    /// Appends the shape's surface as world-space triangles (indices into vertices, three per triangle):
+    /// 12 for a box, a coarse mesh for spheres and capsules, the mesh's own triangles for a mesh collider,
+    /// nothing for a capsule mover. Outward normals are cross(b - a, c - a). Level builders usually skip
+    /// triggers and colliders whose AttachedBody() is dynamic.
+    virtual void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
+    /// The object's layer (0-31).
+    int Layer() const;
+    /// The rigid body this collider belongs to (on its object or the nearest one above), or null.
+    RigidBody* AttachedBody() const;
+    /// Tells physics that a shape field (centre, size, radius, ...) or the trigger flag changed.
+    void ShapeChanged();
+
+    /// The shape resolved into world space from the fields and the transform as they are now.
+    virtual void ComputeShape(WorldShape& out) const = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+};
+
+}  // namespace platform

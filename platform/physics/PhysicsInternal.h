@@ -1,0 +1,229 @@
+#pragma once
+// Private to platform/physics: the records behind PhysicsWorld. Bullet runs the simulation (bodies, contacts,
+// joints); queries use our own exact shape tests, walking a Bullet Dbvt for casts, overlaps and triggers and
+// an Embree scene for rays (static boxes and meshes as triangles, everything else as user geometry).
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <embree3/rtcore.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/ShapeTests.h"
+#include "platform/physics/WorldShape.h"
+
+namespace platform {
+
+struct BodyRecord;
+
+/// One enabled collider as physics sees it.
+struct Proxy {
+    Collider* collider = nullptr;
+    SceneObject* object = nullptr;
+    std::uint64_t order = 0;  ///< enable sequence: the order of overlap results and event pairs
+    WorldShape shape;
+    Bounds bounds;
+    int layer = 0;
+    bool trigger = false;
+    bool isMover = false;
+    BodyRecord* body = nullptr;  ///< the attached body's record, null for static geometry
+    std::array<float, 12> signature{};  ///< local shape fields, to notice writes from code
+
+    btDbvtNode* leaf = nullptr;
+    std::unique_ptr<btDbvt> triangleTree;  ///< meshes: one leaf per triangle (data = index)
+
+    // Ray scene
+    bool rayStatic = false;  ///< in the static Embree scenes as triangles
+    unsigned staticGeometry[3] = {RTC_INVALID_GEOMETRY_ID, RTC_INVALID_GEOMETRY_ID, RTC_INVALID_GEOMETRY_ID};
+    std::vector<Vec3> rayTriangles;  ///< world triangles of the static geometry
+    int dynamicIndex = -1;  ///< primitive index in the dynamic Embree geometry
+
+    // Simulation (static solids only; body colliders live in their body's compound)
+    std::unique_ptr<btCollisionObject> simObject;
+    std::unique_ptr<btCollisionShape> simShape;
+    std::unique_ptr<btTriangleMesh> simMesh;
+
+    bool dirty = false;
+    bool everSynced = false;
+    bool markedMoving = false;  ///< on an object marked with SetMovingObject
+    bool refusedShape = false;  ///< the fields hold non-finite values (logged once)
+    long long addedStep = 0;    ///< physics steps done when it was added (or last settled)
+
+    bool Moving() const;
+};
+
+struct BodyRecord {
+    RigidBody* body = nullptr;
+    std::uint64_t order = 0;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+    std::vector<Proxy*> children;  ///< solid colliders, in compound order
+    std::vector<Proxy*> members;   ///< every collider attached (triggers included)
+    bool shapeDirty = true;
+    bool teleport = true;  ///< take the pose from the transform before the next step
+    bool hasTargetPosition = false, hasTargetRotation = false;
+    Vec3 targetPosition{0.0f};
+    Quat targetRotation{1, 0, 0, 0};
+    // Applied settings, to notice field writes
+    float appliedMass = -1.0f;
+    int appliedKinematic = -1;
+    int appliedGravity = -1;
+    int appliedConstraints = -1;
+    bool inWorld = false;
+    Vec3 preStepVelocity{0.0f};  ///< linear velocity before the last step, for contact reports
+};
+
+struct JointRecord {
+    RagdollJoint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyRecord* a = nullptr;
+    BodyRecord* b = nullptr;
+    bool dirty = true;
+};
+
+/// Extends Embree's context with what the filters need.
+struct RayContext {
+    RTCIntersectContext base;
+    PhysicsWorld::Impl* impl = nullptr;
+    std::uint32_t mask = 0;
+    bool ignoreTriggers = false;
+    const SceneObject* excludeUnder = nullptr;
+    /// All-hits mode: every accepted hit is recorded here and traversal goes on.
+    std::vector<std::pair<Proxy*, shapes::HitResult>>* all = nullptr;
+    /// Hits recorded by the dynamic geometry in nearest mode (per ray of a stream, indexed by ray id).
+    shapes::HitResult* dynamicHits = nullptr;
+};
+
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld& owner);
+    ~Impl();
+
+    PhysicsWorld& owner;
+    World& world;
+
+    // ---- Colliders ----
+    std::vector<std::unique_ptr<Proxy>> proxies;
+    std::unordered_map<const Collider*, Proxy*> byCollider;
+    std::unordered_multimap<const SceneObject*, Proxy*> byObject;
+    std::vector<Proxy*> dirtyList;
+    std::uint64_t nextOrder = 1;
+    bool attachmentsDirty = false;
+    btDbvt tree;
+    std::set<const SceneObject*> movingObjects;
+
+    // ---- Rays (Embree) ----
+    // Static triangles live in three scenes. Solid boxes go into a fast one without callbacks (a box's back
+    // faces can only be met from inside it) and into a filtered copy for rays that start inside one, for
+    // all-hit queries and for queries that exclude objects. Meshes (front faces only) and static triggers go
+    // into the third, always filtered.
+    enum StaticScene { kFastBoxes = 0, kFilteredBoxes = 1, kFilteredOther = 2 };
+    RTCDevice device = nullptr;
+    RTCScene staticScenes[3] = {nullptr, nullptr, nullptr};
+    std::unordered_map<unsigned, Proxy*> staticByGeometry[3];
+    int staticCount[3] = {0, 0, 0};
+    bool staticDirty[3] = {false, false, false};
+    RTCScene dynamicScene = nullptr;
+    unsigned dynamicGeometry = RTC_INVALID_GEOMETRY_ID;
+    std::vector<Proxy*> dynamicList;
+    bool dynamicDirty = false;
+
+    // ---- Simulation (Bullet) ----
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+    std::vector<std::unique_ptr<BodyRecord>> bodies;
+    std::vector<std::unique_ptr<JointRecord>> joints;
+    std::uint64_t nextBodyOrder = 1;
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+    std::array<std::uint32_t, 32> layerCollides;
+    bool writingBack = false;
+
+    // ---- Events ----
+    struct PairInfo {
+        Collider* a;
+        Collider* b;
+    };
+    std::map<std::pair<std::uint64_t, std::uint64_t>, PairInfo> triggerPairs;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> contactPairs;
+
+    // ---- Colliders and sync (PhysicsWorld.cpp) ----
+    Proxy* Find(const Collider& c) const;
+    /// Brings every moved or changed collider up to date for queries; the ray scenes are committed only for
+    /// ray queries.
+    void Sync(bool forRays = true);
+    void UpdateProxy(Proxy& p);
+    void RefreshAttachments();
+    void RefreshFields();  ///< notices shape, layer and trigger writes from code (once per step)
+    void SetRayStatic(Proxy& p, bool rayStatic);
+    void AddToDynamic(Proxy& p);
+    void RemoveFromDynamic(Proxy& p);
+    void RebuildStaticSim(Proxy& p);
+    void CommitRayScenes();
+    void Step(float dt);
+    void SendTriggerEvents();
+    void SendCollisionEvents();
+    void EndPairsOf(const Proxy& p);
+    void DeliverTrigger(int kind, Collider& receiver, Collider& other);
+    void DeliverCollision(Collider& receiver, const Collision& c);
+
+    // ---- Queries (PhysicsQueries.cpp) ----
+    /// True when p lies inside a solid static box (rays from there need the filtered box scene).
+    bool InsideStaticBox(const Vec3& p) const;
+    bool Accept(const Proxy& p, std::uint32_t mask, bool ignoreTriggers, const SceneObject* excludeUnder) const;
+    bool RayNearest(const Vec3& origin, const Vec3& dir, float maxDistance, std::uint32_t mask, bool ignoreTriggers,
+                    const SceneObject* excludeUnder, Proxy*& proxy, shapes::HitResult& hit);
+    void RayAll(const Vec3& origin, const Vec3& dir, float maxDistance, std::uint32_t mask, bool ignoreTriggers,
+                std::vector<std::pair<Proxy*, shapes::HitResult>>& out);
+    bool CastNearest(const shapes::QueryShape& q, const Vec3& dir, float maxDistance, std::uint32_t mask,
+                     bool ignoreTriggers, const SceneObject* excludeUnder, Proxy*& proxy, shapes::HitResult& hit);
+    void CastAll(const shapes::QueryShape& q, const Vec3& dir, float maxDistance, std::uint32_t mask,
+                 bool ignoreTriggers, std::vector<std::pair<Proxy*, shapes::HitResult>>& out);
+    void Overlap(const shapes::QueryShape& q, std::uint32_t mask, bool ignoreTriggers, std::vector<Proxy*>& out,
+                 bool stopAtFirst = false);
+    /// Proxies whose bounds touch the box.
+    void Candidates(const Bounds& b, std::vector<Proxy*>& out) const;
+    bool OverlapsProxy(const shapes::QueryShape& q, const Proxy& p) const;
+    bool CastProxy(const shapes::QueryShape& q, const Vec3& dir, float maxDistance, const Proxy& p,
+                   shapes::HitResult& hit) const;
+    RaycastHit MakeHit(Proxy& p, const shapes::HitResult& h) const;
+
+    // ---- Bodies (RigidBody.cpp) ----
+    BodyRecord* AddBody(RigidBody& body);
+    void RemoveBody(RigidBody& body);
+    void RebuildBody(BodyRecord& r);
+    void ApplyBodySettings(BodyRecord& r, float dt);
+    /// The body's record with its designer fields applied, or null when it is not in the world.
+    static BodyRecord* Live(const RigidBody& body);
+    void PrepareBodies(float dt);
+    void WriteBack();
+    void RebuildJoints();
+    void DestroyJoint(JointRecord& j);
+};
+
+/// Scratch lists reused by the queries of one thread.
+template <class T>
+std::vector<T>& Scratch(int slot = 0) {
+    thread_local std::vector<T> lists[4];
+    auto& v = lists[slot];
+    v.clear();
+    return v;
+}
+
+btVector3 ToBt(const Vec3& v);
+btQuaternion ToBt(const Quat& q);
+Vec3 FromBt(const btVector3& v);
+Quat FromBt(const btQuaternion& q);
+
+}  // namespace platform

@@ -1,0 +1,770 @@
+// The world's queries: rays through Embree (exact tests in the callbacks), casts and overlaps through the
+// collider tree with the exact tests of ShapeTests.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/RigidBody.h"
+
+namespace platform {
+
+namespace {
+
+using Hits = std::vector<std::pair<Proxy*, shapes::HitResult>>;
+
+bool Refuse(const char* query, const char* what) {
+    Log::Error("Physics", std::string(query) + ": refused a non-finite " + what);
+    return false;
+}
+
+/// Checks a ray or cast's origin, direction and length. Returns false (logging non-finite input) when the query
+/// cannot hit anything; otherwise gives the unit direction.
+bool PrepareRay(const char* query, const Vec3& origin, const Vec3& direction, float maxDistance, Vec3& unit) {
+    if (!IsFinite(origin)) return Refuse(query, "origin");
+    if (!IsFinite(direction)) return Refuse(query, "direction");
+    if (std::isnan(maxDistance)) return Refuse(query, "length");
+    if (!(maxDistance >= 0.0f)) return false;
+    const double len = std::sqrt(static_cast<double>(direction.x) * direction.x +
+                                 static_cast<double>(direction.y) * direction.y +
+                                 static_cast<double>(direction.z) * direction.z);
+    if (len < 1e-12) return false;
+    unit = Vec3(glm::dvec3(direction) / len);
+    return true;
+}
+
+bool ValidRadius(const char* query, float radius) {
+    if (!std::isfinite(radius)) return Refuse(query, "radius");
+    if (radius < 0.0f) {
+        Log::Error("Physics", std::string(query) + ": refused a negative radius");
+        return false;
+    }
+    return true;
+}
+
+void InitContext(RayContext& ctx, PhysicsWorld::Impl* impl, std::uint32_t mask, bool ignoreTriggers,
+                 const SceneObject* exclude, Hits* all, bool coherent = false) {
+    rtcInitIntersectContext(&ctx.base);
+    if (coherent) ctx.base.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
+    ctx.impl = impl;
+    ctx.mask = mask;
+    ctx.ignoreTriggers = ignoreTriggers;
+    ctx.excludeUnder = exclude;
+    ctx.all = all;
+}
+
+void InitRay(RTCRay& r, const Vec3& o, const Vec3& d, float maxDistance, std::uint32_t mask) {
+    r.org_x = o.x;
+    r.org_y = o.y;
+    r.org_z = o.z;
+    r.dir_x = d.x;
+    r.dir_y = d.y;
+    r.dir_z = d.z;
+    r.tnear = 0.0f;
+    r.tfar = maxDistance;
+    r.mask = mask;
+    r.time = 0.0f;
+    r.flags = 0;
+    r.id = 0;
+}
+
+/// Sorts nearest first and keeps one hit (the nearest) per collider.
+void SortHits(Hits& hits) {
+    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+        if (a.first->order != b.first->order) return a.first->order < b.first->order;
+        return a.second.distance < b.second.distance;
+    });
+    hits.erase(std::unique(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+               hits.end());
+    std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
+        if (a.second.distance != b.second.distance) return a.second.distance < b.second.distance;
+        return a.first->order < b.first->order;
+    });
+}
+
+struct CollectLeaves : btDbvt::ICollide {
+    explicit CollectLeaves(std::vector<Proxy*>& o) : out(o) {}
+    void Process(const btDbvtNode* leaf) override { out.push_back(static_cast<Proxy*>(leaf->data)); }
+    std::vector<Proxy*>& out;
+};
+
+struct CollectTriangles : btDbvt::ICollide {
+    explicit CollectTriangles(std::vector<int>& o) : out(o) {}
+    void Process(const btDbvtNode* leaf) override {
+        out.push_back(static_cast<int>(reinterpret_cast<std::uintptr_t>(leaf->data)));
+    }
+    std::vector<int>& out;
+};
+
+btDbvtVolume Volume(const Bounds& b) { return btDbvtVolume::FromMM(ToBt(b.Min()), ToBt(b.Max())); }
+
+/// Entry distance of a ray into a box grown by e; infinity for a miss.
+float SlabEntry(const Vec3& o, const Vec3& d, const Bounds& b, const Vec3& e) {
+    const Vec3 lo = b.Min() - e, hi = b.Max() + e;
+    float t0 = 0.0f, t1 = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (o[i] < lo[i] || o[i] > hi[i]) return std::numeric_limits<float>::infinity();
+            continue;
+        }
+        float a = (lo[i] - o[i]) / d[i], c = (hi[i] - o[i]) / d[i];
+        if (a > c) std::swap(a, c);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, c);
+    }
+    return t0 <= t1 ? t0 : std::numeric_limits<float>::infinity();
+}
+
+Bounds SweptBounds(const Bounds& start, const Vec3& dir, float distance) {
+    Bounds b = start;
+    Bounds end = start;
+    end.center += dir * distance;
+    b.Encapsulate(end);
+    return b;
+}
+
+}  // namespace
+
+// ---- Shared pieces ----
+
+bool PhysicsWorld::Impl::Accept(const Proxy& p, std::uint32_t mask, bool ignoreTriggers,
+                                const SceneObject* excludeUnder) const {
+    if (((mask >> (p.layer & 31)) & 1u) == 0) return false;
+    if (ignoreTriggers && p.trigger) return false;
+    if (excludeUnder != nullptr && p.object->GetTransform().IsChildOf(excludeUnder->GetTransform())) return false;
+    return true;
+}
+
+void PhysicsWorld::Impl::Candidates(const Bounds& b, std::vector<Proxy*>& out) const {
+    if (tree.m_root == nullptr) return;
+    CollectLeaves collect(out);
+    tree.collideTV(tree.m_root, Volume(b), collect);
+}
+
+RaycastHit PhysicsWorld::Impl::MakeHit(Proxy& p, const shapes::HitResult& h) const {
+    RaycastHit r;
+    r.point = h.point;
+    r.normal = h.normal;
+    r.distance = h.distance;
+    r.collider = p.collider;
+    r.isTrigger = p.trigger;
+    r.body = p.body ? p.body->body : nullptr;
+    r.object = p.object;
+    r.triangleIndex = h.triangle;
+    return r;
+}
+
+bool PhysicsWorld::Impl::OverlapsProxy(const shapes::QueryShape& q, const Proxy& p) const {
+    if (p.shape.kind != ColliderShape::Mesh) return shapes::Overlaps(q, p.shape);
+    if (!p.triangleTree || p.triangleTree->m_root == nullptr) return false;
+    std::vector<int> tris;
+    CollectTriangles collect(tris);
+    p.triangleTree->collideTV(p.triangleTree->m_root, Volume(q.ComputeBounds()), collect);
+    for (int t : tris)
+        if (shapes::Distance(q, p.shape, t) <= 0.0f) return true;
+    return false;
+}
+
+bool PhysicsWorld::Impl::CastProxy(const shapes::QueryShape& q, const Vec3& dir, float maxDistance, const Proxy& p,
+                                   shapes::HitResult& hit) const {
+    if (p.shape.kind != ColliderShape::Mesh) return shapes::CastPart(q, dir, maxDistance, p.shape, -1, hit);
+    if (!p.triangleTree || p.triangleTree->m_root == nullptr) return false;
+    std::vector<int> tris;
+    CollectTriangles collect(tris);
+    p.triangleTree->collideTV(p.triangleTree->m_root, Volume(SweptBounds(q.ComputeBounds(), dir, maxDistance)), collect);
+    std::sort(tris.begin(), tris.end());
+    bool any = false;
+    float limit = maxDistance;
+    shapes::HitResult h;
+    for (int t : tris) {
+        if (shapes::CastPart(q, dir, limit, p.shape, t, h) && (!any || h.distance < hit.distance)) {
+            hit = h;
+            limit = h.distance;
+            any = true;
+        }
+    }
+    return any;
+}
+
+// ---- Rays ----
+
+bool PhysicsWorld::Impl::InsideStaticBox(const Vec3& point) const {
+    auto& cands = Scratch<Proxy*>(3);
+    Candidates(Bounds(point, Vec3(0.0f)), cands);
+    for (const Proxy* p : cands) {
+        if (!p->rayStatic || p->trigger || p->shape.kind != ColliderShape::Box) continue;
+        const Vec3 local = Inverse(p->shape.rotation) * (point - p->shape.center);
+        const Vec3& h = p->shape.halfExtents;
+        if (std::fabs(local.x) <= h.x && std::fabs(local.y) <= h.y && std::fabs(local.z) <= h.z) return true;
+    }
+    return false;
+}
+
+namespace {
+
+/// Reads the hit of one static pass (the geometry id is reset for the next pass).
+bool TakeStaticHit(const PhysicsWorld::Impl& m, int scene, RTCRayHit& rh, const Vec3& origin, Proxy*& proxy,
+                   shapes::HitResult& hit) {
+    if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
+    proxy = m.staticByGeometry[scene].at(rh.hit.geomID);
+    const Vec3* t = &proxy->rayTriangles[rh.hit.primID * 3];
+    hit.distance = rh.ray.tfar;
+    hit.point = origin + Vec3(rh.ray.dir_x, rh.ray.dir_y, rh.ray.dir_z) * rh.ray.tfar;
+    hit.normal = Normalize(Cross(t[1] - t[0], t[2] - t[0]));
+    hit.triangle = proxy->shape.kind == ColliderShape::Mesh ? static_cast<int>(rh.hit.primID) : -1;
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    return true;
+}
+
+bool TakeDynamicHit(const PhysicsWorld::Impl& m, RTCRayHit& rh, const Vec3& origin, Proxy*& proxy,
+                    shapes::HitResult& hit) {
+    if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
+    proxy = m.dynamicList[rh.hit.primID];
+    hit.distance = rh.ray.tfar;
+    hit.point = origin + Vec3(rh.ray.dir_x, rh.ray.dir_y, rh.ray.dir_z) * rh.ray.tfar;
+    hit.normal = Vec3(rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z);
+    hit.triangle = static_cast<int>(rh.hit.u);
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    return true;
+}
+
+/// Which rays of a batch start inside a solid static box; consecutive rays from one origin are tested once.
+int MarkInside(const PhysicsWorld::Impl& m, std::span<const RayQuery> rays, std::vector<std::uint8_t>& inside) {
+    inside.assign(rays.size(), 0);
+    if (m.staticCount[PhysicsWorld::Impl::kFastBoxes] == 0) return 0;
+    int count = 0;
+    Vec3 last{std::numeric_limits<float>::quiet_NaN()};
+    bool lastInside = false;
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        if (!(rays[i].origin == last)) {
+            last = rays[i].origin;
+            lastInside = IsFinite(last) && m.InsideStaticBox(last);
+        }
+        inside[i] = lastInside ? 1 : 0;
+        count += inside[i];
+    }
+    return count;
+}
+
+/// Runs one stream pass on the rays whose flag equals want; the others sit out (their tfar is kept aside).
+template <class R, class F>
+void PassFor(std::vector<R>& rays, const std::vector<std::uint8_t>& flags, std::uint8_t want, F&& run) {
+    auto& saved = Scratch<float>(1);
+    saved.resize(rays.size());
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        auto& ray = [&]() -> RTCRay& {
+            if constexpr (std::is_same_v<R, RTCRayHit>) return rays[i].ray; else return rays[i];
+        }();
+        saved[i] = ray.tfar;
+        if (flags[i] != want) ray.tfar = -1.0f;  // tnear 0 > tfar: inactive
+    }
+    run();
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        auto& ray = [&]() -> RTCRay& {
+            if constexpr (std::is_same_v<R, RTCRayHit>) return rays[i].ray; else return rays[i];
+        }();
+        if (flags[i] != want) ray.tfar = saved[i];
+    }
+}
+
+}  // namespace
+
+bool PhysicsWorld::Impl::RayNearest(const Vec3& origin, const Vec3& dir, float maxDistance, std::uint32_t mask,
+                                    bool ignoreTriggers, const SceneObject* excludeUnder, Proxy*& proxy,
+                                    shapes::HitResult& hit) {
+    Sync();
+    RayContext ctx;
+    InitContext(ctx, this, mask, ignoreTriggers, excludeUnder, nullptr);
+    RTCRayHit rh;
+    InitRay(rh.ray, origin, dir, maxDistance, mask);
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    proxy = nullptr;
+    const int boxes = excludeUnder != nullptr || InsideStaticBox(origin) ? kFilteredBoxes : kFastBoxes;
+    for (int k : {boxes, static_cast<int>(kFilteredOther)}) {
+        if (staticCount[k] == 0) continue;
+        rtcIntersect1(staticScenes[k], &ctx.base, &rh);
+        TakeStaticHit(*this, k, rh, origin, proxy, hit);
+    }
+    if (!dynamicList.empty()) {
+        rtcIntersect1(dynamicScene, &ctx.base, &rh);
+        TakeDynamicHit(*this, rh, origin, proxy, hit);
+    }
+    return proxy != nullptr;
+}
+
+void PhysicsWorld::Impl::RayAll(const Vec3& origin, const Vec3& dir, float maxDistance, std::uint32_t mask,
+                                bool ignoreTriggers, Hits& out) {
+    Sync();
+    RayContext ctx;
+    InitContext(ctx, this, mask, ignoreTriggers, nullptr, &out);
+    RTCRayHit rh;
+    for (int k : {static_cast<int>(kFilteredBoxes), static_cast<int>(kFilteredOther)}) {
+        if (staticCount[k] == 0) continue;
+        InitRay(rh.ray, origin, dir, maxDistance, mask);
+        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        rtcIntersect1(staticScenes[k], &ctx.base, &rh);
+    }
+    InitRay(rh.ray, origin, dir, maxDistance, mask);
+    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    if (!dynamicList.empty()) rtcIntersect1(dynamicScene, &ctx.base, &rh);
+    SortHits(out);
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                           LayerMask mask, QueryTriggers triggers) {
+    hit = RaycastHit{};
+    Vec3 d;
+    if (!PrepareRay("Raycast", origin, direction, maxDistance, d)) return false;
+    Proxy* p = nullptr;
+    shapes::HitResult h;
+    if (!impl_->RayNearest(origin, d, maxDistance, mask.value, triggers == QueryTriggers::Ignore, nullptr, p, h))
+        return false;
+    hit = impl_->MakeHit(*p, h);
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                                 LayerMask mask, QueryTriggers triggers) {
+    std::vector<RaycastHit> out;
+    Vec3 d;
+    if (!PrepareRay("RaycastAll", origin, direction, maxDistance, d)) return out;
+    Hits hits;
+    impl_->RayAll(origin, d, maxDistance, mask.value, triggers == QueryTriggers::Ignore, hits);
+    out.reserve(hits.size());
+    for (auto& [p, h] : hits) out.push_back(impl_->MakeHit(*p, h));
+    return out;
+}
+
+int PhysicsWorld::RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std::span<RaycastHit> results,
+                                  float maxDistance, LayerMask mask, QueryTriggers triggers) {
+    if (results.empty()) return 0;
+    Vec3 d;
+    if (!PrepareRay("RaycastNonAlloc", origin, direction, maxDistance, d)) return 0;
+    Hits& hits = Scratch<std::pair<Proxy*, shapes::HitResult>>();
+    impl_->RayAll(origin, d, maxDistance, mask.value, triggers == QueryTriggers::Ignore, hits);
+    const std::size_t n = std::min(hits.size(), results.size());
+    for (std::size_t i = 0; i < n; ++i) results[i] = impl_->MakeHit(*hits[i].first, hits[i].second);
+    return static_cast<int>(n);
+}
+
+bool PhysicsWorld::Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, LayerMask mask,
+                            QueryTriggers triggers) {
+    hit = RaycastHit{};
+    if (!IsFinite(start)) return Refuse("Linecast", "start");
+    if (!IsFinite(end)) return Refuse("Linecast", "end");
+    const Vec3 delta = end - start;
+    return Raycast(start, delta, hit, Length(delta), mask, triggers);
+}
+
+int PhysicsWorld::RaycastBatch(std::span<const RayQuery> rays, std::span<RaycastHit> hits, LayerMask mask,
+                               QueryTriggers triggers) {
+    if (hits.size() < rays.size()) {
+        Log::Error("Physics", "RaycastBatch: the result buffer is shorter than the ray list; nothing was cast");
+        return 0;
+    }
+    Impl& m = *impl_;
+    m.Sync();
+    const std::size_t n = rays.size();
+    auto& rh = Scratch<RTCRayHit>();
+    auto& inside = Scratch<std::uint8_t>();
+    rh.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Vec3 d{0.0f};
+        const bool ok = PrepareRay("RaycastBatch", rays[i].origin, rays[i].direction, rays[i].maxDistance, d);
+        InitRay(rh[i].ray, rays[i].origin, d, ok ? rays[i].maxDistance : -1.0f, mask.value);
+        rh[i].hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        hits[i] = RaycastHit{};
+    }
+    const int insideCount = MarkInside(m, rays, inside);
+    RayContext ctx;
+    InitContext(ctx, &m, mask.value, triggers == QueryTriggers::Ignore, nullptr, nullptr, true);
+    const auto count = static_cast<unsigned>(n);
+    Proxy* p = nullptr;
+    shapes::HitResult h;
+    auto take = [&](int scene) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (TakeStaticHit(m, scene, rh[i], rays[i].origin, p, h)) hits[i] = m.MakeHit(*p, h);
+    };
+    if (m.staticCount[Impl::kFastBoxes] > 0) {
+        auto run = [&] {
+            rtcIntersect1M(m.staticScenes[Impl::kFastBoxes], &ctx.base, rh.data(), count, sizeof(RTCRayHit));
+        };
+        if (insideCount > 0)
+            PassFor(rh, inside, 0, run);
+        else
+            run();
+        take(Impl::kFastBoxes);
+    }
+    if (insideCount > 0 && m.staticCount[Impl::kFilteredBoxes] > 0) {
+        PassFor(rh, inside, 1, [&] {
+            rtcIntersect1M(m.staticScenes[Impl::kFilteredBoxes], &ctx.base, rh.data(), count, sizeof(RTCRayHit));
+        });
+        take(Impl::kFilteredBoxes);
+    }
+    if (m.staticCount[Impl::kFilteredOther] > 0) {
+        rtcIntersect1M(m.staticScenes[Impl::kFilteredOther], &ctx.base, rh.data(), count, sizeof(RTCRayHit));
+        take(Impl::kFilteredOther);
+    }
+    if (!m.dynamicList.empty()) {
+        rtcIntersect1M(m.dynamicScene, &ctx.base, rh.data(), count, sizeof(RTCRayHit));
+        for (std::size_t i = 0; i < n; ++i)
+            if (TakeDynamicHit(m, rh[i], rays[i].origin, p, h)) hits[i] = m.MakeHit(*p, h);
+    }
+    int hitCount = 0;
+    for (std::size_t i = 0; i < n; ++i) hitCount += hits[i].Hit() ? 1 : 0;
+    return hitCount;
+}
+
+int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std::uint8_t> hitFlags, LayerMask mask,
+                                  QueryTriggers triggers) {
+    if (hitFlags.size() < rays.size()) {
+        Log::Error("Physics", "RaycastBatchAny: the result buffer is shorter than the ray list; nothing was cast");
+        return 0;
+    }
+    Impl& m = *impl_;
+    m.Sync();
+    const std::size_t n = rays.size();
+    auto& rs = Scratch<RTCRay>();
+    auto& inside = Scratch<std::uint8_t>();
+    rs.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Vec3 d{0.0f};
+        const bool ok = PrepareRay("RaycastBatchAny", rays[i].origin, rays[i].direction, rays[i].maxDistance, d);
+        InitRay(rs[i], rays[i].origin, d, ok ? rays[i].maxDistance : -1.0f, mask.value);
+    }
+    const int insideCount = MarkInside(m, rays, inside);
+    RayContext ctx;
+    InitContext(ctx, &m, mask.value, triggers == QueryTriggers::Ignore, nullptr, nullptr, true);
+    const auto count = static_cast<unsigned>(n);
+    if (m.staticCount[Impl::kFastBoxes] > 0) {
+        auto run = [&] { rtcOccluded1M(m.staticScenes[Impl::kFastBoxes], &ctx.base, rs.data(), count, sizeof(RTCRay)); };
+        if (insideCount > 0)
+            PassFor(rs, inside, 0, run);
+        else
+            run();
+    }
+    if (insideCount > 0 && m.staticCount[Impl::kFilteredBoxes] > 0) {
+        PassFor(rs, inside, 1, [&] {
+            rtcOccluded1M(m.staticScenes[Impl::kFilteredBoxes], &ctx.base, rs.data(), count, sizeof(RTCRay));
+        });
+    }
+    if (m.staticCount[Impl::kFilteredOther] > 0)
+        rtcOccluded1M(m.staticScenes[Impl::kFilteredOther], &ctx.base, rs.data(), count, sizeof(RTCRay));
+    if (!m.dynamicList.empty()) {
+        // Only the rays still open go on to the moving shapes.
+        auto& open = Scratch<RTCRay>(1);
+        auto& index = Scratch<std::uint32_t>();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (rs[i].tfar >= rs[i].tnear) {
+                open.push_back(rs[i]);
+                index.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        if (!open.empty()) {
+            rtcOccluded1M(m.dynamicScene, &ctx.base, open.data(), static_cast<unsigned>(open.size()), sizeof(RTCRay));
+            for (std::size_t k = 0; k < open.size(); ++k) rs[index[k]].tfar = open[k].tfar;
+        }
+    }
+    int hitCount = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        hitFlags[i] = rs[i].tfar == -std::numeric_limits<float>::infinity() ? 1 : 0;
+        hitCount += hitFlags[i];
+    }
+    return hitCount;
+}
+
+// ---- Casts ----
+
+bool PhysicsWorld::Impl::CastNearest(const shapes::QueryShape& q, const Vec3& dir, float maxDistance,
+                                     std::uint32_t mask, bool ignoreTriggers, const SceneObject* excludeUnder,
+                                     Proxy*& proxy, shapes::HitResult& hit) {
+    Sync(false);
+    proxy = nullptr;
+    if (tree.m_root == nullptr) return false;
+    const Bounds start = q.ComputeBounds();
+    float limit = maxDistance;
+    if (!std::isfinite(limit)) {
+        const Bounds world = Bounds::FromMinMax(FromBt(tree.m_root->volume.Mins()), FromBt(tree.m_root->volume.Maxs()));
+        limit = Length(world.Size()) + Length(start.center - world.center) + Length(start.extents);
+    }
+    auto& cands = Scratch<Proxy*>(1);
+    Candidates(SweptBounds(start, dir, limit), cands);
+    auto& order = Scratch<std::pair<float, Proxy*>>(1);
+    for (Proxy* p : cands) {
+        if (!Accept(*p, mask, ignoreTriggers, excludeUnder)) continue;
+        const float entry = SlabEntry(start.center, dir, p->bounds, start.extents);
+        if (entry <= limit) order.emplace_back(entry, p);
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->order < b.second->order;
+    });
+    shapes::HitResult h;
+    for (const auto& [entry, p] : order) {
+        if (proxy != nullptr && entry > hit.distance) break;
+        if (CastProxy(q, dir, limit, *p, h) && (proxy == nullptr || h.distance < hit.distance ||
+                                                 (h.distance == hit.distance && p->order < proxy->order))) {
+            hit = h;
+            proxy = p;
+            limit = h.distance;
+        }
+    }
+    return proxy != nullptr;
+}
+
+void PhysicsWorld::Impl::CastAll(const shapes::QueryShape& q, const Vec3& dir, float maxDistance, std::uint32_t mask,
+                                 bool ignoreTriggers, Hits& out) {
+    Sync(false);
+    if (tree.m_root == nullptr) return;
+    const Bounds start = q.ComputeBounds();
+    float limit = maxDistance;
+    if (!std::isfinite(limit)) {
+        const Bounds world = Bounds::FromMinMax(FromBt(tree.m_root->volume.Mins()), FromBt(tree.m_root->volume.Maxs()));
+        limit = Length(world.Size()) + Length(start.center - world.center) + Length(start.extents);
+    }
+    auto& cands = Scratch<Proxy*>(1);
+    Candidates(SweptBounds(start, dir, limit), cands);
+    shapes::HitResult h;
+    for (Proxy* p : cands) {
+        if (!Accept(*p, mask, ignoreTriggers, nullptr)) continue;
+        if (CastProxy(q, dir, limit, *p, h)) out.emplace_back(p, h);
+    }
+    SortHits(out);
+}
+
+namespace {
+
+bool PrepareCast(const char* query, const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                 Vec3& unit) {
+    if (!ValidRadius(query, radius)) return false;
+    return PrepareRay(query, origin, direction, maxDistance, unit);
+}
+
+bool ValidBox(const char* query, const Vec3& halfExtents, const Quat& orientation) {
+    if (!IsFinite(halfExtents)) return Refuse(query, "size");
+    if (!IsFinite(orientation)) return Refuse(query, "orientation");
+    if (halfExtents.x < 0 || halfExtents.y < 0 || halfExtents.z < 0) {
+        Log::Error("Physics", std::string(query) + ": refused a negative size");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
+                              float maxDistance, LayerMask mask, QueryTriggers triggers) {
+    hit = RaycastHit{};
+    Vec3 d;
+    if (!PrepareCast("SphereCast", origin, radius, direction, maxDistance, d)) return false;
+    Proxy* p;
+    shapes::HitResult h;
+    if (!impl_->CastNearest(shapes::QueryShape::Sphere(origin, radius), d, maxDistance, mask.value,
+                            triggers == QueryTriggers::Ignore, nullptr, p, h))
+        return false;
+    hit = impl_->MakeHit(*p, h);
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
+                                                    float maxDistance, LayerMask mask, QueryTriggers triggers) {
+    std::vector<RaycastHit> out;
+    Vec3 d;
+    if (!PrepareCast("SphereCastAll", origin, radius, direction, maxDistance, d)) return out;
+    Hits hits;
+    impl_->CastAll(shapes::QueryShape::Sphere(origin, radius), d, maxDistance, mask.value,
+                   triggers == QueryTriggers::Ignore, hits);
+    for (auto& [p, h] : hits) out.push_back(impl_->MakeHit(*p, h));
+    return out;
+}
+
+int PhysicsWorld::SphereCastNonAlloc(const Vec3& origin, float radius, const Vec3& direction,
+                                     std::span<RaycastHit> results, float maxDistance, LayerMask mask,
+                                     QueryTriggers triggers) {
+    if (results.empty()) return 0;
+    Vec3 d;
+    if (!PrepareCast("SphereCastNonAlloc", origin, radius, direction, maxDistance, d)) return 0;
+    Hits& hits = Scratch<std::pair<Proxy*, shapes::HitResult>>();
+    impl_->CastAll(shapes::QueryShape::Sphere(origin, radius), d, maxDistance, mask.value,
+                   triggers == QueryTriggers::Ignore, hits);
+    const std::size_t n = std::min(hits.size(), results.size());
+    for (std::size_t i = 0; i < n; ++i) results[i] = impl_->MakeHit(*hits[i].first, hits[i].second);
+    return static_cast<int>(n);
+}
+
+bool PhysicsWorld::BoxCast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction, RaycastHit& hit,
+                           const Quat& orientation, float maxDistance, LayerMask mask, QueryTriggers triggers) {
+    hit = RaycastHit{};
+    Vec3 d;
+    if (!ValidBox("BoxCast", halfExtents, orientation) || !PrepareRay("BoxCast", center, direction, maxDistance, d))
+        return false;
+    Proxy* p;
+    shapes::HitResult h;
+    if (!impl_->CastNearest(shapes::QueryShape::Box(center, halfExtents, NormalizeQuat(orientation)), d, maxDistance,
+                            mask.value, triggers == QueryTriggers::Ignore, nullptr, p, h))
+        return false;
+    hit = impl_->MakeHit(*p, h);
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::BoxCastAll(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
+                                                 const Quat& orientation, float maxDistance, LayerMask mask,
+                                                 QueryTriggers triggers) {
+    std::vector<RaycastHit> out;
+    Vec3 d;
+    if (!ValidBox("BoxCastAll", halfExtents, orientation) ||
+        !PrepareRay("BoxCastAll", center, direction, maxDistance, d))
+        return out;
+    Hits hits;
+    impl_->CastAll(shapes::QueryShape::Box(center, halfExtents, NormalizeQuat(orientation)), d, maxDistance,
+                   mask.value, triggers == QueryTriggers::Ignore, hits);
+    for (auto& [p, h] : hits) out.push_back(impl_->MakeHit(*p, h));
+    return out;
+}
+
+bool PhysicsWorld::CapsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
+                               RaycastHit& hit, float maxDistance, LayerMask mask, QueryTriggers triggers) {
+    hit = RaycastHit{};
+    if (!IsFinite(point2)) return Refuse("CapsuleCast", "end point");
+    Vec3 d;
+    if (!PrepareCast("CapsuleCast", point1, radius, direction, maxDistance, d)) return false;
+    Proxy* p;
+    shapes::HitResult h;
+    if (!impl_->CastNearest(shapes::QueryShape::Capsule(point1, point2, radius), d, maxDistance, mask.value,
+                            triggers == QueryTriggers::Ignore, nullptr, p, h))
+        return false;
+    hit = impl_->MakeHit(*p, h);
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::CapsuleCastAll(const Vec3& point1, const Vec3& point2, float radius,
+                                                     const Vec3& direction, float maxDistance, LayerMask mask,
+                                                     QueryTriggers triggers) {
+    std::vector<RaycastHit> out;
+    if (!IsFinite(point2)) {
+        Refuse("CapsuleCastAll", "end point");
+        return out;
+    }
+    Vec3 d;
+    if (!PrepareCast("CapsuleCastAll", point1, radius, direction, maxDistance, d)) return out;
+    Hits hits;
+    impl_->CastAll(shapes::QueryShape::Capsule(point1, point2, radius), d, maxDistance, mask.value,
+                   triggers == QueryTriggers::Ignore, hits);
+    for (auto& [p, h] : hits) out.push_back(impl_->MakeHit(*p, h));
+    return out;
+}
+
+// ---- Overlaps ----
+
+void PhysicsWorld::Impl::Overlap(const shapes::QueryShape& q, std::uint32_t mask, bool ignoreTriggers,
+                                 std::vector<Proxy*>& out, bool stopAtFirst) {
+    Sync(false);
+    auto& cands = Scratch<Proxy*>(2);
+    Candidates(q.ComputeBounds(), cands);
+    std::sort(cands.begin(), cands.end(), [](const Proxy* a, const Proxy* b) { return a->order < b->order; });
+    for (Proxy* p : cands) {
+        if (!Accept(*p, mask, ignoreTriggers, nullptr) || !OverlapsProxy(q, *p)) continue;
+        out.push_back(p);
+        if (stopAtFirst) return;
+    }
+}
+
+namespace {
+
+std::vector<Collider*> ToColliders(const std::vector<Proxy*>& ps) {
+    std::vector<Collider*> out;
+    out.reserve(ps.size());
+    for (Proxy* p : ps) out.push_back(p->collider);
+    return out;
+}
+
+int Fill(const std::vector<Proxy*>& ps, std::span<Collider*> results) {
+    const std::size_t n = std::min(ps.size(), results.size());
+    for (std::size_t i = 0; i < n; ++i) results[i] = ps[i]->collider;
+    return static_cast<int>(n);
+}
+
+bool ValidSphere(const char* query, const Vec3& center, float radius) {
+    if (!IsFinite(center)) return Refuse(query, "centre");
+    return ValidRadius(query, radius);
+}
+
+bool ValidCapsule(const char* query, const Vec3& p1, const Vec3& p2, float radius) {
+    if (!IsFinite(p1) || !IsFinite(p2)) return Refuse(query, "end point");
+    return ValidRadius(query, radius);
+}
+
+}  // namespace
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask,
+                                                   QueryTriggers triggers) {
+    if (!ValidSphere("OverlapSphere", center, radius)) return {};
+    auto& ps = Scratch<Proxy*>();
+    impl_->Overlap(shapes::QueryShape::Sphere(center, radius), mask.value, triggers == QueryTriggers::Ignore, ps);
+    return ToColliders(ps);
+}
+
+int PhysicsWorld::OverlapSphereNonAlloc(const Vec3& center, float radius, std::span<Collider*> results, LayerMask mask,
+                                        QueryTriggers triggers) {
+    if (results.empty() || !ValidSphere("OverlapSphereNonAlloc", center, radius)) return 0;
+    auto& ps = Scratch<Proxy*>();
+    impl_->Overlap(shapes::QueryShape::Sphere(center, radius), mask.value, triggers == QueryTriggers::Ignore, ps);
+    return Fill(ps, results);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
+                                                LayerMask mask, QueryTriggers triggers) {
+    if (!IsFinite(center)) {
+        Refuse("OverlapBox", "centre");
+        return {};
+    }
+    if (!ValidBox("OverlapBox", halfExtents, orientation)) return {};
+    auto& ps = Scratch<Proxy*>();
+    impl_->Overlap(shapes::QueryShape::Box(center, halfExtents, NormalizeQuat(orientation)), mask.value,
+                   triggers == QueryTriggers::Ignore, ps);
+    return ToColliders(ps);
+}
+
+int PhysicsWorld::OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents, std::span<Collider*> results,
+                                     const Quat& orientation, LayerMask mask, QueryTriggers triggers) {
+    if (results.empty()) return 0;
+    if (!IsFinite(center)) {
+        Refuse("OverlapBoxNonAlloc", "centre");
+        return 0;
+    }
+    if (!ValidBox("OverlapBoxNonAlloc", halfExtents, orientation)) return 0;
+    auto& ps = Scratch<Proxy*>();
+    impl_->Overlap(shapes::QueryShape::Box(center, halfExtents, NormalizeQuat(orientation)), mask.value,
+                   triggers == QueryTriggers::Ignore, ps);
+    return Fill(ps, results);
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapCapsule(const Vec3& point1, const Vec3& point2, float radius,
+                                                    LayerMask mask, QueryTriggers triggers) {
+    if (!ValidCapsule("OverlapCapsule", point1, point2, radius)) return {};
+    auto& ps = Scratch<Proxy*>();
+    impl_->Overlap(shapes::QueryShape::Capsule(point1, point2, radius), mask.value, triggers == QueryTriggers::Ignore,
+                   ps);
+    return ToColliders(ps);
+}
+
+int PhysicsWorld::OverlapCapsuleNonAlloc(const Vec3& point1, const Vec3& point2, float radius,
+                                         std::span<Collider*> results, LayerMask mask, QueryTriggers triggers) {
+    if (results.empty() || !ValidCapsule("OverlapCapsuleNonAlloc", point1, point2, radius)) return 0;
+    auto& ps = Scratch<Proxy*>();
+    impl_->Overlap(shapes::QueryShape::Capsule(point1, point2, radius), mask.value, triggers == QueryTriggers::Ignore,
+                   ps);
+    return Fill(ps, results);
+}
+
+bool PhysicsWorld::CheckSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggers triggers) {
+    if (!ValidSphere("CheckSphere", center, radius)) return false;
+    auto& ps = Scratch<Proxy*>();
+    impl_->Overlap(shapes::QueryShape::Sphere(center, radius), mask.value, triggers == QueryTriggers::Ignore, ps, true);
+    return !ps.empty();
+}
+
+}  // namespace platform

@@ -1,0 +1,802 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CapsuleMover.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/RagdollJoint.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
+
+namespace platform {
+
+btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+bool Proxy::Moving() const { return body != nullptr || isMover || markedMoving; }
+
+namespace {
+
+btDbvtVolume Volume(const Bounds& b) { return btDbvtVolume::FromMM(ToBt(b.Min()), ToBt(b.Max())); }
+
+std::array<float, 12> Signature(const Collider& c) {
+    std::array<float, 12> s{};
+    auto put = [&s](int i, const Vec3& v) {
+        s[i] = v.x;
+        s[i + 1] = v.y;
+        s[i + 2] = v.z;
+    };
+    if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
+        put(0, b->center);
+        put(3, b->size);
+    } else if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) {
+        put(0, sp->center);
+        s[3] = sp->radius;
+    } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
+        put(0, cap->center);
+        s[3] = cap->radius;
+        s[4] = cap->height;
+        s[5] = static_cast<float>(cap->direction);
+    } else if (auto* m = dynamic_cast<const CapsuleMover*>(&c)) {
+        put(0, m->center);
+        s[3] = m->radius;
+        s[4] = m->height;
+    } else if (auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
+        s[0] = static_cast<float>(mesh->vertices.size());
+        s[1] = static_cast<float>(mesh->triangles.size());
+        if (!mesh->vertices.empty()) put(2, mesh->vertices.front());
+    }
+    s[11] = c.isTrigger ? 1.0f : 0.0f;
+    return s;
+}
+
+// ---- Embree callbacks ----
+
+void StaticFilter(const RTCFilterFunctionNArguments* args) {
+    auto* ctx = reinterpret_cast<RayContext*>(args->context);
+    auto* p = static_cast<Proxy*>(args->geometryUserPtr);
+    const unsigned n = args->N;
+    for (unsigned i = 0; i < n; ++i) {
+        if (args->valid[i] != -1) continue;
+        const unsigned prim = RTCHitN_primID(args->hit, n, i);
+        const Vec3 dir{RTCRayN_dir_x(args->ray, n, i), RTCRayN_dir_y(args->ray, n, i),
+                       RTCRayN_dir_z(args->ray, n, i)};
+        const Vec3& a = p->rayTriangles[prim * 3];
+        const Vec3 normal = Cross(p->rayTriangles[prim * 3 + 1] - a, p->rayTriangles[prim * 3 + 2] - a);
+        const bool accept = Dot(dir, normal) < 0.0f &&
+                            ctx->impl->Accept(*p, 0xFFFFFFFFu, ctx->ignoreTriggers, ctx->excludeUnder);
+        if (!accept) {
+            args->valid[i] = 0;
+            continue;
+        }
+        if (ctx->all != nullptr) {
+            const float t = RTCRayN_tfar(args->ray, n, i);
+            const Vec3 org{RTCRayN_org_x(args->ray, n, i), RTCRayN_org_y(args->ray, n, i),
+                           RTCRayN_org_z(args->ray, n, i)};
+            shapes::HitResult h;
+            h.distance = t;
+            h.point = org + dir * t;
+            h.normal = Normalize(normal);
+            h.triangle = p->shape.kind == ColliderShape::Mesh ? static_cast<int>(prim) : -1;
+            ctx->all->emplace_back(p, h);
+            args->valid[i] = 0;  // keep looking
+        }
+    }
+}
+
+void DynamicBounds(const RTCBoundsFunctionArguments* args) {
+    auto* impl = static_cast<PhysicsWorld::Impl*>(args->geometryUserPtr);
+    const Bounds& b = impl->dynamicList[args->primID]->bounds;
+    const Vec3 lo = b.Min(), hi = b.Max();
+    args->bounds_o->lower_x = lo.x;
+    args->bounds_o->lower_y = lo.y;
+    args->bounds_o->lower_z = lo.z;
+    args->bounds_o->upper_x = hi.x;
+    args->bounds_o->upper_y = hi.y;
+    args->bounds_o->upper_z = hi.z;
+}
+
+void DynamicIntersect(const RTCIntersectFunctionNArguments* args) {
+    auto* ctx = reinterpret_cast<RayContext*>(args->context);
+    auto* impl = static_cast<PhysicsWorld::Impl*>(args->geometryUserPtr);
+    Proxy* p = impl->dynamicList[args->primID];
+    if (!impl->Accept(*p, ctx->mask, ctx->ignoreTriggers, ctx->excludeUnder)) return;
+    const unsigned n = args->N;
+    RTCRayN* ray = RTCRayHitN_RayN(args->rayhit, n);
+    RTCHitN* hit = RTCRayHitN_HitN(args->rayhit, n);
+    for (unsigned i = 0; i < n; ++i) {
+        if (args->valid[i] != -1) continue;
+        const Vec3 org{RTCRayN_org_x(ray, n, i), RTCRayN_org_y(ray, n, i), RTCRayN_org_z(ray, n, i)};
+        const Vec3 dir{RTCRayN_dir_x(ray, n, i), RTCRayN_dir_y(ray, n, i), RTCRayN_dir_z(ray, n, i)};
+        const float tfar = RTCRayN_tfar(ray, n, i);
+        shapes::HitResult h;
+        if (!shapes::RayShape(org, dir, tfar, p->shape, h) || h.distance < RTCRayN_tnear(ray, n, i)) continue;
+        if (ctx->all != nullptr) {
+            ctx->all->emplace_back(p, h);
+            continue;
+        }
+        RTCRayN_tfar(ray, n, i) = h.distance;
+        RTCHitN_Ng_x(hit, n, i) = h.normal.x;
+        RTCHitN_Ng_y(hit, n, i) = h.normal.y;
+        RTCHitN_Ng_z(hit, n, i) = h.normal.z;
+        RTCHitN_u(hit, n, i) = static_cast<float>(h.triangle);
+        RTCHitN_v(hit, n, i) = 0.0f;
+        RTCHitN_primID(hit, n, i) = args->primID;
+        RTCHitN_geomID(hit, n, i) = args->geomID;
+        RTCHitN_instID(hit, n, i, 0) = args->context->instID[0];
+    }
+}
+
+void DynamicOccluded(const RTCOccludedFunctionNArguments* args) {
+    auto* ctx = reinterpret_cast<RayContext*>(args->context);
+    auto* impl = static_cast<PhysicsWorld::Impl*>(args->geometryUserPtr);
+    Proxy* p = impl->dynamicList[args->primID];
+    if (!impl->Accept(*p, ctx->mask, ctx->ignoreTriggers, ctx->excludeUnder)) return;
+    const unsigned n = args->N;
+    for (unsigned i = 0; i < n; ++i) {
+        if (args->valid[i] != -1) continue;
+        const Vec3 org{RTCRayN_org_x(args->ray, n, i), RTCRayN_org_y(args->ray, n, i), RTCRayN_org_z(args->ray, n, i)};
+        const Vec3 dir{RTCRayN_dir_x(args->ray, n, i), RTCRayN_dir_y(args->ray, n, i), RTCRayN_dir_z(args->ray, n, i)};
+        shapes::HitResult h;
+        if (shapes::RayShape(org, dir, RTCRayN_tfar(args->ray, n, i), p->shape, h) &&
+            h.distance >= RTCRayN_tnear(args->ray, n, i))
+            RTCRayN_tfar(args->ray, n, i) = -std::numeric_limits<float>::infinity();
+    }
+}
+
+struct LayerFilter final : btOverlapFilterCallback {
+    explicit LayerFilter(const PhysicsWorld::Impl& i) : impl(i) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+            (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
+            return false;
+        const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+        const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+        const int la = oa->getUserIndex2() & 31, lb = ob->getUserIndex2() & 31;
+        return ((impl.layerCollides[la] >> lb) & 1u) != 0;
+    }
+    const PhysicsWorld::Impl& impl;
+};
+
+}  // namespace
+
+// ---- Impl ----
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), world(o.GetWorld()) {
+    layerCollides.fill(0xFFFFFFFFu);
+    device = rtcNewDevice("threads=1");
+    for (RTCScene& scene : staticScenes) {
+        scene = rtcNewScene(device);
+        rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
+        rtcCommitScene(scene);
+    }
+    dynamicScene = rtcNewScene(device);
+    rtcSetSceneFlags(dynamicScene, RTC_SCENE_FLAG_DYNAMIC);
+    rtcSetSceneBuildQuality(dynamicScene, RTC_BUILD_QUALITY_LOW);
+    RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_USER);
+    rtcSetGeometryUserPrimitiveCount(g, 0);
+    rtcSetGeometryUserData(g, this);
+    rtcSetGeometryBoundsFunction(g, DynamicBounds, this);
+    rtcSetGeometryIntersectFunction(g, DynamicIntersect);
+    rtcSetGeometryOccludedFunction(g, DynamicOccluded);
+    rtcCommitGeometry(g);
+    dynamicGeometry = rtcAttachGeometry(dynamicScene, g);
+    rtcReleaseGeometry(g);
+    rtcCommitScene(dynamicScene);
+
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dynamics->setGravity(ToBt(gravity));
+    filter = std::make_unique<LayerFilter>(*this);
+    dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
+}
+
+PhysicsWorld::Impl::~Impl() {
+    for (auto& j : joints) DestroyJoint(*j);
+    for (auto& b : bodies) {
+        if (b->rb && b->inWorld) dynamics->removeRigidBody(b->rb.get());
+        if (b->body) b->body->native_ = nullptr;
+    }
+    for (auto& p : proxies) {
+        if (p->simObject) dynamics->removeCollisionObject(p->simObject.get());
+    }
+    bodies.clear();
+    proxies.clear();
+    dynamics.reset();
+    for (RTCScene scene : staticScenes) rtcReleaseScene(scene);
+    rtcReleaseScene(dynamicScene);
+    rtcReleaseDevice(device);
+}
+
+Proxy* PhysicsWorld::Impl::Find(const Collider& c) const {
+    auto it = byCollider.find(&c);
+    return it == byCollider.end() ? nullptr : it->second;
+}
+
+void PhysicsWorld::Impl::UpdateProxy(Proxy& p) {
+    p.dirty = false;
+    const auto signature = Signature(*p.collider);
+    if (!std::all_of(signature.begin(), signature.end(), [](float v) { return std::isfinite(v); })) {
+        // A non-finite centre, size or radius written from code: keep the last good shape.
+        if (!p.refusedShape)
+            Log::Error("Physics", "refused a non-finite collider shape on [" + p.object->Name() + "]; keeping its last shape");
+        p.refusedShape = true;
+        p.signature = signature;
+        if (p.everSynced) return;
+    } else {
+        p.refusedShape = false;
+    }
+    p.collider->ComputeShape(p.shape);
+    p.bounds = p.shape.ComputeBounds();
+    p.layer = p.object->Layer();
+    p.trigger = p.collider->isTrigger;
+    p.signature = signature;
+    btDbvtVolume volume = Volume(p.bounds);
+    if (p.leaf == nullptr)
+        p.leaf = tree.insert(volume, &p);
+    else
+        tree.update(p.leaf, volume);
+    if (p.shape.kind == ColliderShape::Mesh) {
+        p.triangleTree = std::make_unique<btDbvt>();
+        for (std::size_t i = 0; i < shapes::TriangleCount(p.shape); ++i) {
+            const Vec3* t = &p.shape.triangles[i * 3];
+            Bounds b = Bounds::FromMinMax(glm::min(glm::min(t[0], t[1]), t[2]), glm::max(glm::max(t[0], t[1]), t[2]));
+            p.triangleTree->insert(Volume(b), reinterpret_cast<void*>(static_cast<std::uintptr_t>(i)));
+        }
+    }
+    // Boxes and meshes without a body go into the static ray scene as triangles. One that moves after a physics
+    // step has passed since it was added (a door) leaves it for good; moves before that (set-up) rebuild it.
+    const bool eligible = p.body == nullptr && !p.isMover && !p.markedMoving &&
+                          (p.shape.kind == ColliderShape::Box || p.shape.kind == ColliderShape::Mesh);
+    const bool settled = owner.steps_ > p.addedStep;
+    if (p.rayStatic) {
+        SetRayStatic(p, false);
+        if (eligible && !settled) SetRayStatic(p, true);
+    } else if (eligible && !p.everSynced) {
+        SetRayStatic(p, true);
+    }
+    if (!p.rayStatic) {
+        AddToDynamic(p);
+        dynamicDirty = true;
+    }
+    p.everSynced = true;
+    RebuildStaticSim(p);
+}
+
+void PhysicsWorld::Impl::SetRayStatic(Proxy& p, bool on) {
+    if (!on) {
+        for (int k = 0; k < 3; ++k) {
+            if (p.staticGeometry[k] == RTC_INVALID_GEOMETRY_ID) continue;
+            rtcDetachGeometry(staticScenes[k], p.staticGeometry[k]);
+            staticByGeometry[k].erase(p.staticGeometry[k]);
+            p.staticGeometry[k] = RTC_INVALID_GEOMETRY_ID;
+            staticDirty[k] = true;
+            --staticCount[k];
+        }
+        p.rayStatic = false;
+        p.rayTriangles.clear();
+        return;
+    }
+    RemoveFromDynamic(p);
+    p.rayStatic = true;
+    std::vector<Vec3> verts;
+    std::vector<int> idx;
+    if (p.shape.kind == ColliderShape::Box) {
+        p.collider->AppendWorldTriangles(verts, idx);
+    } else {
+        verts = p.shape.triangles;
+        for (int i = 0; i < static_cast<int>(verts.size()); ++i) idx.push_back(i);
+    }
+    if (idx.empty()) return;
+    p.rayTriangles.clear();
+    for (int i : idx) p.rayTriangles.push_back(verts[i]);
+    auto attach = [&](int k, bool filtered) {
+        RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* vb = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                                               3 * sizeof(float), verts.size()));
+        for (std::size_t i = 0; i < verts.size(); ++i) {
+            vb[i * 3] = verts[i].x;
+            vb[i * 3 + 1] = verts[i].y;
+            vb[i * 3 + 2] = verts[i].z;
+        }
+        auto* ib = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                                                  3 * sizeof(unsigned), idx.size() / 3));
+        for (std::size_t i = 0; i < idx.size(); ++i) ib[i] = static_cast<unsigned>(idx[i]);
+        rtcSetGeometryMask(g, 1u << (p.layer & 31));
+        rtcSetGeometryUserData(g, &p);
+        if (filtered) {
+            rtcSetGeometryIntersectFilterFunction(g, StaticFilter);
+            rtcSetGeometryOccludedFilterFunction(g, StaticFilter);
+        }
+        rtcCommitGeometry(g);
+        p.staticGeometry[k] = rtcAttachGeometry(staticScenes[k], g);
+        rtcReleaseGeometry(g);
+        staticByGeometry[k][p.staticGeometry[k]] = &p;
+        staticDirty[k] = true;
+        ++staticCount[k];
+    };
+    if (p.shape.kind == ColliderShape::Box && !p.trigger) {
+        attach(kFastBoxes, false);
+        attach(kFilteredBoxes, true);
+    } else {
+        attach(kFilteredOther, true);
+    }
+}
+
+void PhysicsWorld::Impl::AddToDynamic(Proxy& p) {
+    if (p.dynamicIndex >= 0) return;
+    p.dynamicIndex = static_cast<int>(dynamicList.size());
+    dynamicList.push_back(&p);
+    dynamicDirty = true;
+}
+
+void PhysicsWorld::Impl::RemoveFromDynamic(Proxy& p) {
+    if (p.dynamicIndex < 0) return;
+    Proxy* last = dynamicList.back();
+    dynamicList[static_cast<std::size_t>(p.dynamicIndex)] = last;
+    last->dynamicIndex = p.dynamicIndex;
+    dynamicList.pop_back();
+    p.dynamicIndex = -1;
+    dynamicDirty = true;
+}
+
+void PhysicsWorld::Impl::RebuildStaticSim(Proxy& p) {
+    if (p.simObject) {
+        dynamics->removeCollisionObject(p.simObject.get());
+        p.simObject.reset();
+        p.simShape.reset();
+        p.simMesh.reset();
+    }
+    if (p.body != nullptr || p.isMover || p.trigger) return;
+    btTransform pose = btTransform::getIdentity();
+    const WorldShape& s = p.shape;
+    switch (s.kind) {
+        case ColliderShape::Box:
+            p.simShape = std::make_unique<btBoxShape>(ToBt(glm::max(s.halfExtents, Vec3(1e-4f))));
+            pose = btTransform(ToBt(s.rotation), ToBt(s.center));
+            break;
+        case ColliderShape::Sphere:
+            p.simShape = std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
+            pose.setOrigin(ToBt(s.center));
+            break;
+        case ColliderShape::Capsule: {
+            const Vec3 axis = s.b - s.a;
+            p.simShape = std::make_unique<btCapsuleShape>(std::max(s.radius, 1e-4f), Length(axis));
+            pose = btTransform(ToBt(FromToRotation(kVec3Up, Length(axis) > 1e-6f ? axis : kVec3Up)), ToBt(s.center));
+            break;
+        }
+        case ColliderShape::Mesh: {
+            if (s.triangles.empty()) return;
+            p.simMesh = std::make_unique<btTriangleMesh>();
+            for (std::size_t i = 0; i + 2 < s.triangles.size(); i += 3)
+                p.simMesh->addTriangle(ToBt(s.triangles[i]), ToBt(s.triangles[i + 1]), ToBt(s.triangles[i + 2]));
+            p.simShape = std::make_unique<btBvhTriangleMeshShape>(p.simMesh.get(), true);
+            break;
+        }
+    }
+    p.simObject = std::make_unique<btCollisionObject>();
+    p.simObject->setCollisionShape(p.simShape.get());
+    p.simObject->setWorldTransform(pose);
+    p.simObject->setUserPointer(&p);
+    p.simObject->setUserIndex(1);
+    p.simObject->setUserIndex2(p.layer);
+    dynamics->addCollisionObject(p.simObject.get(), btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+}
+
+void PhysicsWorld::Impl::CommitRayScenes() {
+    for (int k = 0; k < 3; ++k) {
+        if (!staticDirty[k]) continue;
+        rtcCommitScene(staticScenes[k]);
+        staticDirty[k] = false;
+    }
+    if (dynamicDirty) {
+        RTCGeometry g = rtcGetGeometry(dynamicScene, dynamicGeometry);
+        rtcSetGeometryUserPrimitiveCount(g, static_cast<unsigned>(dynamicList.size()));
+        rtcCommitGeometry(g);
+        rtcCommitScene(dynamicScene);
+        dynamicDirty = false;
+    }
+}
+
+void PhysicsWorld::Impl::Sync(bool forRays) {
+    if (attachmentsDirty) RefreshAttachments();
+    if (!dirtyList.empty()) {
+        // Updating may not add to the list; swap it out first.
+        std::vector<Proxy*> list;
+        list.swap(dirtyList);
+        for (Proxy* p : list)
+            if (p->dirty) UpdateProxy(*p);
+    }
+    if (forRays) CommitRayScenes();
+}
+
+void PhysicsWorld::Impl::RefreshAttachments() {
+    attachmentsDirty = false;
+    for (auto& up : proxies) {
+        Proxy& p = *up;
+        RigidBody* rb = p.collider->AttachedBody();
+        BodyRecord* rec = rb != nullptr ? static_cast<BodyRecord*>(rb->native_) : nullptr;
+        if (rec == p.body) continue;
+        if (p.body) {
+            std::erase(p.body->members, &p);
+            p.body->shapeDirty = true;
+        }
+        p.body = rec;
+        if (rec) {
+            rec->members.push_back(&p);
+            rec->shapeDirty = true;
+        }
+        UpdateProxy(p);
+    }
+}
+
+void PhysicsWorld::Impl::RefreshFields() {
+    for (auto& up : proxies) {
+        Proxy& p = *up;
+        const bool layerChanged = p.layer != p.object->Layer();
+        if (layerChanged || p.signature != Signature(*p.collider)) {
+            const bool triggerChanged = p.trigger != p.collider->isTrigger;
+            if (p.body && (triggerChanged || p.signature != Signature(*p.collider))) p.body->shapeDirty = true;
+            if (!p.dirty) {
+                p.dirty = true;
+                dirtyList.push_back(&p);
+            }
+            if (p.rayStatic) p.addedStep = owner.steps_;  // rebuilt in place with the new mask, shape or trigger flag
+        }
+    }
+}
+
+void PhysicsWorld::Impl::Step(float dt) {
+    RefreshFields();
+    Sync();
+    PrepareBodies(dt);
+    dynamics->stepSimulation(dt, 0);
+    WriteBack();
+    Sync();
+    SendCollisionEvents();
+    SendTriggerEvents();
+}
+
+// ---- Events ----
+
+void PhysicsWorld::Impl::DeliverTrigger(int kind, Collider& receiver, Collider& other) {
+    auto send = [&](SceneObject& obj) {
+        if (obj.IsDestroyed()) return;
+        std::vector<Component*> list;
+        for (const auto& c : obj.Components()) list.push_back(c.get());
+        for (Component* c : list) {
+            if (c->IsDestroyed() || (c->Type().callbacks & kCallbackTrigger) == 0 || !c->IsActiveAndEnabled())
+                continue;
+            if (kind == 0)
+                c->OnTriggerEnter(other);
+            else if (kind == 1)
+                c->OnTriggerStay(other);
+            else
+                c->OnTriggerExit(other);
+        }
+    };
+    send(receiver.Owner());
+    if (RigidBody* b = receiver.AttachedBody(); b != nullptr && &b->Owner() != &receiver.Owner()) send(b->Owner());
+}
+
+void PhysicsWorld::Impl::DeliverCollision(Collider& receiver, const Collision& c) {
+    auto send = [&](SceneObject& obj) {
+        if (obj.IsDestroyed()) return;
+        std::vector<Component*> list;
+        for (const auto& comp : obj.Components()) list.push_back(comp.get());
+        for (Component* comp : list) {
+            if (comp->IsDestroyed() || (comp->Type().callbacks & kCallbackCollision) == 0 ||
+                !comp->IsActiveAndEnabled())
+                continue;
+            comp->OnCollisionEnter(c);
+        }
+    };
+    send(receiver.Owner());
+    if (RigidBody* b = receiver.AttachedBody(); b != nullptr && &b->Owner() != &receiver.Owner()) send(b->Owner());
+}
+
+namespace {
+shapes::QueryShape AsQuery(const WorldShape& s) {
+    switch (s.kind) {
+        case ColliderShape::Box:
+            return shapes::QueryShape::Box(s.center, s.halfExtents, s.rotation);
+        case ColliderShape::Sphere:
+            return shapes::QueryShape::Sphere(s.center, s.radius);
+        default:
+            return shapes::QueryShape::Capsule(s.a, s.b, s.radius);
+    }
+}
+}  // namespace
+
+void PhysicsWorld::Impl::SendTriggerEvents() {
+    std::map<std::pair<std::uint64_t, std::uint64_t>, PairInfo> current;
+    std::vector<Proxy*> candidates;
+    for (auto& up : proxies) {
+        Proxy& t = *up;
+        if (!t.trigger) continue;
+        candidates.clear();
+        Candidates(t.bounds, candidates);
+        for (Proxy* c : candidates) {
+            if (c == &t || (c->trigger && c->order < t.order)) continue;
+            if (!t.Moving() && !c->Moving()) continue;
+            if (t.body != nullptr && t.body == c->body) continue;
+            if (((layerCollides[t.layer & 31] >> (c->layer & 31)) & 1u) == 0) continue;
+            bool touching = false;
+            if (t.shape.kind != ColliderShape::Mesh)
+                touching = OverlapsProxy(AsQuery(t.shape), *c);
+            else if (c->shape.kind != ColliderShape::Mesh)
+                touching = OverlapsProxy(AsQuery(c->shape), t);
+            if (!touching) continue;
+            const bool tFirst = t.order < c->order;
+            current[{std::min(t.order, c->order), std::max(t.order, c->order)}] =
+                PairInfo{tFirst ? t.collider : c->collider, tFirst ? c->collider : t.collider};
+        }
+    }
+    struct Event {
+        int kind;
+        std::pair<std::uint64_t, std::uint64_t> key;
+        PairInfo pair;
+    };
+    std::vector<Event> events;
+    for (const auto& [key, info] : triggerPairs)
+        if (!current.contains(key)) events.push_back({2, key, info});
+    for (const auto& [key, info] : current) events.push_back({triggerPairs.contains(key) ? 1 : 0, key, info});
+    triggerPairs = current;
+    for (const Event& e : events) {
+        // A callback may have ended this pair already (a collider switched off); it then got its exit.
+        if (e.kind != 2 && !triggerPairs.contains(e.key)) continue;
+        DeliverTrigger(e.kind, *e.pair.a, *e.pair.b);
+        if (e.kind != 2 && !triggerPairs.contains(e.key)) continue;
+        DeliverTrigger(e.kind, *e.pair.b, *e.pair.a);
+    }
+}
+
+void PhysicsWorld::Impl::EndPairsOf(const Proxy& p) {
+    std::vector<Collider*> survivors;
+    for (auto it = triggerPairs.begin(); it != triggerPairs.end();) {
+        if (it->first.first == p.order || it->first.second == p.order) {
+            survivors.push_back(it->second.a == p.collider ? it->second.b : it->second.a);
+            it = triggerPairs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = contactPairs.begin(); it != contactPairs.end();) {
+        if (it->first == p.order || it->second == p.order)
+            it = contactPairs.erase(it);
+        else
+            ++it;
+    }
+    // Only the side that stays hears the exit: the other is being switched off, deactivated or destroyed, and
+    // its components may already be on their way out. Nothing at all while the world itself goes away.
+    if (world.TearingDown()) return;
+    for (Collider* other : survivors) DeliverTrigger(2, *other, *p.collider);
+}
+
+namespace {
+Proxy* ResolveProxy(const btCollisionObject* o, int index) {
+    if (o->getUserIndex() == 1) return static_cast<Proxy*>(o->getUserPointer());
+    if (o->getUserIndex() == 2) {
+        auto* rec = static_cast<BodyRecord*>(o->getUserPointer());
+        if (rec->children.empty()) return nullptr;
+        if (index < 0 || index >= static_cast<int>(rec->children.size())) index = 0;
+        return rec->children[static_cast<std::size_t>(index)];
+    }
+    return nullptr;
+}
+
+bool IsDynamicBody(const Proxy& p) { return p.body != nullptr && p.body->rb && !p.body->rb->isStaticOrKinematicObject(); }
+}  // namespace
+
+void PhysicsWorld::Impl::SendCollisionEvents() {
+    struct Pending {
+        std::pair<std::uint64_t, std::uint64_t> key;
+        Collider* a;
+        Collider* b;
+        Collision forA, forB;
+    };
+    std::vector<Pending> pending;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> now;
+    const int count = dispatcher->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        int first = -1;
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            if (m->getContactPoint(k).getDistance() <= m->getContactBreakingThreshold()) {
+                first = k;
+                break;
+            }
+        }
+        if (first < 0) continue;
+        const btManifoldPoint& pt = m->getContactPoint(first);
+        Proxy* pa = ResolveProxy(m->getBody0(), pt.m_index0);
+        Proxy* pb = ResolveProxy(m->getBody1(), pt.m_index1);
+        if (pa == nullptr || pb == nullptr || (!IsDynamicBody(*pa) && !IsDynamicBody(*pb))) continue;
+        const auto key = std::make_pair(std::min(pa->order, pb->order), std::max(pa->order, pb->order));
+        now.insert(key);
+        if (contactPairs.contains(key)) continue;
+        Pending e{key, pa->collider, pb->collider, {}, {}};
+        auto velocity = [](const Proxy& p) { return p.body ? p.body->preStepVelocity : Vec3(0.0f); };
+        Vec3 normalSum{0.0f};
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& c = m->getContactPoint(k);
+            if (c.getDistance() > m->getContactBreakingThreshold()) continue;
+            const Vec3 n = FromBt(c.m_normalWorldOnB);  // from B toward A
+            normalSum += n;
+            e.forA.contacts.push_back({FromBt(c.getPositionWorldOnB()), n, c.getDistance()});
+            e.forB.contacts.push_back({FromBt(c.getPositionWorldOnA()), -n, c.getDistance()});
+        }
+        e.forA.collider = pb->collider;
+        e.forA.body = pb->body ? pb->body->body : nullptr;
+        e.forA.object = pb->object;
+        e.forA.normal = Normalize(normalSum);
+        e.forA.relativeVelocity = velocity(*pa) - velocity(*pb);
+        e.forB.collider = pa->collider;
+        e.forB.body = pa->body ? pa->body->body : nullptr;
+        e.forB.object = pa->object;
+        e.forB.normal = -e.forA.normal;
+        e.forB.relativeVelocity = -e.forA.relativeVelocity;
+        pending.push_back(std::move(e));
+    }
+    contactPairs = std::move(now);
+    std::sort(pending.begin(), pending.end(), [](const Pending& x, const Pending& y) { return x.key < y.key; });
+    for (const Pending& e : pending) {
+        if (!contactPairs.contains(e.key)) continue;
+        DeliverCollision(*e.a, e.forA);
+        if (!contactPairs.contains(e.key)) continue;
+        DeliverCollision(*e.b, e.forB);
+    }
+}
+
+// ---- PhysicsWorld ----
+
+PhysicsWorld::PhysicsWorld(World& world) : WorldSystem(world), impl_(std::make_unique<Impl>(*this)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::AddCollider(Collider& collider) {
+    if (impl_->Find(collider) != nullptr) return;
+    colliders_.push_back(&collider);
+    auto proxy = std::make_unique<Proxy>();
+    Proxy& p = *proxy;
+    p.collider = &collider;
+    p.object = &collider.Owner();
+    p.order = impl_->nextOrder++;
+    p.isMover = dynamic_cast<CapsuleMover*>(&collider) != nullptr;
+    p.addedStep = steps_;
+    for (const Transform* t = &p.object->GetTransform(); t != nullptr; t = t->Parent())
+        p.markedMoving |= impl_->movingObjects.contains(&t->Owner());
+    RigidBody* rb = collider.AttachedBody();
+    p.body = rb != nullptr ? static_cast<BodyRecord*>(rb->native_) : nullptr;
+    if (p.body) {
+        p.body->members.push_back(&p);
+        p.body->shapeDirty = true;
+    }
+    impl_->proxies.push_back(std::move(proxy));
+    impl_->byCollider[&collider] = &p;
+    impl_->byObject.emplace(p.object, &p);
+    GetWorld().NotifyMoves(*p.object, true);
+    impl_->UpdateProxy(p);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& collider) {
+    Proxy* p = impl_->Find(collider);
+    if (p == nullptr) return;
+    std::erase(colliders_, &collider);
+    impl_->byCollider.erase(&collider);
+    for (auto [it, end] = impl_->byObject.equal_range(p->object); it != end; ++it) {
+        if (it->second == p) {
+            impl_->byObject.erase(it);
+            break;
+        }
+    }
+    std::erase(impl_->dirtyList, p);
+    if (p->body) {
+        std::erase(p->body->members, p);
+        p->body->shapeDirty = true;
+    }
+    impl_->SetRayStatic(*p, false);
+    impl_->RemoveFromDynamic(*p);
+    if (p->leaf) impl_->tree.remove(p->leaf);
+    if (p->simObject) impl_->dynamics->removeCollisionObject(p->simObject.get());
+    // Take it out of the lists before the exits run: their callbacks may query or switch colliders.
+    std::unique_ptr<Proxy> owned;
+    for (auto& up : impl_->proxies) {
+        if (up.get() == p) {
+            owned = std::move(up);
+            break;
+        }
+    }
+    std::erase(impl_->proxies, nullptr);
+    impl_->EndPairsOf(*owned);
+}
+
+void PhysicsWorld::ColliderChanged(Collider& collider) {
+    Proxy* p = impl_->Find(collider);
+    if (p == nullptr) return;
+    if (p->body) p->body->shapeDirty = true;
+    impl_->UpdateProxy(*p);
+}
+
+void PhysicsWorld::OnObjectMoved(SceneObject& object) {
+    for (auto [it, end] = impl_->byObject.equal_range(&object); it != end; ++it) {
+        Proxy* p = it->second;
+        if (!p->dirty) {
+            p->dirty = true;
+            impl_->dirtyList.push_back(p);
+        }
+    }
+    if (!impl_->writingBack) {
+        if (RigidBody* rb = object.GetComponent<RigidBody>(); rb != nullptr && rb->native_ != nullptr)
+            static_cast<BodyRecord*>(rb->native_)->teleport = true;
+    }
+}
+
+void PhysicsWorld::OnPhysicsStep(float fixedDelta) {
+    impl_->Step(fixedDelta);
+    ++steps_;
+}
+
+Vec3 PhysicsWorld::Gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::SetGravity(const Vec3& gravity) {
+    if (!IsFinite(gravity)) {
+        Log::Error("Physics", "refused a non-finite gravity");
+        return;
+    }
+    impl_->gravity = gravity;
+    impl_->dynamics->setGravity(ToBt(gravity));
+    for (auto& b : impl_->bodies) b->appliedGravity = -1;
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        Log::Error("Physics", "layer collision: layer out of range (" + std::to_string(a) + ", " + std::to_string(b) + ")");
+        return;
+    }
+    auto set = [&](int x, int y) {
+        if (collide)
+            impl_->layerCollides[x] |= 1u << y;
+        else
+            impl_->layerCollides[x] &= ~(1u << y);
+    };
+    set(a, b);
+    set(b, a);
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return ((impl_->layerCollides[a] >> b) & 1u) != 0;
+}
+
+void PhysicsWorld::SetMovingObject(SceneObject& object, bool moving) {
+    if (moving)
+        impl_->movingObjects.insert(&object);
+    else
+        impl_->movingObjects.erase(&object);
+    for (auto& up : impl_->proxies) {
+        bool marked = false;
+        for (const Transform* t = &up->object->GetTransform(); t != nullptr; t = t->Parent())
+            marked |= impl_->movingObjects.contains(&t->Owner());
+        if (marked != up->markedMoving) {
+            up->markedMoving = marked;
+            if (marked) {
+                impl_->SetRayStatic(*up, false);
+                impl_->UpdateProxy(*up);
+            }
+        }
+    }
+}
+
+}  // namespace platform

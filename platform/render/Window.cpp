@@ -1,0 +1,153 @@
+#include "platform/render/Window.h"
+
+#include <SDL.h>
+
+#include "platform/core/Log.h"
+#include "platform/math/Math.h"
+#include "platform/render/GlFunctions.h"
+
+namespace platform {
+
+namespace {
+constexpr const char* kSource = "Window";
+constexpr int kMaxSide = 8192;
+
+void* SdlProc(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
+}  // namespace
+
+struct Window::Native {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+
+    // SDL's video system stays up once started: quitting it unloads the GL driver, and the input
+    // service shares SDL. The program's exit shuts SDL down.
+    ~Native() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+Window::Window() : native_(std::make_unique<Native>()) {}
+
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::Create(const WindowSettings& settings) {
+    if (settings.width < 1 || settings.height < 1 || settings.width > kMaxSide ||
+        settings.height > kMaxSide) {
+        Log::Error(kSource, "<color=red>Window size out of range</color> [" + std::to_string(settings.width) +
+                                "x" + std::to_string(settings.height) + "]");
+        return nullptr;
+    }
+    std::unique_ptr<Window> win(new Window());
+    Native& n = *win->native_;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(kSource, std::string("<color=red>No video device</color> [") + SDL_GetError() + "]");
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // SDL unloads the GL library with the last GL window; one extra load, never released, keeps the
+    // driver in place for the next window (a reload is slow and strands the driver's allocations).
+    static bool glLoaded = false;
+    if (!glLoaded) glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!glLoaded) {
+        Log::Error(kSource, std::string("<color=red>No OpenGL library</color> [") + SDL_GetError() + "]");
+        return nullptr;
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    n.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                settings.width, settings.height, flags);
+    if (!n.window) {
+        Log::Error(kSource, std::string("<color=red>Cannot open window</color> [") + SDL_GetError() + "]");
+        return nullptr;
+    }
+    n.context = SDL_GL_CreateContext(n.window);
+    if (!n.context) {
+        Log::Error(kSource,
+                   std::string("<color=red>No OpenGL 3.3 core context</color> [") + SDL_GetError() + "]");
+        return nullptr;
+    }
+    if (SDL_GL_MakeCurrent(n.window, n.context) != 0) {
+        Log::Error(kSource, std::string("<color=red>Cannot make the context current</color> [") +
+                                SDL_GetError() + "]");
+        return nullptr;
+    }
+    if (!win->LoadGl(&SdlProc, std::string("SDL window (") + SDL_GetCurrentVideoDriver() + ")"))
+        return nullptr;
+    win->SetVsync(settings.vsync);
+    win->RefreshSize();
+    return win;
+}
+
+bool Window::MakeCurrent() {
+    if (SDL_GL_MakeCurrent(native_->window, native_->context) != 0) {
+        Log::Error(kSource, std::string("<color=red>Cannot make the context current</color> [") +
+                                SDL_GetError() + "]");
+        return false;
+    }
+    return true;
+}
+
+void Window::Present() {
+    SDL_GL_SwapWindow(native_->window);
+}
+
+void Window::PollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) quitRequested_ = true;
+        if (event.type == SDL_WINDOWEVENT) {
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) quitRequested_ = true;
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_RESIZED) {
+                RefreshSize();
+            }
+        }
+        if (overlayHook_) overlayHook_(&event);
+        if (eventHook_) eventHook_(&event);
+    }
+}
+
+void Window::Resize(int width, int height) {
+    SDL_SetWindowSize(native_->window, Clamp(width, 1, kMaxSide), Clamp(height, 1, kMaxSide));
+    RefreshSize();
+}
+
+bool Window::SetVsync(bool on) {
+    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) {
+        Log::Warning(kSource,
+                     std::string("<color=yellow>Swap interval refused</color> [") + SDL_GetError() + "]");
+        return false;
+    }
+    return true;
+}
+
+void Window::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(native_->window, title.c_str());
+}
+
+void* Window::NativeWindow() const {
+    return native_->window;
+}
+
+void* Window::NativeGlContext() const {
+    return native_->context;
+}
+
+void Window::RefreshSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(native_->window, &w, &h);
+    if (w <= 0 || h <= 0) SDL_GetWindowSize(native_->window, &w, &h);
+    width_ = w > 0 ? w : 1;
+    height_ = h > 0 ? h : 1;
+}
+
+}  // namespace platform

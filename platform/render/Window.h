@@ -1,0 +1,76 @@
+#pragma once
+// The game's window: an SDL2 window with an OpenGL 3.3 core context, its event pump and quit requests.
+// Platform services that need the raw SDL events (input, the debug overlay) receive each one through a
+// hook; only platform code casts the pointer to SDL_Event.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/render/RenderContext.h"
+
+namespace platform {
+
+struct WindowSettings {
+    std::string title = "Shooter";
+    int width = 1280;   ///< pixels. [Limit: 1..8192]
+    int height = 720;   ///< pixels. [Limit: 1..8192]
+    bool vsync = true;  ///< wait for the display's refresh on Present
+    bool resizable = true;
+    bool hidden = false;  ///< create the window without showing it
+};
+
+class Window final : public RenderContext {
+public:
+    /// Raw event hook; sdlEvent points to an SDL_Event valid only during the call.
+    using EventHook = std::function<void(const void* sdlEvent)>;
+
+    /// Opens the window and makes its context current. Null, with a log line saying why (no display,
+    /// no GL 3.3 core, bad size), when it cannot.
+    static std::unique_ptr<Window> Create(const WindowSettings& settings = {});
+    ~Window() override;
+
+    RenderContextKind Kind() const override { return RenderContextKind::Window; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    bool MakeCurrent() override;
+    void Present() override;
+    unsigned TargetFramebuffer() const override { return 0; }
+
+    /// Runs the SDL event pump: every pending event goes to the overlay hook, then to the event hook.
+    /// Window size changes and quit requests (closing the window, SDL_QUIT) are recorded here.
+    void PollEvents();
+    /// The input service's hook for every event; an empty function removes it.
+    void SetEventHook(EventHook hook) { eventHook_ = std::move(hook); }
+    /// The debug overlay's hook, called before the event hook. Platform-internal.
+    void SetOverlayHook(EventHook hook) { overlayHook_ = std::move(hook); }
+
+    /// True once the user asked to close the window; stays set until ClearQuitRequest.
+    bool QuitRequested() const { return quitRequested_; }
+    void RequestQuit() { quitRequested_ = true; }
+    void ClearQuitRequest() { quitRequested_ = false; }
+
+    /// Changes the window size (pixels, clamped to [1, 8192]).
+    void Resize(int width, int height);
+    /// Turns waiting for the display's refresh on or off; false when the driver refuses the change.
+    bool SetVsync(bool on);
+    void SetTitle(const std::string& title);
+
+    /// The SDL_Window* and SDL_GLContext, for platform code (the overlay's SDL backend).
+    void* NativeWindow() const;
+    void* NativeGlContext() const;
+
+private:
+    struct Native;
+    Window();
+    void RefreshSize();
+
+    std::unique_ptr<Native> native_;
+    EventHook eventHook_;
+    EventHook overlayHook_;
+    int width_ = 0;
+    int height_ = 0;
+    bool quitRequested_ = false;
+};
+
+}  // namespace platform

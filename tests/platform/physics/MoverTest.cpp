@@ -1,0 +1,106 @@
+// The capsule mover: walking, steps, slopes, ceilings, the disabled state.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/physics/CapsuleMover.h"
+#include "tests/platform/physics/PhysicsTestScene.h"
+#include "tests/support/WorldFixture.h"
+
+using namespace platform;
+using namespace physics_test;
+
+namespace {
+
+class MoverTest : public testing_support::WorldFixture {
+protected:
+    PhysicsWorld& P() { return W().GetSystem<PhysicsWorld>(); }
+
+    void SetUp() override {
+        AddBox(W(), {0, -0.5f, 0}, {40, 1, 40}, {}, 0, false, "ground");
+        SceneObject* o = W().CreateObject("walker");
+        mover = o->AddComponent<CapsuleMover>();
+        mover->height = 2.0f;
+        mover->radius = 0.4f;
+        mover->center = {0, 1, 0};
+        mover->stepOffset = 0.3f;
+        mover->slopeLimit = 45.0f;
+        mover->skinWidth = 0.01f;
+        o->GetTransform().SetPosition({0, 0.02f, 0});
+    }
+
+    /// Walks along +x at speed for the time, with gravity added to every move as a character would.
+    void Walk(float speed, float seconds) {
+        const float dt = 1.0f / 60.0f;
+        for (long i = 0; i < std::lround(seconds / dt); ++i) mover->Move({speed * dt, -9.81f * dt * dt * 4, 0});
+    }
+    Vec3 Pos() const { return mover->GetTransform().Position(); }
+
+    CapsuleMover* mover = nullptr;
+};
+
+TEST_F(MoverTest, WalksOnFlatGroundAndIsGrounded) {
+    Walk(3.0f, 1.0f);
+    EXPECT_NEAR(Pos().x, 3.0f, 0.05f);
+    EXPECT_NEAR(Pos().y, 0.01f, 0.011f) << "rests a skin width above the ground";
+    EXPECT_TRUE(mover->IsGrounded());
+    EXPECT_EQ(mover->CollisionFlags() & kMoverSides, 0);
+}
+
+TEST_F(MoverTest, ClimbsAStepNoHigherThanTheStepOffset) {
+    AddBox(W(), {3.5f, 0.125f, 0}, {4, 0.25f, 4}, {}, 0, false, "low step");  // x 1.5 to 5.5
+    AddBox(W(), {6.5f, 0.5f, 0}, {2, 1.0f, 4}, {}, 0, false, "wall");
+    Walk(2.0f, 1.5f);
+    EXPECT_NEAR(Pos().y, 0.26f, 0.02f) << "up on the low step";
+    EXPECT_GT(Pos().x, 2.5f);
+    Walk(2.0f, 2.0f);
+    EXPECT_LT(Pos().x, 5.5f - 0.4f + 0.02f) << "stopped by the 0.75 m rise";
+    EXPECT_NEAR(Pos().y, 0.26f, 0.02f);
+    EXPECT_NE(mover->CollisionFlags() & kMoverSides, 0);
+}
+
+TEST_F(MoverTest, WalksUpAGentleSlopeButNotASteepOne) {
+    // Ramps made of turned boxes, their low edge at x = 2 on the ground.
+    auto ramp = [&](float degrees, float z) {
+        const float len = 6.0f, rad = degrees * kDeg2Rad;
+        const Vec3 centre{2.0f + std::cos(rad) * len * 0.5f + std::sin(rad) * 0.5f,
+                          std::sin(rad) * len * 0.5f - std::cos(rad) * 0.5f, z};
+        AddBox(W(), centre, {len, 1.0f, 3.0f}, {0, 0, degrees}, 0, false, "ramp");
+    };
+    ramp(25.0f, 0.0f);
+    ramp(60.0f, 10.0f);
+    Walk(2.0f, 2.0f);
+    EXPECT_GT(Pos().y, 0.5f) << "climbed the 25 degree ramp";
+    EXPECT_GT(Pos().x, 3.5f);
+
+    mover->GetTransform().SetPosition({0, 0.02f, 10.0f});
+    Walk(2.0f, 2.0f);
+    EXPECT_LT(Pos().y, 0.35f) << "no further up the 60 degree ramp than a step";
+    EXPECT_LT(Pos().x, 2.5f);
+}
+
+TEST_F(MoverTest, StopsUnderACeilingAndReportsIt) {
+    AddBox(W(), {0, 3.0f, 0}, {4, 0.2f, 4}, {}, 0, false, "ceiling");  // underside at 2.9
+    const int flags = mover->Move({0, 2.0f, 0});
+    EXPECT_NE(flags & kMoverAbove, 0);
+    EXPECT_NEAR(Pos().y, 2.9f - 2.0f - 0.01f, 0.01f);
+}
+
+TEST_F(MoverTest, DisabledItMovesAndCollidesWithNothing) {
+    RaycastHit hit;
+    EXPECT_TRUE(P().Raycast({-5, 1, 0}, {1, 0, 0}, hit));
+    EXPECT_EQ(hit.object, &mover->Owner()) << "the mover is a collider for queries";
+    mover->SetEnabled(false);
+    EXPECT_EQ(mover->Move({1, 0, 0}), kMoverNone);
+    EXPECT_EQ(Pos().x, 0.0f);
+    EXPECT_FALSE(P().Raycast({-5, 1, 0}, {1, 0, 0}, hit));
+    mover->SetEnabled(true);
+    LogCapture log;
+    mover->Move({std::nanf(""), 0, 0});
+    EXPECT_TRUE(log.Contains("refused a non-finite move")) << log.Dump();
+    EXPECT_EQ(Pos().x, 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,367 @@
+// The world's queries against a brute-force reference that tests every collider in turn.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/physics/RigidBody.h"
+#include "tests/platform/physics/PhysicsTestScene.h"
+#include "tests/support/WorldFixture.h"
+
+using namespace platform;
+using namespace physics_test;
+
+namespace {
+
+constexpr int kLayerA = 8, kLayerB = 9;
+
+WorldShape AsWorldShape(const shapes::QueryShape& q) {
+    WorldShape s;
+    s.kind = q.kind == shapes::QueryShape::Kind::Box      ? ColliderShape::Box
+             : q.kind == shapes::QueryShape::Kind::Sphere ? ColliderShape::Sphere
+                                                          : ColliderShape::Capsule;
+    s.center = q.center;
+    s.a = q.a;
+    s.b = q.b;
+    s.rotation = q.rotation;
+    s.halfExtents = q.halfExtents;
+    s.radius = q.radius;
+    return s;
+}
+
+class QueryTest : public testing_support::WorldFixture {
+protected:
+    PhysicsWorld& P() { return W().GetSystem<PhysicsWorld>(); }
+
+    /// A mixed scene: turned boxes, spheres, capsules on all three axes, a floor mesh, some triggers, two layers,
+    /// and a few bodies so that both ray paths (static triangles and moving shapes) are exercised.
+    void BuildMixedScene(std::uint64_t seed) {
+        Random rng(seed);
+        auto r = [&](float lo, float hi) { return lo + (hi - lo) * rng.Value(); };
+        AddFloorMesh(W(), {0, 0, 0}, 40.0f);
+        for (int i = 0; i < 60; ++i) {
+            const int layer = i % 3 == 0 ? kLayerB : kLayerA;
+            const bool trigger = i % 7 == 0;
+            const Vec3 pos{r(-10, 10), r(0.5f, 4), r(-10, 10)};
+            switch (i % 4) {
+                case 0:
+                    AddBox(W(), pos, {r(0.5f, 3), r(0.5f, 3), r(0.5f, 3)}, {r(0, 90), r(0, 360), r(0, 90)}, layer, trigger);
+                    break;
+                case 1:
+                    AddSphere(W(), pos, r(0.3f, 1.5f), layer, trigger);
+                    break;
+                case 2:
+                    AddCapsule(W(), pos, r(0.2f, 0.8f), r(1, 4), i % 3, layer, trigger);
+                    break;
+                case 3: {
+                    BoxCollider* b = AddBox(W(), pos, {1, 1, 1}, {0, r(0, 360), 0}, layer, trigger);
+                    auto* body = b->Owner().AddComponent<RigidBody>();
+                    body->isKinematic = true;
+                    break;
+                }
+            }
+        }
+    }
+
+    void ExpectSameHit(const RaycastHit& hit, const RefHit& ref, const std::string& what) {
+        EXPECT_EQ(hit.collider, ref.collider) << what;
+        EXPECT_NEAR(hit.distance, ref.hit.distance, 1e-4f) << what;
+        EXPECT_NEAR(Dot(hit.normal, ref.hit.normal), 1.0f, 1e-3f) << what;
+        EXPECT_NEAR(Distance(hit.point, ref.hit.point), 0.0f, 1e-3f) << what;
+        EXPECT_EQ(hit.isTrigger, ref.collider->isTrigger) << what;
+        EXPECT_EQ(hit.object, &ref.collider->Owner()) << what;
+        EXPECT_EQ(hit.body, ref.collider->AttachedBody()) << what;
+    }
+};
+
+TEST_F(QueryTest, RaysMatchBruteForceWithMasksTriggersAndBuffers) {
+    BuildMixedScene(7);
+    Random rng(99);
+    auto r = [&](float lo, float hi) { return lo + (hi - lo) * rng.Value(); };
+    const LayerMask masks[] = {kAllLayers, LayerMask(1u << kLayerA), LayerMask((1u << kLayerB) | 1u), LayerMask(0)};
+    int hits = 0, multi = 0;
+    std::vector<RayQuery> batch;
+    for (int i = 0; i < 400; ++i) {
+        const Vec3 origin{r(-12, 12), r(0.5f, 4), r(-12, 12)};
+        const Vec3 dir{r(-1, 1), r(-0.1f, 0.1f), r(-1, 1)};
+        const float length = i % 5 == 0 ? kUnlimited : r(10, 40);
+        const LayerMask mask = masks[i % 4];
+        const QueryTriggers triggers = i % 2 ? QueryTriggers::Hit : QueryTriggers::Ignore;
+        const std::string what = "ray " + std::to_string(i);
+        const auto ref = BruteRay(P(), origin, dir, length, mask, triggers);
+        RaycastHit hit;
+        const bool any = P().Raycast(origin, dir * 3.0f, hit, length, mask, triggers);  // any length of direction
+        ASSERT_EQ(any, !ref.empty()) << what;
+        if (any) {
+            ExpectSameHit(hit, ref[0], what);
+            ++hits;
+        }
+        const auto all = P().RaycastAll(origin, dir, length, mask, triggers);
+        ASSERT_EQ(all.size(), ref.size()) << what;
+        for (std::size_t k = 0; k < all.size(); ++k) ExpectSameHit(all[k], ref[k], what + " all " + std::to_string(k));
+        multi += all.size() > 1 ? 1 : 0;
+        // A buffer of two keeps the nearest two.
+        std::array<RaycastHit, 2> buffer;
+        const int n = P().RaycastNonAlloc(origin, dir, buffer, length, mask, triggers);
+        ASSERT_EQ(n, static_cast<int>(std::min<std::size_t>(2, ref.size()))) << what;
+        for (int k = 0; k < n; ++k) ExpectSameHit(buffer[k], ref[k], what + " buffer");
+        batch.push_back({origin, dir, length});
+    }
+    // The table is only as strong as the hits it compares.
+    EXPECT_GT(hits, 90);
+    EXPECT_GT(multi, 20);
+
+    // The batch gives exactly what the single query gives, and any-hit agrees on which rays hit.
+    std::vector<RaycastHit> batchHits(batch.size());
+    std::vector<std::uint8_t> flags(batch.size());
+    const int count = P().RaycastBatch(batch, batchHits);
+    const int anyCount = P().RaycastBatchAny(batch, flags);
+    EXPECT_EQ(count, anyCount);
+    EXPECT_GT(count, 200);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        RaycastHit single;
+        const bool got = P().Raycast(batch[i].origin, batch[i].direction, single, batch[i].maxDistance);
+        ASSERT_EQ(batchHits[i].Hit(), got) << i;
+        EXPECT_EQ(flags[i], got ? 1 : 0) << i;
+        if (!got) continue;
+        EXPECT_EQ(batchHits[i].collider, single.collider);
+        EXPECT_EQ(batchHits[i].distance, single.distance);
+        EXPECT_EQ(batchHits[i].normal, single.normal);
+    }
+}
+
+TEST_F(QueryTest, CastsAndOverlapsOfEveryShapeMatchBruteForce) {
+    BuildMixedScene(11);
+    Random rng(5);
+    auto r = [&](float lo, float hi) { return lo + (hi - lo) * rng.Value(); };
+    int hits = 0, overlaps = 0;
+    for (int i = 0; i < 240; ++i) {
+        const Vec3 origin{r(-12, 12), r(0.5f, 5), r(-12, 12)};
+        const Vec3 dir{r(-1, 1), r(-0.8f, 0.3f), r(-1, 1)};
+        const float length = r(2, 25);
+        const QueryTriggers triggers = i % 2 ? QueryTriggers::Hit : QueryTriggers::Ignore;
+        const LayerMask mask = i % 5 == 0 ? LayerMask(1u << kLayerA) : kAllLayers;
+        const int kind = i % 3;
+        const float radius = r(0.05f, 0.6f);
+        const Vec3 half{r(0.1f, 0.6f), r(0.1f, 0.6f), r(0.1f, 0.6f)};
+        const Quat turn = Euler(r(0, 90), r(0, 360), 0);
+        const Vec3 p2 = origin + turn * Vec3(0, r(0.2f, 1.5f), 0);
+        const shapes::QueryShape q = kind == 0   ? shapes::QueryShape::Sphere(origin, radius)
+                                     : kind == 1 ? shapes::QueryShape::Box(origin, half, turn)
+                                                 : shapes::QueryShape::Capsule(origin, p2, radius);
+        const std::string what = "cast " + std::to_string(i) + " kind " + std::to_string(kind);
+        const auto ref = BruteCast(P(), q, dir, length, mask, triggers);
+        RaycastHit hit;
+        std::vector<RaycastHit> all;
+        bool got = false;
+        if (kind == 0) {
+            got = P().SphereCast(origin, radius, dir, hit, length, mask, triggers);
+            all = P().SphereCastAll(origin, radius, dir, length, mask, triggers);
+        } else if (kind == 1) {
+            got = P().BoxCast(origin, half, dir, hit, turn, length, mask, triggers);
+            all = P().BoxCastAll(origin, half, dir, turn, length, mask, triggers);
+        } else {
+            got = P().CapsuleCast(origin, p2, radius, dir, hit, length, mask, triggers);
+            all = P().CapsuleCastAll(origin, p2, radius, dir, length, mask, triggers);
+        }
+        ASSERT_EQ(got, !ref.empty()) << what;
+        if (got) {
+            ++hits;
+            EXPECT_EQ(hit.collider, ref[0].collider) << what;
+            EXPECT_NEAR(hit.distance, ref[0].hit.distance, 1e-4f) << what;
+            // Face-to-face contacts have no single point: the point must touch both the collider and the shape
+            // where it stopped.
+            WorldShape target, moved;
+            hit.collider->ComputeShape(target);
+            moved = AsWorldShape(q.Moved(Normalize(dir) * hit.distance));
+            const auto probe = shapes::QueryShape::Sphere(hit.point, 2e-3f);
+            EXPECT_TRUE(shapes::Overlaps(probe, target) && shapes::Overlaps(probe, moved)) << what;
+        }
+        ASSERT_EQ(all.size(), ref.size()) << what;
+        for (std::size_t k = 0; k < all.size(); ++k) EXPECT_EQ(all[k].collider, ref[k].collider) << what;
+
+        // Overlaps of the same shape where it starts.
+        const auto refOverlap = BruteOverlap(P(), q, mask, triggers);
+        const auto found = kind == 0   ? P().OverlapSphere(origin, radius, mask, triggers)
+                           : kind == 1 ? P().OverlapBox(origin, half, turn, mask, triggers)
+                                       : P().OverlapCapsule(origin, p2, radius, mask, triggers);
+        EXPECT_EQ(found, refOverlap) << what;
+        overlaps += found.empty() ? 0 : 1;
+        if (kind == 0) {
+            EXPECT_EQ(P().CheckSphere(origin, radius, mask, triggers), !refOverlap.empty()) << what;
+        }
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(overlaps, 20);
+}
+
+TEST_F(QueryTest, StartInsideTriggersMasksAndBuffers) {
+    // A trigger around the origin, a wall at z 5 on layer A, a wall at z 10 on layer B.
+    SphereCollider* zone = AddSphere(W(), {0, 0, 0}, 2.0f, 0, true, "zone");
+    BoxCollider* wallA = AddBox(W(), {0, 0, 5}, {4, 4, 1}, {}, kLayerA, false, "wallA");
+    BoxCollider* wallB = AddBox(W(), {0, 0, 10}, {4, 4, 1}, {}, kLayerB, false, "wallB");
+    SphereCollider* ahead = AddSphere(W(), {0, 0, 3}, 0.5f, 0, true, "ahead trigger");
+    RaycastHit hit;
+
+    // Starting inside the zone does not report it; the trigger ahead is hit unless triggers are ignored.
+    ASSERT_TRUE(P().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider, ahead);
+    EXPECT_TRUE(hit.isTrigger);
+    ASSERT_TRUE(P().Raycast({0, 0, 0}, {0, 0, 1}, hit, kUnlimited, kAllLayers, QueryTriggers::Ignore));
+    EXPECT_EQ(hit.collider, wallA);
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-5f);
+    // Masks.
+    ASSERT_TRUE(P().Raycast({0, 0, 0}, {0, 0, 1}, hit, kUnlimited, LayerMask(1u << kLayerB)));
+    EXPECT_EQ(hit.collider, wallB);
+    EXPECT_FALSE(P().Raycast({0, 0, 0}, {0, 0, 1}, hit, kUnlimited, LayerMask(0)));
+    EXPECT_FALSE(hit.Hit());
+    // Starting inside wall A: only B is hit.
+    ASSERT_TRUE(P().Raycast({0, 0, 5}, {0, 0, 1}, hit, kUnlimited, kAllLayers, QueryTriggers::Ignore));
+    EXPECT_EQ(hit.collider, wallB);
+
+    // Sorted all-hits and a buffer that keeps the nearest two, whatever the order colliders were added in.
+    const auto all = P().RaycastAll({0, 0, -20}, {0, 0, 1});
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].collider, zone);
+    EXPECT_EQ(all[1].collider, ahead);
+    EXPECT_EQ(all[2].collider, wallA);
+    EXPECT_EQ(all[3].collider, wallB);
+    std::array<RaycastHit, 2> two;
+    ASSERT_EQ(P().RaycastNonAlloc({0, 0, 20}, {0, 0, -1}, two), 2);
+    EXPECT_EQ(two[0].collider, wallB);
+    EXPECT_EQ(two[1].collider, wallA);
+    std::array<RaycastHit, 16> many;  // oversize buffer
+    EXPECT_EQ(P().RaycastNonAlloc({0, 0, 20}, {0, 0, -1}, many), 4);
+    EXPECT_EQ(P().RaycastNonAlloc({0, 0, 20}, {0, 0, -1}, std::span<RaycastHit>{}), 0);
+
+    // Line segments stop at their end.
+    EXPECT_FALSE(P().Linecast({0, 0, 0}, {0, 0, 2.4f}, hit));
+    EXPECT_TRUE(P().Linecast({0, 0, 0}, {0, 0, 2.6f}, hit));
+
+    // Sphere casts ignore what they overlap at the start.
+    ASSERT_TRUE(P().SphereCast({0, 0, 4.0f}, 0.6f, {0, 0, 1}, hit, kUnlimited, kAllLayers, QueryTriggers::Ignore));
+    EXPECT_EQ(hit.collider, wallB);
+
+    // Overlaps: in enable order, triggers optional, buffers truncate.
+    auto found = P().OverlapSphere({0, 0, 3.0f}, 1.6f);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0], zone);
+    EXPECT_EQ(found[1], wallA);
+    EXPECT_EQ(found[2], ahead);
+    EXPECT_EQ(P().OverlapSphere({0, 0, 3.0f}, 1.6f, kAllLayers, QueryTriggers::Ignore).size(), 1u);
+    EXPECT_EQ(P().OverlapSphere({0, 0, 3.0f}, 0.9f).size(), 1u);  // the zone's surface is 1 m away
+    std::array<Collider*, 1> one{};
+    EXPECT_EQ(P().OverlapSphereNonAlloc({0, 0, 3.0f}, 1.6f, one), 1);
+    EXPECT_EQ(one[0], zone);
+    EXPECT_TRUE(P().CheckSphere({0, 0, 7.5f}, 2.0f));  // touching both walls counts
+    EXPECT_FALSE(P().CheckSphere({0, 0, 7.5f}, 1.9f));
+    EXPECT_EQ(P().OverlapBox({0, 0, 7.5f}, {0.5f, 0.5f, 2.0f}).size(), 2u);
+    EXPECT_EQ(P().OverlapBox({0, 0, 7.5f}, {0.5f, 0.5f, 1.9f}).size(), 0u);
+    EXPECT_EQ(P().OverlapCapsule({0, 0, 4}, {0, 0, 9.45f}, 0.1f, LayerMask(1u << kLayerB)).size(), 1u);
+}
+
+TEST_F(QueryTest, GrazingEdgesAndCornersAgreeOnBothRayPaths) {
+    // The same box as static level geometry (triangles) and, once moved, as a moving shape (exact test).
+    BoxCollider* box = AddBox(W(), {0, 0, 5}, {4, 4, 1});
+    Frames(2);
+    struct Case {
+        Vec3 origin, dir;
+        bool hit;
+        float distance;
+    };
+    const Case cases[] = {
+        {{0, 2, 0}, {0, 0, 1}, true, 4.5f},       // along the top face
+        {{2, 0, 0}, {0, 0, 1}, true, 4.5f},       // along a side face
+        {{2, 2, 0}, {0, 0, 1}, true, 4.5f},       // along an edge, into the corner
+        {{0, 2.0001f, 0}, {0, 0, 1}, false, 0},   // just over
+        {{-3, 2, 4.5f}, {1, 0, 0}, true, 1.0f},   // across the top edge of a side face
+        {{0, 5, 4.5f}, {0, -1, 0}, true, 3.0f},   // straight down onto the top
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) box->GetTransform().SetPosition({0, 0, 5});  // written after a step: now a moving shape
+        for (const Case& c : cases) {
+            RaycastHit hit;
+            const auto ref = BruteRay(P(), c.origin, c.dir, kUnlimited);
+            ASSERT_EQ(ref.empty(), !c.hit);
+            EXPECT_EQ(P().Raycast(c.origin, c.dir, hit), c.hit) << "pass " << pass << " y " << c.origin.y;
+            if (c.hit) {
+                EXPECT_NEAR(hit.distance, c.distance, 1e-5f);
+            }
+            std::vector<RayQuery> one{{c.origin, c.dir, kUnlimited}};
+            std::vector<RaycastHit> batch(1);
+            std::vector<std::uint8_t> flag(1);
+            EXPECT_EQ(P().RaycastBatch(one, batch), c.hit ? 1 : 0);
+            EXPECT_EQ(P().RaycastBatchAny(one, flag), c.hit ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(QueryTest, MovedTransformsAreSeenByTheNextQueryAndDisabledCollidersAreNot) {
+    BoxCollider* wall = AddBox(W(), {0, 0, 5}, {2, 2, 1});
+    Frames(2);  // settled: the wall is now static level geometry
+    RaycastHit hit;
+    ASSERT_TRUE(P().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-5f);
+    wall->GetTransform().SetPosition({0, 0, 8});
+    ASSERT_TRUE(P().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-5f);
+    wall->GetTransform().SetPosition({0, 5, 8});
+    EXPECT_FALSE(P().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_TRUE(P().CheckSphere({0, 5, 8}, 0.1f));
+    wall->SetEnabled(false);
+    EXPECT_FALSE(P().CheckSphere({0, 5, 8}, 0.1f));
+    EXPECT_FALSE(P().Raycast({0, 5, 0}, {0, 0, 1}, hit));
+    wall->SetEnabled(true);
+    EXPECT_TRUE(P().Raycast({0, 5, 0}, {0, 0, 1}, hit));
+    // A size written from code and announced is seen at once.
+    wall->size = {2, 2, 3};
+    wall->ShapeChanged();
+    ASSERT_TRUE(P().Raycast({0, 5, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-5f);
+}
+
+TEST_F(QueryTest, BadInputIsRefusedWithALogLineAndGivesNoHit) {
+    BoxCollider* box = AddBox(W(), {0, 0, 5}, {2, 2, 1});
+    LogCapture log;
+    RaycastHit hit;
+    // A non-finite size written from code is refused; the collider keeps its shape.
+    box->size = {2, std::nanf(""), 1};
+    box->ShapeChanged();
+    Frames(3);
+    EXPECT_EQ(log.Count("refused a non-finite collider shape"), 1) << log.Dump();
+    ASSERT_TRUE(P().Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-5f);
+    box->size = {2, 2, 1};
+    log.Clear();
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_FALSE(P().Raycast({nan, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_FALSE(P().Raycast({0, 0, 0}, {0, inf, 1}, hit));
+    EXPECT_FALSE(P().Raycast({0, 0, 0}, {0, 0, 1}, hit, nan));
+    EXPECT_FALSE(P().SphereCast({0, 0, 0}, nan, {0, 0, 1}, hit));
+    EXPECT_FALSE(P().SphereCast({0, 0, 0}, -1.0f, {0, 0, 1}, hit));
+    EXPECT_FALSE(P().BoxCast({0, 0, 0}, {inf, 1, 1}, {0, 0, 1}, hit));
+    EXPECT_TRUE(P().OverlapSphere({0, 0, 5}, nan).empty());
+    EXPECT_EQ(log.Count(LogLevel::Error), 7) << log.Dump();
+    log.Clear();
+    // Zero directions and negative lengths are no hit, and not an error.
+    EXPECT_FALSE(P().Raycast({0, 0, 0}, {0, 0, 0}, hit));
+    EXPECT_FALSE(P().Raycast({0, 0, 0}, {0, 0, 1}, hit, -3.0f));
+    EXPECT_TRUE(P().RaycastAll({0, 0, 0}, {0, 0, 0}).empty());
+    EXPECT_FALSE(P().Linecast({0, 0, 0}, {0, 0, 0}, hit));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Dump();
+    // A batch with one bad ray still answers the others.
+    std::vector<RayQuery> rays = {{{0, 0, 0}, {0, 0, 1}, 10}, {{nan, 0, 0}, {0, 0, 1}, 10}, {{0, 0, 0}, {0, 0, 0}, 10}};
+    std::vector<RaycastHit> out(3);
+    EXPECT_EQ(P().RaycastBatch(rays, out), 1);
+    EXPECT_TRUE(out[0].Hit());
+    EXPECT_FALSE(out[1].Hit());
+    std::vector<RaycastHit> tooShort(1);
+    EXPECT_EQ(P().RaycastBatch(rays, tooShort), 0);
+    EXPECT_TRUE(log.Contains("shorter than the ray list")) << log.Dump();
+}
+
+}  // namespace

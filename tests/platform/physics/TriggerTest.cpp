@@ -1,0 +1,144 @@
+// Trigger enter / stay / exit sequences.
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include "platform/physics/CapsuleMover.h"
+#include "platform/physics/RigidBody.h"
+#include "tests/platform/physics/EventRecorder.h"
+#include "tests/platform/physics/PhysicsTestScene.h"
+#include "tests/support/WorldFixture.h"
+
+using namespace platform;
+using namespace physics_test;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+namespace {
+
+class TriggerTest : public testing_support::WorldFixture {
+protected:
+    PhysicsWorld& P() { return W().GetSystem<PhysicsWorld>(); }
+
+    /// Runs exactly one physics step.
+    void PhysicsStep() {
+        const long long before = P().StepCount();
+        while (P().StepCount() == before) W().Tick(W().FixedDeltaTime());
+    }
+
+    template <class C>
+    C* Record(C* collider) {
+        collider->Owner().template AddComponent<EventRecorder>()->events = &events;
+        return collider;
+    }
+
+    /// A static trigger box "zone" at the origin and a kinematic sphere "ball" far away.
+    void ZoneAndBall() {
+        zone = Record(AddBox(W(), {0, 0, 0}, {2, 2, 2}, {}, 0, true, "zone"));
+        ball = Record(AddSphere(W(), {0, 0, -5}, 0.5f, 0, false, "ball"));
+        body = ball->Owner().AddComponent<RigidBody>();
+        body->isKinematic = true;
+    }
+
+    std::vector<std::string> events;
+    BoxCollider* zone = nullptr;
+    SphereCollider* ball = nullptr;
+    RigidBody* body = nullptr;
+};
+
+TEST_F(TriggerTest, EnterOnceStayEveryStepExitOnceToBothSides) {
+    ZoneAndBall();
+    PhysicsStep();
+    EXPECT_THAT(events, IsEmpty());
+    ball->GetTransform().SetPosition({0, 0, -1.2f});  // overlapping the zone's face
+    PhysicsStep();
+    EXPECT_THAT(events, ElementsAre("zone enter ball", "ball enter zone"));
+    events.clear();
+    PhysicsStep();
+    PhysicsStep();
+    EXPECT_THAT(events, ElementsAre("zone stay ball", "ball stay zone", "zone stay ball", "ball stay zone"));
+    events.clear();
+    ball->GetTransform().SetPosition({0, 0, -1.6f});  // just clear
+    PhysicsStep();
+    EXPECT_THAT(events, ElementsAre("zone exit ball", "ball exit zone"));
+    events.clear();
+    PhysicsStep();
+    EXPECT_THAT(events, IsEmpty());
+}
+
+TEST_F(TriggerTest, NoEventsWithoutAMovingSideOrBetweenIgnoredLayers) {
+    Record(AddBox(W(), {0, 0, 0}, {2, 2, 2}, {}, 0, true, "zone"));
+    SphereCollider* rock = Record(AddSphere(W(), {0, 0, 0.5f}, 0.5f, 3, false, "rock"));
+    PhysicsStep();
+    EXPECT_THAT(events, IsEmpty()) << "static against static";
+    P().SetLayerCollision(0, 3, false);
+    auto* b = rock->Owner().AddComponent<RigidBody>();
+    b->isKinematic = true;
+    PhysicsStep();
+    EXPECT_THAT(events, IsEmpty()) << "layers set not to interact";
+    P().SetLayerCollision(0, 3, true);
+    PhysicsStep();
+    EXPECT_THAT(events, ElementsAre("zone enter rock", "rock enter zone"));
+}
+
+TEST_F(TriggerTest, DisablingDestroyingOrDeactivatingEndsThePairAndReenablingEntersAgain) {
+    ZoneAndBall();
+    ball->GetTransform().SetPosition({0, 0, 0});
+    PhysicsStep();
+    events.clear();
+    // Switching the ball's collider off: the zone hears the exit at once.
+    ball->SetEnabled(false);
+    EXPECT_THAT(events, ElementsAre("zone exit ball"));
+    events.clear();
+    PhysicsStep();
+    EXPECT_THAT(events, IsEmpty());
+    ball->SetEnabled(true);
+    PhysicsStep();
+    EXPECT_THAT(events, UnorderedElementsAre("zone enter ball", "ball enter zone"));
+    events.clear();
+    // Deactivating the zone's object: the ball hears it.
+    zone->Owner().SetActive(false);
+    EXPECT_THAT(events, ElementsAre("ball exit zone"));
+    events.clear();
+    zone->Owner().SetActive(true);
+    PhysicsStep();
+    EXPECT_THAT(events, UnorderedElementsAre("zone enter ball", "ball enter zone"));
+    events.clear();
+    W().Destroy(&ball->Owner());
+    EXPECT_THAT(events, ElementsAre("zone exit ball"));
+    events.clear();
+    for (int i = 0; i < 3; ++i) PhysicsStep();
+    EXPECT_THAT(events, IsEmpty());
+}
+
+TEST_F(TriggerTest, ChildCollidersReportToTheirBodyObjectAndMoversTakePart) {
+    SceneObject* root = W().CreateObject("root");
+    root->AddComponent<EventRecorder>()->events = &events;
+    root->AddComponent<RigidBody>()->isKinematic = true;
+    SceneObject* hand = W().CreateObject("hand", &root->GetTransform());
+    hand->AddComponent<EventRecorder>()->events = &events;
+    auto* handBox = hand->AddComponent<BoxCollider>();
+    handBox->size = {0.2f, 0.2f, 0.2f};
+    Record(AddSphere(W(), {0, 0, 0}, 0.5f, 0, true, "flame"));
+    PhysicsStep();
+    EXPECT_THAT(events, UnorderedElementsAre("flame enter hand", "hand enter flame", "root enter flame"));
+    events.clear();
+
+    // A capsule mover walking into a trigger gets the enter without any body.
+    Record(AddBox(W(), {10, 1, 0}, {1, 2, 1}, {}, 0, true, "door"));
+    SceneObject* walker = W().CreateObject("walker");
+    walker->GetTransform().SetPosition({7, 0, 0});
+    walker->AddComponent<EventRecorder>()->events = &events;
+    auto* mover = walker->AddComponent<CapsuleMover>();
+    mover->radius = 0.4f;
+    PhysicsStep();
+    EXPECT_THAT(events, UnorderedElementsAre("flame stay hand", "hand stay flame", "root stay flame"));
+    events.clear();
+    mover->Move({2.5f, 0, 0});
+    PhysicsStep();
+    EXPECT_THAT(events, UnorderedElementsAre("flame stay hand", "hand stay flame", "root stay flame",
+                                             "door enter walker", "walker enter door"));
+}
+
+}  // namespace
