@@ -12,6 +12,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 #include "platform/math/Math.h"
+#include "platform/physics/Bounds.h"
 
 namespace platform {
 
@@ -30,12 +31,6 @@ struct Plane {
     Vec3 normal{0.0f, 1.0f, 0.0f};
     float distance = 0.0f;
     float SignedDistance(const Vec3& p) const { return Dot(normal, p) + distance; }
-};
-
-/// An axis-aligned box by centre and half sizes, in world space.
-struct Bounds {
-    Vec3 center{0.0f};
-    Vec3 extents{0.0f};
 };
 
 /// Part of the target a camera draws to, in [0, 1] of its width and height from the lower-left.

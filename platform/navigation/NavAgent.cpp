@@ -1,4 +1,5 @@
 #include "platform/navigation/NavAgent.h"
+#include "platform/physics/PhysicsWorld.h"
 
 #include <cmath>
 
@@ -14,10 +15,15 @@ bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 
 }  // namespace
 
-void NavAgent::OnEnable() { GetWorld().GetSystem<Navigation>().Register(*this); }
+// An agent's object counts as a moving side for triggers, like one with a rigid body.
+void NavAgent::OnEnable() {
+    GetWorld().GetSystem<Navigation>().Register(*this);
+    GetWorld().GetSystem<PhysicsWorld>().SetMovingObject(Owner(), true);
+}
 
 void NavAgent::OnDisable() {
     if (nav_ != nullptr) nav_->Unregister(*this);
+    if (PhysicsWorld* physics = GetWorld().FindSystem<PhysicsWorld>()) physics->SetMovingObject(Owner(), false);
 }
 
 void NavAgent::OnDestroy() { OnDisable(); }
