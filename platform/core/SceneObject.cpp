@@ -60,10 +60,10 @@ Component* SceneObject::AddComponent(std::string_view typeName) {
     return Attach(std::unique_ptr<Component>(info->create()));
 }
 
-Component* SceneObject::Attach(std::unique_ptr<Component> component) {
+Component* SceneObject::Attach(std::unique_ptr<Component> component, bool addRequired) {
     Component* c = component.get();
     const TypeInfo& info = c->Type();
-    for (const TypeInfo* req : info.required) {
+    for (const TypeInfo* req : addRequired ? info.required : std::vector<const TypeInfo*>{}) {
         bool has = false;
         for (const auto& existing : components_)
             if (!existing->IsDestroyed() && req->isInstance(existing.get())) has = true;

@@ -110,7 +110,8 @@ private:
     friend class ContentLoader;
 
     SceneObject(World& world, std::string name, bool isTemplate);
-    Component* Attach(std::unique_ptr<Component> component);
+    /// Attaches a component; addRequired also adds the components its type requires when missing.
+    Component* Attach(std::unique_ptr<Component> component, bool addRequired = true);
     void RefreshActiveInHierarchy(bool parentActive);
 
     World* world_;

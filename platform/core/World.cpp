@@ -163,7 +163,8 @@ SceneObject* World::CopyTree(const SceneObject& original, CopyContext& ctx, bool
             }
             Component* nc = type.create();
             nc->enabled_ = c->enabled_;
-            copy->Attach(std::unique_ptr<Component>(nc));
+            // The original already holds whatever its components require; copy those, add nothing.
+            copy->Attach(std::unique_ptr<Component>(nc), false);
             ctx.remap[c.get()] = nc;
             pairs.emplace_back(c.get(), nc);
         }

@@ -184,6 +184,26 @@ TEST_F(ObjectModelTest, InstantiateCopiesFieldsAndRemapsReferencesInsideTheTree)
     EXPECT_EQ(W().FindFirst<Holder>(), hc) << "find never returns a template";
 }
 
+class Needed final : public Component {
+    PLATFORM_COMPONENT(Needed)
+    int value = 0;
+    static void Describe(auto& f) { f.Field("value", &Needed::value).SingleInstance(); }
+};
+class Needs final : public Component {
+    PLATFORM_COMPONENT(Needs)
+    static void Describe(auto& f) { f.template Requires<Needed>(); }
+};
+
+TEST_F(ObjectModelTest, RequiredComponentsAreAddedOnceAndCopiedOnce) {
+    SceneObject* o = W().CreateObject("o");
+    o->AddComponent<Needs>();
+    ASSERT_EQ(o->GetComponents<Needed>().size(), 1u);
+    o->GetComponent<Needed>()->value = 5;
+    SceneObject* copy = W().Instantiate(*o);
+    ASSERT_EQ(copy->GetComponents<Needed>().size(), 1u) << "the copy takes the original's, adds no second one";
+    EXPECT_EQ(copy->GetComponent<Needed>()->value, 5);
+}
+
 TEST_F(ObjectModelTest, InstantiateWithParentPoseAndInactiveCopy) {
     SceneObject* tpl = W().CreateTemplate("Thing");
     tpl->AddComponent<Lifecycle>()->label = "t";

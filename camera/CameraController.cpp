@@ -1,0 +1,5 @@
+#include "camera/CameraController.h"
+
+void RegisterCameraTypes() {
+    platform::TypeOf<CameraController>();
+}

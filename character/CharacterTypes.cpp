@@ -1,0 +1,7 @@
+#include "character/BodyPartCollider.h"
+#include "character/Controller.h"
+
+void RegisterCharacterTypes() {
+    platform::TypeOf<Controller>();
+    platform::TypeOf<BodyPartCollider>();
+}

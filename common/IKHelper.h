@@ -1,0 +1,44 @@
+#pragma once
+// Records of the feet and hand inverse kinematics. The solvers that use them join this header with their
+// own work; the player character already keeps its feet record.
+
+#include "platform/core/Reflection.h"
+#include "platform/math/Math.h"
+
+namespace IKHelper {
+
+/// Feet IK state of one player character. Positions are world space unless noted.
+struct FeetIKVariables {
+    platform::Quat RightFootIKRotation{0.0f, 0.0f, 0.0f, 0.0f};  ///< foot goal rotations from the ground ray
+    platform::Quat LeftFootIKRotation{0.0f, 0.0f, 0.0f, 0.0f};
+    platform::Vec3 RightFootPosition{0.0f};  ///< ray start above each foot
+    platform::Vec3 LeftFootPosition{0.0f};
+    platform::Vec3 LeftFootIKPosition{0.0f};  ///< ground point under each foot; zero when none was found
+    platform::Vec3 RightFootIKPosition{0.0f};
+    float LastRightFootPosition =
+        0.0f;  ///< smoothed vertical foot offset, local to the character. [Units: m]
+    float LastLeftFootPosition = 0.0f;
+    float LastPelvisPosition = 0.0f;        ///< body height in the last IK pass. [Units: m]
+    float feetToIKPositionSpeed = 0.5f;     ///< blend factor of the foot offset per IK pass. [Limit: 0 to 1]
+    float heightFromGroundRaycast = 1.15f;  ///< ray start above the character's origin. [Units: m]
+    float raycastDownDistance = 1.5f;       ///< ray length below the start. [Units: m]
+    float pelvisOffset = 0.0f;              ///< added to the ground height of each foot goal. [Units: m]
+
+    static void Describe(auto& f) {
+        f.Field("RightFootIKRotation", &FeetIKVariables::RightFootIKRotation)
+            .Field("LeftFootIKRotation", &FeetIKVariables::LeftFootIKRotation)
+            .Field("RightFootPosition", &FeetIKVariables::RightFootPosition)
+            .Field("LeftFootPosition", &FeetIKVariables::LeftFootPosition)
+            .Field("LeftFootIKPosition", &FeetIKVariables::LeftFootIKPosition)
+            .Field("RightFootIKPosition", &FeetIKVariables::RightFootIKPosition)
+            .Field("LastRightFootPosition", &FeetIKVariables::LastRightFootPosition)
+            .Field("LastLeftFootPosition", &FeetIKVariables::LastLeftFootPosition)
+            .Field("LastPelvisPosition", &FeetIKVariables::LastPelvisPosition)
+            .Field("feetToIKPositionSpeed", &FeetIKVariables::feetToIKPositionSpeed)
+            .Field("heightFromGroundRaycast", &FeetIKVariables::heightFromGroundRaycast)
+            .Field("raycastDownDistance", &FeetIKVariables::raycastDownDistance)
+            .Field("pelvisOffset", &FeetIKVariables::pelvisOffset);
+    }
+};
+
+}  // namespace IKHelper

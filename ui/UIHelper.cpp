@@ -1,0 +1,95 @@
+#include "ui/UIHelper.h"
+
+namespace UIHelper {
+
+namespace {
+
+platform::SceneObject* ObjectOf(const platform::Handle<platform::SceneObject>& h) {
+    return h.Get();
+}
+template <class C>
+platform::SceneObject* ObjectOf(const platform::Handle<C>& h) {
+    C* c = h.Get();
+    return c != nullptr ? &c->Owner() : nullptr;
+}
+
+template <class H>
+void Show(const H& h) {
+    EnableAllParents(ObjectOf(h));
+}
+
+template <class H>
+void Hide(const H& h) {
+    if (platform::SceneObject* o = ObjectOf(h)) o->SetActive(false);
+}
+
+// Menu buttons are shown with the rest of their group, except the gamepad's highlight frame.
+void ShowButton(const platform::Handle<platform::UIButton>& h) {
+    platform::SceneObject* o = ObjectOf(h);
+    if (o != nullptr && o->Name() != "currentSelectedButton") EnableAllParents(o);
+}
+
+}  // namespace
+
+void EnableAllParents(platform::SceneObject* object) {
+    for (platform::Transform* t = object != nullptr ? &object->GetTransform() : nullptr; t != nullptr;
+         t = t->Parent())
+        t->Owner().SetActive(true);
+}
+
+void CharacterUI::ActivateAll(bool isMapUsed) const {
+    Show(MainObject);
+    Show(WeaponAmmo);
+    Show(attackImage);
+    Show(WeaponAmmoImagePlaceholder);
+    Show(Health);
+    Show(HealthBar);
+    if (isMapUsed) {
+        Show(mapMask);
+        Show(mapPlaceholder);
+    }
+}
+
+void CharacterUI::DisableAll() const {
+    Hide(MainObject);
+    Hide(WeaponAmmo);
+    Hide(attackImage);
+    Hide(WeaponAmmoImagePlaceholder);
+    Hide(infoTooltip);
+    Hide(Health);
+    Hide(HealthBar);
+    Hide(PickupImage);
+    Hide(mapMask);
+    Hide(Inventory.MainObject);
+    Hide(bloodSplatter);
+}
+
+void SinglePlayerGamePause::ActivateAll() const {
+    Show(MainObject);
+    ShowButton(Exit);
+    ShowButton(Resume);
+    ShowButton(Options);
+    ShowButton(currentSelectedButton);
+}
+
+void SinglePlayerGamePause::DisableAll() const {
+    Hide(MainObject);
+    Hide(Exit);
+    Hide(Resume);
+    Hide(Options);
+    Hide(currentSelectedButton);
+}
+
+void SinglePlayerGameOver::ActivateAll() const {
+    Show(MainObject);
+    ShowButton(Restart);
+    ShowButton(Exit);
+}
+
+void SinglePlayerGameOver::DisableAll() const {
+    Hide(MainObject);
+    Hide(Restart);
+    Hide(Exit);
+}
+
+}  // namespace UIHelper

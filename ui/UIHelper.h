@@ -1,0 +1,174 @@
+#pragma once
+// Records of the in-game user interface: the HUD of the character with its inventory wheel, and the
+// single-player menu groups. The elements are designer-made UI inside the scene's UI root; every element is
+// optional, and whatever touches a missing one skips it.
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/SceneObject.h"
+#include "platform/math/Math.h"
+#include "platform/ui/Texture.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIGraphic.h"
+
+namespace UIHelper {
+
+/// Activates the object together with every object above it.
+void EnableAllParents(platform::SceneObject* object);
+
+/// The inventory wheel.
+struct Inventory {
+    platform::Handle<platform::SceneObject>
+        MainObject;  ///< root of the wheel; active while the wheel is open
+    /// One button per inventory slot (eight).
+    std::vector<platform::Handle<platform::UIButton>> WeaponsButtons =
+        std::vector<platform::Handle<platform::UIButton>>(8);
+    std::vector<platform::Handle<platform::UIText>> WeaponAmmoText =
+        std::vector<platform::Handle<platform::UIText>>(8);
+    std::vector<platform::Handle<platform::UIRawImage>> WeaponImagePlaceholder =
+        std::vector<platform::Handle<platform::UIRawImage>>(8);
+    platform::Handle<platform::UIButton> UpWeaponButton;
+    platform::Handle<platform::UIButton> DownWeaponButton;
+    platform::Handle<platform::UIButton> UpHealthButton;
+    platform::Handle<platform::UIButton> DownHealthButton;
+    platform::Handle<platform::UIButton> UpAmmoButton;
+    platform::Handle<platform::UIButton> DownAmmoButton;
+    platform::Handle<platform::UIButton> AmmoButton;
+    platform::Handle<platform::UIButton> HealthButton;
+    platform::Handle<platform::UIText> WeaponsCount;
+    platform::Handle<platform::UIText> AmmoKitsCount;
+    platform::Handle<platform::UIText> HealthKitsCount;
+    platform::Handle<platform::UIText> CurrentAmmoValue;
+    platform::Handle<platform::UIText> CurrentHealthValue;
+    platform::Handle<platform::UIRawImage> HealthImage;
+    platform::Handle<platform::UIRawImage> AmmoImage;
+    /// Normal colour of each button: 0-7 the slot buttons, 8 HealthButton, 9 AmmoButton. Recorded by the
+    /// character's set-up; restored at death and when the wheel deselects.
+    std::vector<platform::Color> normButtonsColors = std::vector<platform::Color>(10);
+    /// Normal picture of the same buttons.
+    std::vector<std::shared_ptr<const platform::Sprite>> normButtonsSprites =
+        std::vector<std::shared_ptr<const platform::Sprite>>(10);
+
+    static void Describe(auto& f) {
+        f.Field("MainObject", &Inventory::MainObject)
+            .Field("WeaponsButtons", &Inventory::WeaponsButtons)
+            .Field("WeaponAmmoText", &Inventory::WeaponAmmoText)
+            .Field("WeaponImagePlaceholder", &Inventory::WeaponImagePlaceholder)
+            .Field("UpWeaponButton", &Inventory::UpWeaponButton)
+            .Field("DownWeaponButton", &Inventory::DownWeaponButton)
+            .Field("UpHealthButton", &Inventory::UpHealthButton)
+            .Field("DownHealthButton", &Inventory::DownHealthButton)
+            .Field("UpAmmoButton", &Inventory::UpAmmoButton)
+            .Field("DownAmmoButton", &Inventory::DownAmmoButton)
+            .Field("AmmoButton", &Inventory::AmmoButton)
+            .Field("HealthButton", &Inventory::HealthButton)
+            .Field("WeaponsCount", &Inventory::WeaponsCount)
+            .Field("AmmoKitsCount", &Inventory::AmmoKitsCount)
+            .Field("HealthKitsCount", &Inventory::HealthKitsCount)
+            .Field("CurrentAmmoValue", &Inventory::CurrentAmmoValue)
+            .Field("CurrentHealthValue", &Inventory::CurrentHealthValue)
+            .Field("HealthImage", &Inventory::HealthImage)
+            .Field("AmmoImage", &Inventory::AmmoImage)
+            .Field("normButtonsColors", &Inventory::normButtonsColors)
+            .Field("normButtonsSprites", &Inventory::normButtonsSprites);
+    }
+};
+
+/// The character's HUD.
+struct CharacterUI {
+    platform::Handle<platform::SceneObject> MainObject;  ///< root of the HUD
+    platform::Handle<platform::UIText> WeaponAmmo;
+    platform::Handle<platform::UIText> Health;  ///< health value
+    platform::Handle<platform::UIText> infoTooltip;
+    std::vector<platform::Handle<platform::UIRawImage>>
+        hitMarkers;  ///< templates of damage-direction markers
+    platform::Handle<platform::UIRawImage> WeaponAmmoImagePlaceholder;
+    platform::Handle<platform::UIRawImage> PickupImage;
+    platform::Handle<platform::UIRawImage> bloodSplatter;  ///< overlay that grows as health falls
+    platform::Handle<platform::UIRawImage> mapPlaceholder;
+    platform::Handle<platform::UIRawImage> aimPlaceholder;
+    platform::Handle<platform::SceneObject> crosshairMainObject;
+    platform::Handle<platform::UIImage> HealthBar;  ///< filled image
+    platform::Handle<platform::UIRawImage> mapMask;
+    platform::Handle<platform::UIImage> flashPlaceholder;
+    platform::Handle<platform::UIImage> topCrosshairPart;
+    platform::Handle<platform::UIImage> bottomCrosshairPart;
+    platform::Handle<platform::UIImage> leftCrosshairPart;
+    platform::Handle<platform::UIImage> rightCrosshairPart;
+    platform::Handle<platform::UIImage> middleCrosshairPart;
+    platform::Handle<platform::UIRawImage> attackImage;
+    UIHelper::Inventory Inventory;
+    int circleRadius =
+        300;  ///< marker distance from the centre in circle mode. [Units: px of a 1080 px screen]
+
+    static void Describe(auto& f) {
+        f.Field("MainObject", &CharacterUI::MainObject)
+            .Field("WeaponAmmo", &CharacterUI::WeaponAmmo)
+            .Field("Health", &CharacterUI::Health)
+            .Field("infoTooltip", &CharacterUI::infoTooltip)
+            .Field("hitMarkers", &CharacterUI::hitMarkers)
+            .Field("WeaponAmmoImagePlaceholder", &CharacterUI::WeaponAmmoImagePlaceholder)
+            .Field("PickupImage", &CharacterUI::PickupImage)
+            .Field("bloodSplatter", &CharacterUI::bloodSplatter)
+            .Field("mapPlaceholder", &CharacterUI::mapPlaceholder)
+            .Field("aimPlaceholder", &CharacterUI::aimPlaceholder)
+            .Field("crosshairMainObject", &CharacterUI::crosshairMainObject)
+            .Field("HealthBar", &CharacterUI::HealthBar)
+            .Field("mapMask", &CharacterUI::mapMask)
+            .Field("flashPlaceholder", &CharacterUI::flashPlaceholder)
+            .Field("topCrosshairPart", &CharacterUI::topCrosshairPart)
+            .Field("bottomCrosshairPart", &CharacterUI::bottomCrosshairPart)
+            .Field("leftCrosshairPart", &CharacterUI::leftCrosshairPart)
+            .Field("rightCrosshairPart", &CharacterUI::rightCrosshairPart)
+            .Field("middleCrosshairPart", &CharacterUI::middleCrosshairPart)
+            .Field("attackImage", &CharacterUI::attackImage)
+            .Field("Inventory", &CharacterUI::Inventory)
+            .Field("circleRadius", &CharacterUI::circleRadius);
+    }
+
+    /// Shows the HUD: MainObject, WeaponAmmo, attackImage, WeaponAmmoImagePlaceholder, Health and HealthBar
+    /// (each with its parents), and with isMapUsed also mapMask and mapPlaceholder.
+    void ActivateAll(bool isMapUsed) const;
+    /// Hides the HUD: MainObject, WeaponAmmo, attackImage, WeaponAmmoImagePlaceholder, infoTooltip, Health,
+    /// HealthBar, PickupImage, mapMask, the wheel's MainObject and bloodSplatter.
+    void DisableAll() const;
+};
+
+/// The single-player pause menu.
+struct SinglePlayerGamePause {
+    platform::Handle<platform::SceneObject> MainObject;
+    platform::Handle<platform::UIButton> Exit;
+    platform::Handle<platform::UIButton> Resume;
+    platform::Handle<platform::UIButton> Options;
+    platform::Handle<platform::UIButton> currentSelectedButton;  ///< last highlighted by the gamepad
+
+    static void Describe(auto& f) {
+        f.Field("MainObject", &SinglePlayerGamePause::MainObject)
+            .Field("Exit", &SinglePlayerGamePause::Exit)
+            .Field("Resume", &SinglePlayerGamePause::Resume)
+            .Field("Options", &SinglePlayerGamePause::Options)
+            .Field("currentSelectedButton", &SinglePlayerGamePause::currentSelectedButton);
+    }
+    void ActivateAll() const;
+    void DisableAll() const;
+};
+
+/// The single-player game-over menu.
+struct SinglePlayerGameOver {
+    platform::Handle<platform::SceneObject> MainObject;
+    platform::Handle<platform::UIButton> Restart;
+    platform::Handle<platform::UIButton> Exit;
+
+    static void Describe(auto& f) {
+        f.Field("MainObject", &SinglePlayerGameOver::MainObject)
+            .Field("Restart", &SinglePlayerGameOver::Restart)
+            .Field("Exit", &SinglePlayerGameOver::Exit);
+    }
+    void ActivateAll() const;
+    void DisableAll() const;
+};
+
+}  // namespace UIHelper

@@ -1,0 +1,5 @@
+#include "weapons/WeaponController.h"
+
+void RegisterWeaponsTypes() {
+    platform::TypeOf<WeaponController>();
+}
