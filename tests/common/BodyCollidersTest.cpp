@@ -94,3 +94,29 @@ TEST_F(SoldierBodyColliders, GenericCollidersKeepTheHeadPartAndTheirBodies) {
 }
 
 }  // namespace
+
+#include "character/Controller.h"
+
+namespace {
+
+class CharacterBodyColliders : public testing_support::WorldFixture {};
+
+TEST_F(CharacterBodyColliders, ShortListIsReportedAndTheListedBonesStillWork) {
+    auto* ctl = W().CreateObject("Player")->AddComponent<Controller>();
+    std::vector<platform::Handle<SceneObject>> bones;
+    for (const char* name : {"hips", "spine", "head"}) {
+        SceneObject* bone = W().CreateObject(name, &ctl->GetTransform());
+        bone->AddComponent<platform::BoxCollider>();
+        bone->AddComponent<platform::RigidBody>();
+        bones.push_back(bone->GetHandle());
+    }
+    platform::LogCapture log;
+    Helper::ManageBodyColliders(bones, *ctl);
+    EXPECT_TRUE(log.Contains("3 of 11 bones")) << log.Dump();
+    BodyPartCollider* head = bones[2].Get()->GetComponent<BodyPartCollider>();
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->bodyPart, BP::Head);
+    EXPECT_TRUE(bones[0].Get()->GetComponent<BodyPartCollider>()->checkColliders);
+}
+
+}  // namespace
