@@ -541,3 +541,28 @@ TEST_F(InputHelperTest, DualActionReportsDriveAGamepad) {
 }
 
 }  // namespace
+
+#include "character/Controller.h"
+
+namespace {
+
+// The helpers' field contract with the real character.
+TEST_F(InputHelperTest, RealCharacterMovesByKeysAndStick) {
+    auto* ctl = W().CreateObject("Player")->AddComponent<Controller>();
+    ctl->projectSettings = settings;
+    Bind();
+    KeyEvent(Key::W, true);
+    Frames(1);
+    ctl->directionVector = Vec3(0.0f);
+    InputHelper::ProcessMoveButton(Input(), *ctl, "forward");
+    EXPECT_EQ(ctl->directionVector, Vec3(0, 0, 1));
+    EXPECT_TRUE(ctl->hasMoveButtonPressed);
+    EXPECT_TRUE(InputHelper::ResolveInputConflict(settings->GamepadControl(4), *ctl));
+
+    Finger(0, TouchPhase::Began, Vec2(300, 200));
+    Frames(1);
+    InputHelper::CheckMobileJoystick(stick, outline, ctl->touchId, ui, A, B, direction, *ctl);
+    EXPECT_EQ(ctl->touchId, 0);
+}
+
+}  // namespace
