@@ -272,6 +272,9 @@ class Controller : public platform::Component {
     /// The health part of the set-up: healthPercent = health, and the damage-sound counter primed with
     /// playDamageSoundsDelay so that the first hit sounds. Called by the set-up on every enabling.
     void InitializeHealth();
+    /// The first frame: the body-part set-up, then the parts of the character's set-up that exist so far
+    /// (the damage sounds' audio source, the health records and display, the "Player" tag).
+    void OnStart() override;
     /// True once the death has run.
     bool IsDead() const { return dead_; }
 
