@@ -46,7 +46,8 @@ void Helper::ManageBodyColliders(const std::vector<platform::Handle<platform::Sc
     if (BodyParts.size() < kBodyPartCount)
         platform::Log::Error(kSource, "<color=red>Missing body parts</color> [BodyParts] of " + who + ": " +
                                           std::to_string(BodyParts.size()) + " of " +
-                                          std::to_string(kBodyPartCount) + " bones listed; the rest get no hit collider");
+                                          std::to_string(kBodyPartCount) +
+                                          " bones listed; the rest get no hit collider");
     else if (BodyParts.size() > kBodyPartCount)
         platform::Log::Warning(kSource, "[" + who + "] BodyParts lists " + std::to_string(BodyParts.size()) +
                                             " bones; only the first " + std::to_string(kBodyPartCount) +
@@ -77,7 +78,8 @@ void Helper::ManageBodyColliders(const std::vector<platform::Handle<platform::Sc
     if (first != nullptr) first->checkColliders = true;
 }
 
-void Helper::ManageBodyColliders(const std::vector<AIHelper::GenericCollider>& colliders, AIController& aiController) {
+void Helper::ManageBodyColliders(const std::vector<AIHelper::GenericCollider>& colliders,
+                                 AIController& aiController) {
     for (std::size_t i = 0; i < colliders.size(); ++i) {
         platform::SceneObject* object = colliders[i].collider.Get();
         if (object == nullptr) continue;

@@ -15,12 +15,18 @@ namespace Helper {
 namespace {
 
 /// Euler angle folded from [0, 360) to (-180, 180] (a value above 180 becomes value - 360).
-float Signed(float angle) { return angle > 180.0f ? angle - 360.0f : angle; }
+float Signed(float angle) {
+    return angle > 180.0f ? angle - 360.0f : angle;
+}
 
-bool IsZero(const Vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+bool IsZero(const Vec3& v) {
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
 
 /// Euler angles (pitch, yaw, roll) of the rotation looking along direction with world up.
-Vec3 LookAngles(const Vec3& direction) { return platform::ToEuler(platform::LookRotation(direction, platform::kVec3Up)); }
+Vec3 LookAngles(const Vec3& direction) {
+    return platform::ToEuler(platform::LookRotation(direction, platform::kVec3Up));
+}
 
 }  // namespace
 
@@ -46,7 +52,8 @@ Vec2 AngleBetween(const Vec3& direction1, const platform::Transform& obj) {
     if (!Finite(direction1, "direction")) return Vec2(0.0f);
     const Vec3 look = LookAngles(direction1);
     const Vec3 own = obj.EulerAngles();
-    return Vec2(platform::DeltaAngle(Signed(look.x), Signed(own.x)), platform::DeltaAngle(Signed(look.y), Signed(own.y)));
+    return Vec2(platform::DeltaAngle(Signed(look.x), Signed(own.x)),
+                platform::DeltaAngle(Signed(look.y), Signed(own.y)));
 }
 
 float AngleBetween(const Vec3& direction1, const Vec3& position1, bool /*empty*/) {
@@ -78,9 +85,13 @@ float ConvertAngle(float angle) {
     return turned > 310.0f ? std::fabs(angle) : turned;
 }
 
-Vec2 DegreeToVector2(float degree) { return RadianToVector2(degree * kDegreeFactor); }
+Vec2 DegreeToVector2(float degree) {
+    return RadianToVector2(degree * kDegreeFactor);
+}
 
-Vec2 RadianToVector2(float radian) { return Vec2(std::cos(radian), std::sin(radian)); }
+Vec2 RadianToVector2(float radian) {
+    return Vec2(std::cos(radian), std::sin(radian));
+}
 
 bool IsBetween(double testValue, double bound1, double bound2) {
     return bound1 <= bound2 ? (testValue >= bound1 && testValue <= bound2)
@@ -102,8 +113,8 @@ bool ReachedPositionAndRotation(const Vec3& position1, const Vec3& position2, co
            ReachedPositionAndRotation(angles1, angles2, kTolerance);
 }
 
-bool ReachedPositionAndRotationAccurate(Vec3& position1, const Vec3& position2, Vec3& angles1, const Vec3& angles2,
-                                        float rotationError, float positionError) {
+bool ReachedPositionAndRotationAccurate(Vec3& position1, const Vec3& position2, Vec3& angles1,
+                                        const Vec3& angles2, float rotationError, float positionError) {
     for (int i = 0; i < 3; ++i)
         if (!(std::fabs(position1[i] - position2[i]) < positionError)) return false;
     for (int i = 0; i < 3; ++i) {
@@ -131,9 +142,13 @@ platform::LayerMask MultiplayerLayerMask(bool isMultiplayerWeapon) {
     return platform::LayerMask(~hidden.value);
 }
 
-bool HasLayer(int layerMask, int layer) { return Bit(layerMask, layer) == 1; }
+bool HasLayer(int layerMask, int layer) {
+    return Bit(layerMask, layer) == 1;
+}
 
-bool HasLayer(platform::LayerMask layerMask, int layer) { return layerMask.Contains(layer); }
+bool HasLayer(platform::LayerMask layerMask, int layer) {
+    return layerMask.Contains(layer);
+}
 
 std::array<bool, 32> HasLayers(int layerMask) {
     std::array<bool, 32> out{};
@@ -205,10 +220,18 @@ namespace ChangeShaderMode {
 
 bool SettingsFor(BlendMode blendMode, RenderModeSettings& out) {
     switch (blendMode) {
-        case BlendMode::Opaque: out = {1, 0, 1, false, false, false, -1}; return true;
-        case BlendMode::Cutout: out = {1, 0, 1, true, false, false, 2450}; return true;
-        case BlendMode::Fade: out = {5, 10, 0, false, true, false, 3000}; return true;
-        case BlendMode::Transparent: out = {1, 10, 0, false, false, true, 3000}; return true;
+        case BlendMode::Opaque:
+            out = {1, 0, 1, false, false, false, -1};
+            return true;
+        case BlendMode::Cutout:
+            out = {1, 0, 1, true, false, false, 2450};
+            return true;
+        case BlendMode::Fade:
+            out = {5, 10, 0, false, true, false, 3000};
+            return true;
+        case BlendMode::Transparent:
+            out = {1, 10, 0, false, false, true, 3000};
+            return true;
     }
     return false;
 }

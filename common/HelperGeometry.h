@@ -43,8 +43,9 @@ struct EditorColors {
 };
 
 /// Marker colours of the editing tools (orange, dark orange, blue).
-inline constexpr std::array<platform::Color32, 3> colors{
-    platform::Color32{255, 190, 0, 255}, platform::Color32{188, 140, 0, 255}, platform::Color32{0, 67, 255, 255}};
+inline constexpr std::array<platform::Color32, 3> colors{platform::Color32{255, 190, 0, 255},
+                                                         platform::Color32{188, 140, 0, 255},
+                                                         platform::Color32{0, 67, 255, 255}};
 
 /// The degree-to-radian factor the helpers use (kept at this precision so stored poses reproduce).
 inline constexpr float kDegreeFactor = 0.017453292f;
@@ -118,12 +119,14 @@ bool InsideFrustum(const std::array<FrustumPlane, 6>& planes, const platform::Ve
 /// Near-plane corners of a camera with vertical field of view fov (degrees), aspect width/height, near
 /// distance and world axes, placed around pos.
 ClipPlanePoints NearPoints(const platform::Vec3& pos, float fov, float aspect, float nearDistance,
-                           const platform::Vec3& right, const platform::Vec3& up, const platform::Vec3& forward);
+                           const platform::Vec3& right, const platform::Vec3& up,
+                           const platform::Vec3& forward);
 
 // ---- Small utilities ----
 
 /// Component-wise blend from position to newPosition with Speed clamped to [0, 1].
-platform::Vec3 MoveObjInNewPosition(const platform::Vec3& position, const platform::Vec3& newPosition, float Speed);
+platform::Vec3 MoveObjInNewPosition(const platform::Vec3& position, const platform::Vec3& newPosition,
+                                    float Speed);
 /// Display colour of navigation area i for the editing tools.
 platform::Color GetAreaColor(int i);
 
@@ -136,9 +139,9 @@ enum class BlendMode { Opaque = 0, Cutout = 1, Fade = 2, Transparent = 3 };
 
 /// What a blend mode writes into a standard material.
 struct RenderModeSettings {
-    int srcBlend = 1;  ///< "_SrcBlend": 0 zero, 1 one, 5 source alpha, 10 one minus source alpha
-    int dstBlend = 0;  ///< "_DstBlend"
-    int zWrite = 1;    ///< "_ZWrite"
+    int srcBlend = 1;               ///< "_SrcBlend": 0 zero, 1 one, 5 source alpha, 10 one minus source alpha
+    int dstBlend = 0;               ///< "_DstBlend"
+    int zWrite = 1;                 ///< "_ZWrite"
     bool alphaTest = false;         ///< keyword "_ALPHATEST_ON"
     bool alphaBlend = false;        ///< keyword "_ALPHABLEND_ON"
     bool alphaPremultiply = false;  ///< keyword "_ALPHAPREMULTIPLY_ON"

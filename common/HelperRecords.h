@@ -57,7 +57,7 @@ struct EnemyToSpawn {
     int spawnedEnemiesCount = 0;
     platform::Handle<::SpawnZone> spawnZone;
     platform::Handle<::MovementBehavior> movementBehavior;  ///< the waypoint route
-    bool spawnConstantly = false;                            ///< respawn after deaths
+    bool spawnConstantly = false;                           ///< respawn after deaths
 
     static void Describe(auto& f) {
         f.Field("aiPrefab", &EnemyToSpawn::aiPrefab)

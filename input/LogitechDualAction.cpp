@@ -40,7 +40,9 @@ DualActionStick Stick(std::uint8_t x, std::uint8_t y) {
     return s;
 }
 
-bool Bit(std::uint8_t b, int n) { return ((b >> n) & 1u) != 0; }
+bool Bit(std::uint8_t b, int n) {
+    return ((b >> n) & 1u) != 0;
+}
 
 }  // namespace
 
@@ -141,10 +143,11 @@ platform::DeviceLayout LogitechDualAction::Layout() {
         return true;
     };
     using B = platform::GamepadButton;
-    const B numbered[10] = {B::West,         B::South,       B::East,         B::North,  B::LeftShoulder,
+    const B numbered[10] = {B::West,          B::South,       B::East,         B::North,  B::LeftShoulder,
                             B::RightShoulder, B::LeftTrigger, B::RightTrigger, B::Select, B::Start};
     for (int i = 0; i < 10; ++i)
-        layout.displayNames[static_cast<std::size_t>(numbered[i])] = std::string(ButtonDisplayNames()[static_cast<std::size_t>(i)]);
+        layout.displayNames[static_cast<std::size_t>(numbered[i])] =
+            std::string(ButtonDisplayNames()[static_cast<std::size_t>(i)]);
     return layout;
 }
 

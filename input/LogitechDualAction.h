@@ -76,7 +76,8 @@ public:
     /// The layout as the input system takes it: both matchers, the report format and size, the decoder and
     /// the button labels.
     static platform::DeviceLayout Layout();
-    /// Registers the layout with the input system unless it already has it. Devices added from then on use it.
+    /// Registers the layout with the input system unless it already has it. Devices added from then on use
+    /// it.
     static void Register(platform::InputSystem& input);
     /// The gamepad state of a decoded report, by raw button number.
     static platform::GamepadReport ToGamepadReport(const DualActionState& state);
@@ -88,7 +89,8 @@ public:
     /// The controls of a report.
     static DualActionState Decode(const LogitechDualActionHIDInputReport& report);
     /// ParseReport then Decode; false (state untouched) for a refused report.
-    static bool DecodeReport(std::string_view format, std::span<const std::uint8_t> bytes, DualActionState& state);
+    static bool DecodeReport(std::string_view format, std::span<const std::uint8_t> bytes,
+                             DualActionState& state);
 
     /// A stick axis from its byte: b / 255 re-centred to [-1, 1], inverted for y.
     static float Axis(std::uint8_t b, bool invert);

@@ -33,20 +33,21 @@ void FitValues(std::vector<E>& list, int count, E fill, std::string_view file, s
     for (std::size_t i = 0; i < list.size(); ++i) {
         const int v = static_cast<int>(list[i]);
         if (v >= 0 && v < count) continue;
-        platform::Log::Error(kSource, std::string(file) + ": " + std::string(field) + "[" + std::to_string(i) +
-                                          "] is out of range; using the default");
+        platform::Log::Error(kSource, std::string(file) + ": " + std::string(field) + "[" +
+                                          std::to_string(i) + "] is out of range; using the default");
         list[i] = fill;
     }
 }
 
 }  // namespace
 
-std::shared_ptr<const ProjectSettings> ProjectSettings::LoadAsset(platform::Assets& assets, std::string_view name) {
+std::shared_ptr<const ProjectSettings> ProjectSettings::LoadAsset(platform::Assets& assets,
+                                                                  std::string_view name) {
     const std::string file = std::string(name) + ".json";
     auto text = assets.ReadText(name, ".json", 1u << 20);
     if (!text) {
-        platform::Log::Error(kSource, "<color=red>Missing settings</color> [" + file +
-                                          "]; every binding takes its default");
+        platform::Log::Error(
+            kSource, "<color=red>Missing settings</color> [" + file + "]; every binding takes its default");
         auto defaults = std::make_shared<ProjectSettings>();
         return defaults;
     }
@@ -67,8 +68,8 @@ std::shared_ptr<ProjectSettings> ProjectSettings::FromText(std::string_view text
 }
 
 void ProjectSettings::Repair(std::string_view file) {
-    FitLength(keyboardButtonsInProjectSettings, kKeyboardSlots, InputHelper::KeyboardCodes::LeftMouseButton, file,
-              "keyboardButtonsInProjectSettings");
+    FitLength(keyboardButtonsInProjectSettings, kKeyboardSlots, InputHelper::KeyboardCodes::LeftMouseButton,
+              file, "keyboardButtonsInProjectSettings");
     FitLength(gamepadButtonsInProjectSettings, kGamepadSlots, InputHelper::GamepadButtons::NotUse, file,
               "gamepadButtonsInProjectSettings");
     FitLength(gamepadSticksInProjectSettings, kAxisSlots, InputHelper::GamepadSticks::LeftStick, file,
@@ -77,24 +78,26 @@ void ProjectSettings::Repair(std::string_view file) {
     FitLength(invertAxes, kInvertAxes, false, file, "invertAxes");
     FitValues(keyboardButtonsInProjectSettings, InputHelper::kKeyboardCodeCount,
               InputHelper::KeyboardCodes::LeftMouseButton, file, "keyboardButtonsInProjectSettings");
-    FitValues(gamepadButtonsInProjectSettings, InputHelper::kGamepadButtonCount, InputHelper::GamepadButtons::NotUse,
-              file, "gamepadButtonsInProjectSettings");
+    FitValues(gamepadButtonsInProjectSettings, InputHelper::kGamepadButtonCount,
+              InputHelper::GamepadButtons::NotUse, file, "gamepadButtonsInProjectSettings");
     FitValues(gamepadSticksInProjectSettings, 2, InputHelper::GamepadSticks::LeftStick, file,
               "gamepadSticksInProjectSettings");
     const int aim = static_cast<int>(aimButtonInteraction);
     if (aim < 0 || aim > 2) {
-        platform::Log::Error(kSource, std::string(file) + ": aimButtonInteraction is out of range; using Click");
+        platform::Log::Error(kSource,
+                             std::string(file) + ": aimButtonInteraction is out of range; using Click");
         aimButtonInteraction = AimButtonInteraction::Click;
     }
     if (!(runJoystickRange >= 0.1f && runJoystickRange <= 1.0f)) {
         platform::Log::Warning(kSource, "<color=yellow>" + std::string(file) + ": runJoystickRange " +
                                             std::to_string(runJoystickRange) +
                                             " lies outside 0.1 to 1</color>; brought inside");
-        runJoystickRange = std::isfinite(runJoystickRange) ? platform::Clamp(runJoystickRange, 0.1f, 1.0f) : 0.7f;
+        runJoystickRange =
+            std::isfinite(runJoystickRange) ? platform::Clamp(runJoystickRange, 0.1f, 1.0f) : 0.7f;
     }
     if (!(CubesSize > 0.0f) || !std::isfinite(CubesSize)) {
-        platform::Log::Warning(kSource, "<color=yellow>" + std::string(file) +
-                                            ": CubesSize must be above 0</color>; using 1");
+        platform::Log::Warning(
+            kSource, "<color=yellow>" + std::string(file) + ": CubesSize must be above 0</color>; using 1");
         CubesSize = 1.0f;
     }
 }

@@ -55,7 +55,8 @@ public:
     float runJoystickRange = 0.7f;     ///< stick push (0 to 1) that sprints. [Limit: 0.1 to 1]
     bool mobileDebug = false;          ///< use the touch controls on a non-mobile platform
     AimButtonInteraction aimButtonInteraction = AimButtonInteraction::Click;
-    /// 0 and 1 invert the movement stick's x and y, 2 and 3 the camera's x and y; 4 has no effect. [Length: 5]
+    /// 0 and 1 invert the movement stick's x and y, 2 and 3 the camera's x and y; 4 has no effect. [Length:
+    /// 5]
     std::vector<bool> invertAxes = std::vector<bool>(kInvertAxes, false);
     // ---- Live controls: run-time state, rebuilt by InputHelper at each character set-up ----
     /// One control per keyboard slot (unattached without a keyboard and a mouse).

@@ -22,7 +22,8 @@ protected:
         soldier->bodyMultiplier = 1.0f;
         soldier->legsMultiplier = 0.5f;
         soldier->handsMultiplier = 0.25f;
-        for (int i = 0; i < 11; ++i) soldier->BodyParts[static_cast<std::size_t>(i)] = Bone("bone" + std::to_string(i));
+        for (int i = 0; i < 11; ++i)
+            soldier->BodyParts[static_cast<std::size_t>(i)] = Bone("bone" + std::to_string(i));
     }
     platform::Handle<SceneObject> Bone(std::string name, bool withBody = true) {
         SceneObject* bone = W().CreateObject(std::move(name), &soldier->GetTransform());
@@ -30,7 +31,9 @@ protected:
         if (withBody) bone->AddComponent<platform::RigidBody>();
         return bone->GetHandle();
     }
-    BodyPartCollider* PartOf(std::size_t i) { return soldier->BodyParts[i].Get()->GetComponent<BodyPartCollider>(); }
+    BodyPartCollider* PartOf(std::size_t i) {
+        return soldier->BodyParts[i].Get()->GetComponent<BodyPartCollider>();
+    }
 
     AIController* soldier = nullptr;
 };
@@ -41,8 +44,8 @@ TEST_F(SoldierBodyColliders, EveryBoneGetsItsPartAndFactor) {
         BP part;
         float factor;
     };
-    const Expect table[11] = {{BP::Body, 1.0f},  {BP::Body, 1.0f},  {BP::Head, 3.0f},   {BP::Legs, 0.5f},
-                              {BP::Legs, 0.5f},  {BP::Legs, 0.5f},  {BP::Legs, 0.5f},   {BP::Hands, 0.25f},
+    const Expect table[11] = {{BP::Body, 1.0f},   {BP::Body, 1.0f},   {BP::Head, 3.0f},  {BP::Legs, 0.5f},
+                              {BP::Legs, 0.5f},   {BP::Legs, 0.5f},   {BP::Legs, 0.5f},  {BP::Hands, 0.25f},
                               {BP::Hands, 0.25f}, {BP::Hands, 0.25f}, {BP::Hands, 0.25f}};
     ASSERT_EQ(soldier->allBodyColliders.size(), 11u);
     for (std::size_t i = 0; i < 11; ++i) {

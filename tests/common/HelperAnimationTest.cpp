@@ -12,22 +12,23 @@ using platform::ClipOverride;
 
 namespace {
 
-std::shared_ptr<const AnimationClip> Clip(const char* name) { return std::make_shared<AnimationClip>(name, 1.0f, true); }
+std::shared_ptr<const AnimationClip> Clip(const char* name) {
+    return std::make_shared<AnimationClip>(name, 1.0f, true);
+}
 
 TEST(AnimationClipOverrides, ReadsAndWritesTheFirstPairByBaseClipName) {
     const auto idle = Clip("_Idle"), shoot = Clip("_Shoot"), rifleIdle = Clip("RifleIdle"),
                pistolIdle = Clip("PistolIdle"), knife = Clip("Knife");
     Helper::AnimationClipOverrides clips(4);
     clips.overrides = {
-        ClipOverride{"_Idle", idle, nullptr},
-        ClipOverride{"_Shoot", shoot, nullptr},
+        ClipOverride{"_Idle", idle, nullptr}, ClipOverride{"_Shoot", shoot, nullptr},
         ClipOverride{"_Idle2", idle, rifleIdle},  // a second pair on the same base clip
     };
 
     EXPECT_EQ(clips["_Idle"], nullptr);  // the first pair has no replacement yet
     EXPECT_TRUE(clips.Set("_Idle", pistolIdle));
     EXPECT_EQ(clips["_Idle"], pistolIdle);
-    EXPECT_EQ(clips.overrides[0].original, idle);       // the base clip is kept
+    EXPECT_EQ(clips.overrides[0].original, idle);          // the base clip is kept
     EXPECT_EQ(clips.overrides[2].replacement, rifleIdle);  // later namesakes untouched
 
     // Names are matched exactly; unknown names neither read nor add a pair.

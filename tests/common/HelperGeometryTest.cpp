@@ -20,20 +20,20 @@ struct AngleCase {
 
 TEST(HelperAngles, HorizontalAngleIsSignedClockwiseFromAbove) {
     const AngleCase cases[] = {
-        {{0, 0, 1}, {1, 0, 0}, 90.0f},     // a quarter turn clockwise
-        {{1, 0, 0}, {0, 0, 1}, -90.0f},    // and back
-        {{0, 0, 0}, {1, 0, 0}, 0.0f},      // a zero direction gives 0
+        {{0, 0, 1}, {1, 0, 0}, 90.0f},   // a quarter turn clockwise
+        {{1, 0, 0}, {0, 0, 1}, -90.0f},  // and back
+        {{0, 0, 0}, {1, 0, 0}, 0.0f},    // a zero direction gives 0
         {{1, 0, 0}, {0, 0, 0}, 0.0f},
-        {{0, 0, 1}, {0, 0, -1}, 180.0f},   // half a turn is +180, never -180
+        {{0, 0, 1}, {0, 0, -1}, 180.0f},  // half a turn is +180, never -180
         {{0, 0, -1}, {0, 0, 1}, 180.0f},
-        {{-1, 0, 1}, {1, 0, 1}, 90.0f},    // across the +z axis (yaws -45 and 45)
-        {{-1, 0, -1}, {1, 0, -1}, -90.0f}, // across the -z axis, the short way round
-        {{0, 5, 1}, {3, -2, 0}, 90.0f},    // height does not count
+        {{-1, 0, 1}, {1, 0, 1}, 90.0f},     // across the +z axis (yaws -45 and 45)
+        {{-1, 0, -1}, {1, 0, -1}, -90.0f},  // across the -z axis, the short way round
+        {{0, 5, 1}, {3, -2, 0}, 90.0f},     // height does not count
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(Helper::AngleBetween(c.from, c.to), c.expected, 1e-3f)
-            << "from (" << c.from.x << "," << c.from.y << "," << c.from.z << ") to (" << c.to.x << "," << c.to.y
-            << "," << c.to.z << ")";
+            << "from (" << c.from.x << "," << c.from.y << "," << c.from.z << ") to (" << c.to.x << ","
+            << c.to.y << "," << c.to.z << ")";
     }
 }
 
@@ -83,8 +83,8 @@ TEST(HelperAngles, ClampAngleRefusesNonFiniteAngles) {
 
 TEST(HelperAngles, ConvertAngleAndVectors) {
     EXPECT_EQ(Helper::ConvertAngle(20), 20);
-    EXPECT_EQ(Helper::ConvertAngle(-20), 20);    // -50..0: its size
-    EXPECT_EQ(Helper::ConvertAngle(-50), 310);   // 310 is not above 310
+    EXPECT_EQ(Helper::ConvertAngle(-20), 20);   // -50..0: its size
+    EXPECT_EQ(Helper::ConvertAngle(-50), 310);  // 310 is not above 310
     EXPECT_EQ(Helper::ConvertAngle(-90), 270);
     const Vec2 v = Helper::DegreeToVector2(90);
     EXPECT_NEAR(v.x, 0.0f, 1e-6f);
@@ -102,7 +102,8 @@ TEST(HelperArrival, ComparisonsAreStrict) {
     EXPECT_FALSE(Helper::ReachedPositionAndRotation(Vec3(0, 0, 0), Vec3(0, 0, 0), 0.0f));
     // The six-axis form uses 0.2 on every axis.
     EXPECT_TRUE(Helper::ReachedPositionAndRotation(Vec3(1), Vec3(1.15f), Vec3(10), Vec3(10.15f)));
-    EXPECT_FALSE(Helper::ReachedPositionAndRotation(Vec3(1), Vec3(1), Vec3(10, 10, 10), Vec3(10, 10, 10.25f)));
+    EXPECT_FALSE(
+        Helper::ReachedPositionAndRotation(Vec3(1), Vec3(1), Vec3(10, 10, 10), Vec3(10, 10, 10.25f)));
 }
 
 TEST(HelperArrival, AnglesWrapOnlyInTheAccurateTest) {
@@ -110,7 +111,8 @@ TEST(HelperArrival, AnglesWrapOnlyInTheAccurateTest) {
     EXPECT_FALSE(Helper::ReachedPositionAndRotation(Vec3(0), Vec3(0), Vec3(0, 359, 0), Vec3(0, 1, 0)));
 
     Vec3 position(0.0f, 0.0f, 0.005f), angles(0, 359, 0);
-    EXPECT_TRUE(Helper::ReachedPositionAndRotationAccurate(position, Vec3(0), angles, Vec3(0, 1, 0), 3.0f, 0.01f));
+    EXPECT_TRUE(
+        Helper::ReachedPositionAndRotationAccurate(position, Vec3(0), angles, Vec3(0, 1, 0), 3.0f, 0.01f));
     EXPECT_EQ(position, Vec3(0));
     EXPECT_EQ(angles, Vec3(0, 1, 0));
 
@@ -175,8 +177,8 @@ TEST(HelperViews, FrustumTestCountsPointsOnAPlaneAsInside) {
     m[3][2] = -11.0f / 9.0f;
     const auto planes = Helper::FrustumPlanes(m);
     EXPECT_TRUE(Helper::InsideFrustum(planes, Vec3(0, 0, 5)));
-    EXPECT_TRUE(Helper::InsideFrustum(planes, Vec3(1, 0, 5)));   // on the right plane
-    EXPECT_TRUE(Helper::InsideFrustum(planes, Vec3(0, 0, 1)));   // on the near plane
+    EXPECT_TRUE(Helper::InsideFrustum(planes, Vec3(1, 0, 5)));  // on the right plane
+    EXPECT_TRUE(Helper::InsideFrustum(planes, Vec3(0, 0, 1)));  // on the near plane
     EXPECT_FALSE(Helper::InsideFrustum(planes, Vec3(1.01f, 0, 5)));
     EXPECT_FALSE(Helper::InsideFrustum(planes, Vec3(0, 0, 0.5f)));
     EXPECT_FALSE(Helper::InsideFrustum(planes, Vec3(0, 0, 11)));
@@ -184,7 +186,8 @@ TEST(HelperViews, FrustumTestCountsPointsOnAPlaneAsInside) {
 
 TEST(HelperViews, NearPointsSurroundThePosition) {
     // fov 90 and near 1 give a half height of 1; aspect 2 a half width of 2.
-    const auto p = Helper::NearPoints(Vec3(10, 0, 0), 90.0f, 2.0f, 1.0f, Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1));
+    const auto p =
+        Helper::NearPoints(Vec3(10, 0, 0), 90.0f, 2.0f, 1.0f, Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1));
     const float tol = 1e-4f;
     EXPECT_NEAR(glm::distance(p.UpperRight, Vec3(12, 1, 1)), 0.0f, tol);
     EXPECT_NEAR(glm::distance(p.UpperLeft, Vec3(8, 1, 1)), 0.0f, tol);

@@ -46,12 +46,14 @@ TEST_F(HelperPhysics, NoiseColliderIsAKinematicTriggerOnItsLayer) {
 
 TEST_F(HelperPhysics, MarkerShapesAreHiddenScaledCharacterLayerChildren) {
     platform::SceneObject* hand = W().CreateObject("hand");
-    platform::Transform* cube = Helper::NewObject(hand->GetTransform(), "Right Hand Object", Helper::PrimitiveType::Cube, 5.0f);
+    platform::Transform* cube =
+        Helper::NewObject(hand->GetTransform(), "Right Hand Object", Helper::PrimitiveType::Cube, 5.0f);
     EXPECT_EQ(cube->LocalScale(), Vec3(0.05f));
     EXPECT_EQ(cube->Owner().Layer(), 8);
     EXPECT_TRUE(cube->Owner().HideFlagsValue() & platform::kHideInHierarchy);
     EXPECT_NE(cube->Owner().GetComponent<platform::BoxCollider>(), nullptr);
-    platform::Transform* sphere = Helper::NewObject(hand->GetTransform(), "Right Elbow Object", Helper::PrimitiveType::Sphere, 1.0f);
+    platform::Transform* sphere =
+        Helper::NewObject(hand->GetTransform(), "Right Elbow Object", Helper::PrimitiveType::Sphere, 1.0f);
     EXPECT_NE(sphere->Owner().GetComponent<platform::SphereCollider>(), nullptr);
     EXPECT_EQ(sphere->Parent(), &hand->GetTransform());
 }

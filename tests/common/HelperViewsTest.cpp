@@ -59,12 +59,10 @@ TEST_F(HelperViewObjects, FrustumTestUsesThePivotAndCountsThePlanesAsInside) {
     };
     const float aspect = cam->Aspect();
     const Case cases[] = {
-        {{0, 0, 10}, true},
-        {{0, 0, -10}, false},           // behind
-        {{0, 10, 10}, true},            // on the top plane (45 degrees up)
-        {{0, 10.5f, 10}, false},
-        {{10 * aspect * 0.999f, 0, 10}, true},
-        {{0, 0, 0.5f}, false},          // in front of the near plane
+        {{0, 0, 10}, true},      {{0, 0, -10}, false},  // behind
+        {{0, 10, 10}, true},                            // on the top plane (45 degrees up)
+        {{0, 10.5f, 10}, false}, {{10 * aspect * 0.999f, 0, 10}, true},
+        {{0, 0, 0.5f}, false},  // in front of the near plane
         {{0, 0, 101}, false},
     };
     for (const auto& c : cases) {
@@ -77,7 +75,7 @@ TEST_F(HelperViewObjects, NearPointsFollowTheCameraAxes) {
     Camera* cam = Helper::NewCamera("Main", rig->GetTransform(), "CameraController");
     cam->fieldOfView = 90.0f;
     rig->GetTransform().SetEulerAngles(Vec3(0, 90, 0));  // looking along +x: right is -z
-    const float near = cam->nearClipPlane;  // 0.01
+    const float near = cam->nearClipPlane;               // 0.01
     const float halfW = near * cam->Aspect();
     const auto p = Helper::NearPoints(Vec3(0), *cam);
     EXPECT_NEAR(glm::distance(p.UpperRight, Vec3(near, near, -halfW)), 0.0f, 1e-5f);
@@ -123,7 +121,8 @@ TEST_F(HelperViewObjects, CanvasesEventSystemAndElements) {
     EXPECT_EQ(events->Owner().Name(), "EventSystem");
     EXPECT_EQ(events->GetTransform().LocalPosition(), Vec3(0));
 
-    platform::SceneObject* blip = Helper::NewUIElement("AI Blip", map->GetTransform(), Vec2(10, 20), Vec2(30, 30), Vec3(2));
+    platform::SceneObject* blip =
+        Helper::NewUIElement("AI Blip", map->GetTransform(), Vec2(10, 20), Vec2(30, 30), Vec3(2));
     EXPECT_EQ(blip->Layer(), 5);
     auto* rect = blip->GetComponent<platform::UIRect>();
     ASSERT_NE(rect, nullptr);
@@ -146,7 +145,8 @@ TEST(HelperRecords, MinimapParametersReadFromContent) {
     EXPECT_FALSE(defaults.useMinimap || defaults.blipsAreAlwaysVisible || defaults.scaleBlipsByDistance);
 
     Helper::MinimapParameters p;
-    ASSERT_TRUE(platform::ContentLoader::LoadRecordText(R"({"mapScale": 2, "useMinimap": true})", "map.json", p));
+    ASSERT_TRUE(
+        platform::ContentLoader::LoadRecordText(R"({"mapScale": 2, "useMinimap": true})", "map.json", p));
     EXPECT_FLOAT_EQ(p.mapScale, 2.0f);
     EXPECT_TRUE(p.useMinimap);
     EXPECT_FLOAT_EQ(p.blipsScale, 1.0f);

@@ -78,7 +78,8 @@ protected:
 
     platform::InputSystem& Input() { return *input_; }
     void AddPad(std::string product = "Pad") {
-        Script().Push(InputEvent::Added(kPad, {platform::DeviceKind::Gamepad, "Scripted", "", std::move(product), 0, 0}));
+        Script().Push(InputEvent::Added(
+            kPad, {platform::DeviceKind::Gamepad, "Scripted", "", std::move(product), 0, 0}));
     }
     void PadButton(platform::GamepadButton b, bool down) {
         Script().Push(InputEvent::PadButton(kPad, static_cast<int>(b), down));
@@ -135,7 +136,8 @@ TEST_F(InputHelperTest, KeyboardSlotsBecomeLiveControlsOnlyWithKeyboardAndMouse)
     KeyEvent(Key::Space, true);
     Script().Push(InputEvent::Removed(platform::InputScript::kMouse));
     Frames(1);
-    EXPECT_FALSE(InputHelper::WasKeyboardOrMouseButtonPressed(Input(), platform::Keyboard::Control(Key::Space)));
+    EXPECT_FALSE(
+        InputHelper::WasKeyboardOrMouseButtonPressed(Input(), platform::Keyboard::Control(Key::Space)));
     Bind();
     EXPECT_FALSE(settings->KeyboardControl(2).Attached());
 }
@@ -195,7 +197,8 @@ TEST_F(InputHelperTest, PickUpTooltipBlocksActionsSharingThePickUpButton) {
     // Buttons that do not share it are unaffected.
     EXPECT_TRUE(InputHelper::ResolveInputConflict(settings->GamepadControl(2), character));
     // A car interaction decides its own button by its tooltip.
-    EXPECT_FALSE(InputHelper::ResolveInputConflict(*settings, settings->GamepadControl(18), true, true, false));
+    EXPECT_FALSE(
+        InputHelper::ResolveInputConflict(*settings, settings->GamepadControl(18), true, true, false));
 }
 
 TEST_F(InputHelperTest, CheckGamepadSwitchesBetweenStickAndMouse) {
@@ -223,7 +226,8 @@ TEST_F(InputHelperTest, KeyHeldForFramesMovesInTheReleaseFrameToo) {
     auto step = [&] {
         Frames(1);
         character.directionVector = Vec3(0.0f);
-        for (const char* d : {"forward", "backward", "left", "right"}) InputHelper::ProcessMoveButton(Input(), character, d);
+        for (const char* d : {"forward", "backward", "left", "right"})
+            InputHelper::ProcessMoveButton(Input(), character, d);
     };
     KeyEvent(Key::W, true);
     step();
@@ -284,10 +288,10 @@ TEST(StickGeometry, DirectionScalesWithScreenWidth) {
         float pushed, expectedX, drawnX;
     };
     const Case cases[] = {
-        {1920, 50, 0.5f, 50},   // half the reach
-        {1920, 150, 1.0f, 100},  // beyond the reach: clamped, drawn at the reach
+        {1920, 50, 0.5f, 50},     // half the reach
+        {1920, 150, 1.0f, 100},   // beyond the reach: clamped, drawn at the reach
         {3840, 150, 0.75f, 150},  // twice the screen, twice the reach
-        {960, 25, 0.5f, 25},    // narrower screens keep a proportional reach
+        {960, 25, 0.5f, 25},      // narrower screens keep a proportional reach
     };
     for (const auto& c : cases) {
         Vec2 drawn;
@@ -487,7 +491,7 @@ TEST_F(InputHelperTest, TouchCameraDragsOnTheRightHalf) {
     Finger(2, TouchPhase::Moved, Vec2(1575, 500));
     Frames(1);
     InputHelper::CheckTouchCamera(Input(), cameraFinger, delta, character, stick, outline);
-    EXPECT_NEAR(delta.x, 1.0f, 1e-5f);  // 75 pixels / 75
+    EXPECT_NEAR(delta.x, 1.0f, 1e-5f);             // 75 pixels / 75
     Finger(2, TouchPhase::Moved, Vec2(700, 500));  // onto the left half
     Frames(1);
     InputHelper::CheckTouchCamera(Input(), cameraFinger, delta, character, stick, outline);
@@ -521,7 +525,8 @@ TEST_F(InputHelperTest, DualActionReportsDriveAGamepad) {
     EXPECT_EQ(pad->DisplayName(static_cast<int>(platform::GamepadButton::West)), "One");
     EXPECT_EQ(pad->DisplayName(static_cast<int>(platform::GamepadButton::Start)), "Ten");
 
-    Script().Push(InputEvent::Report(kPad, {0xFF, 0x00, 0x80, 0x80, 0x12, 0x22}));  // hat 2, west, right shoulder, start
+    Script().Push(InputEvent::Report(
+        kPad, {0xFF, 0x00, 0x80, 0x80, 0x12, 0x22}));  // hat 2, west, right shoulder, start
     Frames(1);
     pad = Input().CurrentGamepad();
     EXPECT_TRUE(pad->Held(platform::GamepadButton::DpadRight));

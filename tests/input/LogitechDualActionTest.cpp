@@ -24,8 +24,8 @@ TEST(DualActionReport, RestingReportIsCentredAndReleased) {
     EXPECT_EQ(s.hat, 8);
     EXPECT_FALSE(s.dpadUp || s.dpadDown || s.dpadLeft || s.dpadRight);
     EXPECT_FALSE(s.buttonWest || s.buttonSouth || s.buttonEast || s.buttonNorth || s.leftShoulder ||
-                 s.rightShoulder || s.leftTrigger || s.rightTrigger || s.select || s.start || s.leftStickPress ||
-                 s.rightStickPress);
+                 s.rightShoulder || s.leftTrigger || s.rightTrigger || s.select || s.start ||
+                 s.leftStickPress || s.rightStickPress);
 }
 
 TEST(DualActionReport, SticksAreRecentredAndYIsInverted) {
@@ -36,8 +36,8 @@ TEST(DualActionReport, SticksAreRecentredAndYIsInverted) {
     const Case cases[] = {
         {0x00, 0xFF, -1.0f, -1.0f, 1.0f, 0.0f, 0.0f, 1.0f},  // full left, full down
         {0xFF, 0x00, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f},    // full right, full up (a small byte is up)
-        {0xC0, 0x40, 192.0f / 255 * 2 - 1, 1 - 64.0f / 255 * 2, 0.0f, 192.0f / 255 * 2 - 1, 1 - 64.0f / 255 * 2,
-         0.0f},
+        {0xC0, 0x40, 192.0f / 255 * 2 - 1, 1 - 64.0f / 255 * 2, 0.0f, 192.0f / 255 * 2 - 1,
+         1 - 64.0f / 255 * 2, 0.0f},
     };
     for (const auto& c : cases) {
         // Left stick in bytes 0 and 1, right stick in bytes 2 and 3.
@@ -62,15 +62,16 @@ TEST(DualActionReport, EveryHatValue) {
         bool up, right, down, left;
     };
     const Case cases[] = {
-        {0, true, false, false, false},  {1, true, true, false, false},   {2, false, true, false, false},
-        {3, false, true, true, false},   {4, false, false, true, false},  {5, false, false, true, true},
-        {6, false, false, false, true},  {7, true, false, false, true},   {8, false, false, false, false},
+        {0, true, false, false, false},  {1, true, true, false, false},    {2, false, true, false, false},
+        {3, false, true, true, false},   {4, false, false, true, false},   {5, false, false, true, true},
+        {6, false, false, false, true},  {7, true, false, false, true},    {8, false, false, false, false},
         {9, false, false, false, false}, {12, false, false, false, false}, {15, false, false, false, false},
     };
     for (const auto& c : cases) {
         // The face-button bits above the hat must not disturb it.
         for (std::uint8_t high : {std::uint8_t{0x00}, std::uint8_t{0xF0}}) {
-            const DualActionState s = DecodeOrFail({0x80, 0x80, 0x80, 0x80, static_cast<std::uint8_t>(high | c.hat), 0});
+            const DualActionState s =
+                DecodeOrFail({0x80, 0x80, 0x80, 0x80, static_cast<std::uint8_t>(high | c.hat), 0});
             EXPECT_EQ(s.dpadUp, c.up) << int(c.hat);
             EXPECT_EQ(s.dpadRight, c.right) << int(c.hat);
             EXPECT_EQ(s.dpadDown, c.down) << int(c.hat);
@@ -87,18 +88,19 @@ TEST(DualActionReport, EveryButtonBitLightsOneButton) {
         const char* name;
     };
     const Case cases[] = {
-        {4, 4, &DualActionState::buttonWest, "One"},     {4, 5, &DualActionState::buttonSouth, "Two"},
-        {4, 6, &DualActionState::buttonEast, "Three"},   {4, 7, &DualActionState::buttonNorth, "Four"},
-        {5, 0, &DualActionState::leftShoulder, "Five"},  {5, 1, &DualActionState::rightShoulder, "Six"},
-        {5, 2, &DualActionState::leftTrigger, "Seven"},  {5, 3, &DualActionState::rightTrigger, "Eight"},
-        {5, 4, &DualActionState::select, "Nine"},        {5, 5, &DualActionState::start, "Ten"},
-        {5, 6, &DualActionState::leftStickPress, "L3"},  {5, 7, &DualActionState::rightStickPress, "R3"},
+        {4, 4, &DualActionState::buttonWest, "One"},    {4, 5, &DualActionState::buttonSouth, "Two"},
+        {4, 6, &DualActionState::buttonEast, "Three"},  {4, 7, &DualActionState::buttonNorth, "Four"},
+        {5, 0, &DualActionState::leftShoulder, "Five"}, {5, 1, &DualActionState::rightShoulder, "Six"},
+        {5, 2, &DualActionState::leftTrigger, "Seven"}, {5, 3, &DualActionState::rightTrigger, "Eight"},
+        {5, 4, &DualActionState::select, "Nine"},       {5, 5, &DualActionState::start, "Ten"},
+        {5, 6, &DualActionState::leftStickPress, "L3"}, {5, 7, &DualActionState::rightStickPress, "R3"},
     };
     for (const auto& c : cases) {
         Bytes bytes{0x80, 0x80, 0x80, 0x80, 0x08, 0x00};
         bytes[static_cast<std::size_t>(c.byte)] |= static_cast<std::uint8_t>(1u << c.bit);
         const DualActionState s = DecodeOrFail(bytes);
-        for (const auto& other : cases) EXPECT_EQ(s.*other.button, &other == &c) << c.name << " lit " << other.name;
+        for (const auto& other : cases)
+            EXPECT_EQ(s.*other.button, &other == &c) << c.name << " lit " << other.name;
         EXPECT_EQ(s.hat, 8) << c.name;
     }
     EXPECT_EQ(LogitechDualAction::ButtonDisplayNames()[0], "One");

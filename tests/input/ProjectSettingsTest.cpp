@@ -13,7 +13,8 @@ namespace {
 
 TEST(ProjectSettingsDefaults, EveryListHasItsLengthAndDefault) {
     const ProjectSettings s;
-    EXPECT_EQ(s.keyboardButtonsInProjectSettings, std::vector<KeyboardCodes>(22, KeyboardCodes::LeftMouseButton));
+    EXPECT_EQ(s.keyboardButtonsInProjectSettings,
+              std::vector<KeyboardCodes>(22, KeyboardCodes::LeftMouseButton));
     EXPECT_EQ(s.gamepadButtonsInProjectSettings, std::vector<GamepadButtons>(20, GamepadButtons::NotUse));
     EXPECT_EQ(s.gamepadSticksInProjectSettings, std::vector<GamepadSticks>(4, GamepadSticks::LeftStick));
     EXPECT_EQ(s.ButtonsActivityStatuses, std::vector<bool>(21, true));
@@ -28,9 +29,12 @@ TEST(ProjectSettingsDefaults, EveryListHasItsLengthAndDefault) {
 
 TEST(ProjectSettingsEnums, NamesMatchTheirNumbers) {
     const std::pair<KeyboardCodes, std::string_view> keys[] = {
-        {KeyboardCodes::LeftMouseButton, "LeftMouseButton"}, {KeyboardCodes::Q, "Q"},
-        {KeyboardCodes::M, "M"},          {KeyboardCodes::_1, "_1"},
-        {KeyboardCodes::_0, "_0"},        {KeyboardCodes::Space, "Space"},
+        {KeyboardCodes::LeftMouseButton, "LeftMouseButton"},
+        {KeyboardCodes::Q, "Q"},
+        {KeyboardCodes::M, "M"},
+        {KeyboardCodes::_1, "_1"},
+        {KeyboardCodes::_0, "_0"},
+        {KeyboardCodes::Space, "Space"},
         {KeyboardCodes::RightArrow, "RightArrow"},
     };
     for (const auto& [code, name] : keys) EXPECT_EQ(InputHelper::NameOf(code), name);
@@ -67,7 +71,8 @@ TEST(ProjectSettingsLoading, ShortListsAreLoggedAndPaddedWithDefaults) {
         "ButtonsActivityStatuses": [false, false],
         "invertAxes": [true],
         "holdSprintButton": true
-    })", "Input.json");
+    })",
+                                       "Input.json");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->keyboardButtonsInProjectSettings.size(), 22u);
     EXPECT_EQ(s->KeyboardButton(0), KeyboardCodes::Q);
@@ -84,7 +89,8 @@ TEST(ProjectSettingsLoading, ShortListsAreLoggedAndPaddedWithDefaults) {
     EXPECT_EQ(s->invertAxes, (std::vector<bool>{true, false, false, false, false}));
     EXPECT_TRUE(s->holdSprintButton);  // the valid rest is kept
     // One line per short list, naming the file and the field.
-    EXPECT_EQ(log.Count("Input.json: keyboardButtonsInProjectSettings holds 2 of 22 entries"), 1) << log.Dump();
+    EXPECT_EQ(log.Count("Input.json: keyboardButtonsInProjectSettings holds 2 of 22 entries"), 1)
+        << log.Dump();
     EXPECT_EQ(log.Count("ButtonsActivityStatuses holds 2 of 21"), 1);
     EXPECT_EQ(log.Count(platform::LogLevel::Error), 5);
 }
@@ -99,7 +105,8 @@ TEST(ProjectSettingsLoading, DamagedEntriesKeepTheirDefaults) {
         "aimButtonInteraction": "Sometimes",
         "CubesSize": -2,
         "unknownField": 1
-    })", "Input.json");
+    })",
+                                       "Input.json");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->KeyboardButton(0), KeyboardCodes::Q);
     EXPECT_EQ(s->KeyboardButton(1), KeyboardCodes::LeftMouseButton);  // unknown name
