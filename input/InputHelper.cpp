@@ -340,9 +340,15 @@ float StickRange(float moveStickRange, int screenWidth) {
     return moveStickRange * (static_cast<float>(screenWidth) / 1920.0f);
 }
 
+/// Half a screen side in whole pixels, as the touch regions count it.
+static float HalfInPixels(int side) {
+    const int half = side / 2;
+    return static_cast<float>(half);
+}
+
 bool InCaptureRegion(Vec2 point, int screenWidth, int screenHeight, bool cameraStick) {
-    const float halfWidth = static_cast<float>(screenWidth / 2);
-    const float halfHeight = static_cast<float>(screenHeight / 2);
+    const float halfWidth = HalfInPixels(screenWidth);
+    const float halfHeight = HalfInPixels(screenHeight);
     if (!(point.y < halfHeight)) return false;
     return cameraStick ? point.x >= halfWidth : point.x < halfWidth;
 }
@@ -412,7 +418,7 @@ void MobileJoystick(platform::SceneObject* Stick, platform::SceneObject* Outline
 void TouchCamera(platform::InputSystem& input, int& touchId, Vec2& mouseDelta, int movementStickTouchId,
                  platform::SceneObject* cameraStick, platform::SceneObject* cameraOutline) {
     const platform::Display& display = input.GetWorld().GetSystem<platform::Display>();
-    const float halfWidth = static_cast<float>(display.Width() / 2);
+    const float halfWidth = HalfInPixels(display.Width());
 
     if (const platform::Mouse* mouse = input.GetMouse()) {
         if (mouse->Held(platform::MouseButton::Left)) {
