@@ -1,10 +1,15 @@
-// The game program. Headless by default: plays the chosen scene and prints what happens.
+// The game program. Headless where there is no display: plays a level and prints what happens and how it
+// ends. In a window: starts at the home screen.
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "app/ContentCheck.h"
+#include "app/GameOptions.h"
+#include "app/GameTypes.h"
+#include "app/HeadlessRun.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -13,31 +18,30 @@ std::filesystem::path FindContent(const char* argv0) {
     if (const char* env = std::getenv("SHOOTER_CONTENT"); env && *env) return env;
     std::error_code ec;
     auto exe = std::filesystem::weakly_canonical(argv0, ec).parent_path();
-    for (auto dir = exe; !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+    for (auto dir = exe; !dir.empty(); dir = dir.parent_path()) {
         if (std::filesystem::exists(dir / "content" / "project.json", ec)) return dir / "content";
+        if (dir == dir.root_path()) break;
     }
     return "content";
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    int level = 0;
-    double seconds = 5.0;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--level" && i + 1 < argc) level = std::atoi(argv[++i]);
-        else if (a == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
-    }
+    GameOptions options;
+    if (auto exit = ParseGameOptions(argc, argv, options)) return *exit;
+    std::filesystem::path content =
+        options.contentRoot.empty() ? FindContent(argv[0]) : std::filesystem::path(options.contentRoot);
+    RegisterGameTypes();
+
+    if (options.checkContent) return CheckContent(content, stdout) == 0 ? 0 : 1;
+
     platform::WorldSettings settings;
-    settings.contentRoot = FindContent(argv[0]);
+    settings.seed = options.seed;
+    settings.contentRoot = content;
     platform::World world(settings);
-    if (!world.LoadSceneNow(level)) {
-        std::fprintf(stderr, "could not load scene %d\n", level);
+    if (!world.LoadSceneNow(options.level)) {
+        std::fprintf(stderr, "game: could not load the scene at build index %d\n", options.level);
         return 1;
     }
-    const float dt = 1.0f / 60.0f;
-    long frames = static_cast<long>(seconds / dt);
-    for (long f = 0; f < frames && !world.QuitRequested(); ++f) world.Tick(dt);
-    std::printf("scene %d ran %ld frames, %zu objects\n", level, frames, world.ObjectCount());
-    return 0;
+    return RunHeadless(world, options, stdout);
 }

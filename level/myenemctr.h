@@ -1,0 +1,85 @@
+#pragma once
+// A chasing enemy: patrols random points of its list on the navigation mesh, spots the player character with a
+// fan of sight rays, runs at it screaming, strikes on contact, follows for a while after being shot, and dies
+// at the third bullet, leaving its death effect and adding one to the level's kill counter.
+
+#include <memory>
+#include <vector>
+
+#include "platform/audio/SoundClip.h"
+#include "platform/audio/SoundSource.h"
+#include "platform/core/World.h"
+#include "platform/effects/ParticleEmitter.h"
+#include "platform/navigation/NavAgent.h"
+#include "platform/physics/RaycastHit.h"
+
+class ingamemanage;
+
+class myenemctr final : public platform::Component {
+    PLATFORM_COMPONENT(myenemctr)
+public:
+    std::vector<platform::Handle<platform::SceneObject>> pos;  ///< patrol points; at least one
+    bool flwplr = false;    ///< chasing because the sight fan hit something
+    bool startflw = false;  ///< following because a bullet hit this chaser
+    bool hitplr = false;    ///< a strike happened and its cool-down runs
+    int kilnum = 0;         ///< bullet hits taken
+    float mytime = 0.0f;    ///< seconds left of the follow after a hit
+    platform::Handle<platform::SceneObject> mnplr;  ///< the player character; looked up by tag while empty
+    std::shared_ptr<const platform::SoundClip> screem;  ///< played while chasing
+    platform::Handle<platform::ParticleEmitter> ps;     ///< hit effect, played on every bullet hit
+    platform::Handle<platform::SceneObject> diedef;     ///< death effect child, inactive until the death
+    int VisionConeResolution = 120;  ///< rays in the sight fan
+    float VisionRange = 10.0f;       ///< metres, length of each ray
+    float VisionAngle = 1.0f;        ///< radians, total width of the fan
+    platform::LayerMask VisionObstructingLayer;  ///< layers the rays can hit; any hit counts as a sighting
+    float follospeed = 6.0f;         ///< metres per second while chasing or following
+
+    static constexpr float kGiveUpDistance = 12.0f;   ///< metres: farther than this, a chase is given up
+    static constexpr float kFollowAfterHit = 8.0f;    ///< seconds of following after each bullet hit
+    static constexpr float kStrikeDamage = 25.0f;
+    static constexpr int kHitsToDie = 3;
+    static constexpr float kPatrolSpeed = 3.0f;       ///< metres per second after a chase is given up
+    static constexpr float kChaseAcceleration = 20.0f;
+    static constexpr float kStoppingDistance = 0.1f;
+
+    static void Describe(auto& f) {
+        f.Field("pos", &myenemctr::pos)
+            .Field("flwplr", &myenemctr::flwplr)
+            .Field("startflw", &myenemctr::startflw)
+            .Field("hitplr", &myenemctr::hitplr)
+            .Field("kilnum", &myenemctr::kilnum)
+            .Field("mytime", &myenemctr::mytime)
+            .Field("mnplr", &myenemctr::mnplr)
+            .Field("screem", &myenemctr::screem)
+            .Field("ps", &myenemctr::ps)
+            .Field("diedef", &myenemctr::diedef)
+            .Field("VisionConeResolution", &myenemctr::VisionConeResolution)
+            .Field("VisionRange", &myenemctr::VisionRange)
+            .Field("VisionAngle", &myenemctr::VisionAngle)
+            .Field("VisionObstructingLayer", &myenemctr::VisionObstructingLayer)
+            .Field("follospeed", &myenemctr::follospeed);
+    }
+
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnTriggerEnter(platform::Collider& other) override;
+
+    /// Casts the whole fan; true when any ray hit something in the mask.
+    bool CastVisionFan();
+    bool Dead() const { return killeed_; }
+
+private:
+    void GiveUp();
+    void Die();
+    void SetDestination(const platform::Vec3& p);
+    platform::SoundSource* PlayerAudio() const;
+    platform::Routine StrikeCooldown();
+
+    platform::Handle<platform::NavAgent> ag_;
+    platform::Handle<platform::SoundSource> ass_;
+    platform::Handle<ingamemanage> ingm_;
+    bool killeed_ = false;
+    bool warnedPatrol_ = false;
+    std::vector<platform::RayQuery> rays_;
+    std::vector<std::uint8_t> rayHits_;
+};

@@ -1,0 +1,215 @@
+// Chasers: patrol, the sight fan, chase and give-up, follow after a hit, strikes and death.
+
+#include <gtest/gtest.h>
+
+#include "platform/animation/AnimationStateMachine.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/SoundSource.h"
+#include "platform/effects/ParticleEmitter.h"
+#include "platform/core/Layers.h"
+#include "platform/navigation/NavAgent.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
+#include "tests/level/LevelScene.h"
+
+using namespace platform;
+
+namespace level_test {
+namespace {
+
+class ChaserTest : public LevelScene {
+protected:
+    void SetUp() override {
+        LevelScene::SetUp();
+        BuildFloor(60.0f);
+    }
+    static NavAgent* Agent(myenemctr* c) { return c->GetComponent<NavAgent>(); }
+    static SoundSource* Audio(myenemctr* c) { return c->GetComponent<SoundSource>(); }
+};
+
+TEST_F(ChaserTest, PatrolsItsPointsAndFirstHeadsToTheFirstOne) {
+    std::vector<Vec3> points = {{10, 0, 10}, {-10, 0, 10}, {10, 0, -10}};
+    myenemctr* chaser = AddChaser({0, 0, 0}, points);
+    AddRules(1000.0f);
+    Frames(1);
+    EXPECT_NEAR(Distance(Agent(chaser)->Destination(), points[0]), 0.0f, 0.2f);
+    EXPECT_FLOAT_EQ(Agent(chaser)->stoppingDistance, 0.1f);
+    // Walking on, the chaser reaches points of its list, one after the other.
+    int reached = 0;
+    Vec3 last = Agent(chaser)->Destination();
+    for (int i = 0; i < 60 * 40 && reached < 3; ++i) {
+        Frames(1);
+        if (Distance(Agent(chaser)->Destination(), last) > 0.5f) {
+            ++reached;
+            last = Agent(chaser)->Destination();
+            bool onList = false;
+            for (const Vec3& p : points) onList |= Distance(p, last) < 0.2f;
+            EXPECT_TRUE(onList);
+        }
+    }
+    EXPECT_EQ(reached, 3);
+    EXPECT_FALSE(chaser->flwplr);
+}
+
+TEST_F(ChaserTest, SightingStartsAChaseWithOneScream) {
+    AddPlayer({0, 0, 6});
+    myenemctr* chaser = AddChaser({0, 0, 0}, {{0, 0, -10}});
+    AddRules(1000.0f);
+    Frames(2);
+    EXPECT_TRUE(chaser->flwplr);
+    EXPECT_FLOAT_EQ(Agent(chaser)->speed, chaser->follospeed);
+    EXPECT_FLOAT_EQ(Agent(chaser)->acceleration, 20.0f);
+    EXPECT_EQ(Audio(chaser)->clip, chaser->screem);
+    EXPECT_TRUE(Audio(chaser)->IsPlaying());
+    auto screams = [&] {
+        int n = 0;
+        for (const auto& r : W().GetSystem<AudioSystem>().Record())
+            if (r.clip.find("scream") != std::string::npos) ++n;
+        return n;
+    };
+    Frames(20);
+    EXPECT_EQ(screams(), 1) << "the scream is not restarted while the chase lasts";
+}
+
+TEST_F(ChaserTest, SightingBeyondTwelveMetresIsGivenUpInTheSameFrame) {
+    AddPlayer({0, 0, 15});
+    myenemctr* chaser = AddChaser({0, 0, 0}, {{0, 0, -10}});
+    chaser->VisionRange = 20.0f;
+    AddRules(1000.0f);
+    Frames(2);
+    EXPECT_FALSE(chaser->flwplr);
+    EXPECT_NEAR(Distance(Agent(chaser)->Destination(), Vec3(0, 0, -10)), 0.0f, 0.2f);
+    EXPECT_FLOAT_EQ(Agent(chaser)->speed, 3.0f);
+    EXPECT_FALSE(Audio(chaser)->IsPlaying());
+    EXPECT_EQ(Audio(chaser)->clip, nullptr);
+}
+
+TEST_F(ChaserTest, AnyColliderInTheMaskCountsAsASighting) {
+    // A wall in the masked layer starts a chase as the player would (the player stands behind the chaser).
+    AddPlayer({0, 0, -8});
+    myenemctr* chaser = AddChaser({0, 0, 0}, {{0, 0, 10}});
+    SceneObject* wall = W().CreateObject("Wall");
+    wall->SetLayer(Layers::NameToLayer("Character"));
+    wall->GetTransform().SetPosition({0, 1, 4});
+    wall->AddComponent<BoxCollider>()->size = Vec3(4, 2, 0.3f);
+    AddRules(1000.0f);
+    Frames(2);
+    EXPECT_TRUE(chaser->flwplr);
+}
+
+TEST_F(ChaserTest, ABulletHitMakesItFollowForEightSeconds) {
+    SceneObject* player = &AddPlayer({0, 0, 14})->Owner();
+    myenemctr* chaser = AddChaser({0, 0, 0}, {{0, 0, -10}}, 180.0f);  // facing away
+    chaser->VisionRange = 3.0f;
+    AddRules(1000.0f);
+    Frames(2);
+    AddBullet({0, 0.9f, 0});
+    Frames(2);
+    EXPECT_TRUE(chaser->startflw);
+    EXPECT_EQ(chaser->kilnum, 1);
+    EXPECT_TRUE(chaser->ps.Get()->IsPlaying());
+    EXPECT_NEAR(Distance(Agent(chaser)->Destination(), player->GetTransform().Position()), 0.0f, 0.3f);
+    // The player steps far away: the follow goes on until 8 s have passed, then ends at the first frame after.
+    Place(*player, {0, 0, 40});
+    Step(7.5f);
+    EXPECT_TRUE(chaser->startflw);
+    Step(1.0f);
+    EXPECT_FALSE(chaser->startflw);
+    EXPECT_FLOAT_EQ(Agent(chaser)->speed, 3.0f);
+}
+
+TEST_F(ChaserTest, StrikeDealsTwentyFiveFlashesTheScreenAndCoolsDown) {
+    Controller* player = AddPlayer({0, 0, 0});
+    myenemctr* chaser = AddChaser({0, 0, 5}, {{0, 0, 5}});
+    AddRules(1000.0f);
+    Frames(1);
+    Place(chaser->Owner(), {0, 0, 0.3f});
+    Agent(chaser)->Warp({0, 0, 0.3f});
+    Frames(2);
+    EXPECT_EQ(player->health, 75.0f);
+    EXPECT_TRUE(chaser->hitplr);
+    EXPECT_TRUE(Screen()->GetComponent<AnimationStateMachine>()->CurrentState(0).IsName("myhitanim"));
+    SoundSource* voice = player->Owner().GetComponent<SoundSource>();
+    EXPECT_EQ(voice->clip, W().FindFirst<ingamemanage>()->grunt);
+    EXPECT_FLOAT_EQ(voice->volume, 0.7f);
+    Step(0.8f);
+    EXPECT_EQ(voice->clip, W().FindFirst<ingamemanage>()->pant);
+    EXPECT_FLOAT_EQ(voice->volume, 0.2f);
+    Step(0.3f);
+    EXPECT_FALSE(chaser->hitplr);
+}
+
+TEST_F(ChaserTest, StrikeOnTwentyFiveHealthKillsAndTheDeadAreNotStruckAgain) {
+    Controller* player = AddPlayer({0, 0, 0}, 25.0f);
+    myenemctr* a = AddChaser({0, 0, 5}, {{0, 0, 5}});
+    myenemctr* b = AddChaser({5, 0, 0}, {{5, 0, 0}});
+    AddRules(1000.0f);
+    Frames(1);
+    Agent(a)->Warp({0, 0, 0.3f});
+    Frames(2);
+    EXPECT_LE(player->health, 0.0f);
+    float dead = player->health;
+    Agent(b)->Warp({0.3f, 0, 0});
+    Frames(2);
+    EXPECT_EQ(player->health, dead);
+    EXPECT_TRUE(b->hitplr) << "a dead character keeps the chaser's strike spent";
+}
+
+TEST_F(ChaserTest, ThirdBulletKillsLeavesTheDeathEffectAndCountsOnce) {
+    Controller* player = AddPlayer({0, 0, -15});
+    myenemctr* chaser = AddChaser({0, 0, 5}, {{0, 0, 5}});
+    ingamemanage* rules = AddRules(1000.0f);
+    Frames(1);
+    Handle<SceneObject> death = chaser->diedef;
+    Handle<myenemctr> alive(chaser);
+    // Each bullet hits the chaser where it is now (after the first hit it follows the player).
+    for (int i = 0; i < 2; ++i) {
+        W().Destroy(AddBullet(chaser->GetTransform().Position()), 0.05f);
+        Step(0.2f);
+    }
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(chaser->kilnum, 2);
+    AddBullet(chaser->GetTransform().Position());
+    Frames(2);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(rules->enemkiled, 1);
+    ASSERT_TRUE(death);
+    EXPECT_TRUE(death.Get()->ActiveInHierarchy()) << "the death effect stays in the scene";
+    EXPECT_EQ(death.Get()->GetTransform().Parent(), nullptr);
+    SoundSource* voice = player->Owner().GetComponent<SoundSource>();
+    EXPECT_EQ(voice->clip, rules->pant);
+    Frames(2);
+    EXPECT_EQ(rules->enemkiled, 1);
+}
+
+TEST_F(ChaserTest, WithoutAPlayerCharacterItOnlyPatrolsAndStillDies) {
+    myenemctr* chaser = AddChaser({0, 0, 5}, {{0, 0, 5}, {5, 0, 5}});
+    ingamemanage* rules = AddRules(1000.0f);
+    // Something in the mask, and a "swat" object touching: no player, so nothing changes.
+    SceneObject* swat = W().CreateObject("swat stand-in");
+    swat->SetLayer(Layers::NameToLayer("Character"));
+    swat->GetTransform().SetPosition({0, 0.9f, 5});
+    swat->AddComponent<SphereCollider>()->radius = 0.2f;
+    swat->AddComponent<RigidBody>()->isKinematic = true;
+    Frames(3);
+    EXPECT_FALSE(chaser->flwplr);
+    EXPECT_FALSE(chaser->hitplr);
+    for (int i = 0; i < 3; ++i) AddBullet(chaser->GetTransform().Position() + Vec3(0.05f * static_cast<float>(i), 0, 0));
+    Frames(2);
+    EXPECT_EQ(rules->enemkiled, 1) << "the death goes on without the pant";
+}
+
+TEST_F(ChaserTest, ContentFaultsAreLoggedAndPlayGoesOn) {
+    LogCapture log;
+    myenemctr* chaser = AddChaser({0, 0, 5}, {});
+    chaser->VisionConeResolution = 1;
+    Frames(3);
+    EXPECT_TRUE(log.Contains("Missing patrol points"));
+    EXPECT_TRUE(log.Contains("ingamemanage"));
+    chaser->VisionConeResolution = 0;
+    Frames(1);
+}
+
+}  // namespace
+}  // namespace level_test

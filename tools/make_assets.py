@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Generates the game's small sound and picture assets into content/ (sounds/*.wav, sprites/*.png).
+
+The shipped files are committed; run this again only to change them. Deterministic: same output every run.
+"""
+import math
+import os
+import random
+import struct
+import wave
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+RATE = 22050
+
+
+def write_wav(name, samples):
+    path = os.path.join(ROOT, "sounds", name + ".wav")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(b"".join(struct.pack("<h", max(-32767, min(32767, int(s * 32767)))) for s in samples))
+
+
+def envelope(i, n, attack=0.02, release=0.3):
+    t = i / n
+    a = min(1.0, t / attack) if attack > 0 else 1.0
+    r = min(1.0, (1.0 - t) / release) if release > 0 else 1.0
+    return a * r
+
+
+def tone(seconds, f0, f1, noise=0.0, vibrato=0.0, seed=1, volume=0.6):
+    rng = random.Random(seed)
+    n = int(seconds * RATE)
+    out = []
+    phase = 0.0
+    for i in range(n):
+        t = i / n
+        f = f0 + (f1 - f0) * t + vibrato * math.sin(2 * math.pi * 7 * i / RATE)
+        phase += 2 * math.pi * f / RATE
+        s = math.sin(phase) * (1 - noise) + (rng.random() * 2 - 1) * noise
+        out.append(s * envelope(i, n) * volume)
+    return out
+
+
+def write_png(name, width, height, pixel):
+    path = os.path.join(ROOT, "sprites", name + ".png")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    raw = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def face(skin, mouth, eyes):
+    size = 64
+
+    def pixel(x, y):
+        cx, cy = x - 31.5, y - 31.5
+        r = math.hypot(cx, cy)
+        if r > 30:
+            return (0, 0, 0, 0)
+        # Eyes
+        for ex in (-11, 11):
+            if math.hypot(cx - ex, cy + 8) < eyes:
+                return (20, 20, 20, 255)
+        # Mouth: an arc, open or grim
+        if mouth == "open" and math.hypot(cx, cy - 12) < 7:
+            return (120, 0, 0, 255)
+        if mouth == "grim" and abs(cy - 12) < 2 and abs(cx) < 12:
+            return (60, 0, 0, 255)
+        if mouth == "grin" and 10 < math.hypot(cx, cy - 2) < 13 and cy > 6:
+            return (60, 0, 0, 255)
+        shade = 1.0 - 0.25 * (r / 30) ** 2
+        return tuple(int(c * shade) for c in skin) + (255,)
+
+    return size, size, pixel
+
+
+def main():
+    write_wav("scream", tone(1.2, 900, 1300, noise=0.35, vibrato=60, seed=2))
+    write_wav("pant", tone(0.5, 180, 140, noise=0.8, seed=3, volume=0.4))
+    write_wav("grunt", tone(0.35, 140, 90, noise=0.3, seed=4))
+    write_wav("hurt1", tone(0.3, 400, 250, noise=0.2, seed=5))
+    write_wav("hurt2", tone(0.3, 330, 200, noise=0.25, seed=6))
+    write_wav("step", tone(0.08, 120, 60, noise=0.9, seed=7, volume=0.3))
+    write_wav("shot", tone(0.15, 200, 60, noise=0.95, seed=8))
+    faces = [((230, 190, 150), "open", 4), ((200, 220, 120), "grim", 5), ((180, 140, 220), "grin", 4),
+             ((240, 120, 100), "open", 6)]
+    for i, (skin, mouth, eyes) in enumerate(faces):
+        write_png("face%d" % i, *face(skin, mouth, eyes))
+    write_png("splatter", 32, 32, lambda x, y: (160, 0, 0, 200 if (x * 7 + y * 13) % 5 else 0))
+    write_png("white", 4, 4, lambda x, y: (255, 255, 255, 255))
+
+
+if __name__ == "__main__":
+    main()

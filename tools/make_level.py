@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""Generates the shipped scenes and templates into content/ from a seeded maze.
+
+The shipped files are committed; run this again only to change them. Deterministic: same output every run.
+    python3 tools/make_level.py
+"""
+import json
+import math
+import os
+import random
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+
+LAYERS = {"5": "UI", "8": "Character", "9": "Enemy", "10": "Head", "11": "Grass", "12": "Noise Collider",
+          "13": "Smoke", "14": "MultiplayerCharacter"}
+
+WALL_HEIGHT = 2.5
+WALL_THICKNESS = 0.3
+
+
+def write(name, data):
+    path = os.path.join(ROOT, name + ".json")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def maze(cols, rows, seed):
+    """Walls of a perfect maze (depth-first carving), then a few extra openings so there are loops."""
+    rng = random.Random(seed)
+    # walls[(c, r, 'E')] is the wall east of cell (c, r); 'N' north.
+    east = [[True] * rows for _ in range(cols)]
+    north = [[True] * rows for _ in range(cols)]
+    seen = [[False] * rows for _ in range(cols)]
+    stack = [(0, 0)]
+    seen[0][0] = True
+    while stack:
+        c, r = stack[-1]
+        options = [(dc, dr) for dc, dr in ((1, 0), (-1, 0), (0, 1), (0, -1))
+                   if 0 <= c + dc < cols and 0 <= r + dr < rows and not seen[c + dc][r + dr]]
+        if not options:
+            stack.pop()
+            continue
+        dc, dr = rng.choice(options)
+        nc, nr = c + dc, r + dr
+        if dc == 1:
+            east[c][r] = False
+        elif dc == -1:
+            east[nc][nr] = False
+        elif dr == 1:
+            north[c][r] = False
+        else:
+            north[nc][nr] = False
+        seen[nc][nr] = True
+        stack.append((nc, nr))
+    for _ in range(cols * rows // 6):
+        c, r = rng.randrange(cols - 1), rng.randrange(rows - 1)
+        if rng.random() < 0.5:
+            east[c][r] = False
+        else:
+            north[c][r] = False
+    return east, north
+
+
+def wall_objects(cols, rows, cell, east, north):
+    """Merges runs of walls into long boxes."""
+    objs = []
+    width, depth = cols * cell, rows * cell
+    x0, z0 = -width / 2, -depth / 2
+
+    def box(name, cx, cz, sx, sz):
+        objs.append({"name": name, "position": [round(cx, 3), WALL_HEIGHT / 2, round(cz, 3)],
+                     "components": [{"type": "BoxCollider", "size": [round(sx, 3), WALL_HEIGHT, round(sz, 3)]}]})
+
+    # Outer walls
+    box("Wall North", 0, z0 + depth, width + WALL_THICKNESS, WALL_THICKNESS)
+    box("Wall South", 0, z0, width + WALL_THICKNESS, WALL_THICKNESS)
+    box("Wall East", x0 + width, 0, WALL_THICKNESS, depth + WALL_THICKNESS)
+    box("Wall West", x0, 0, WALL_THICKNESS, depth + WALL_THICKNESS)
+    n = 0
+    # Inner east walls, merged along z
+    for c in range(cols - 1):
+        r = 0
+        while r < rows:
+            if east[c][r]:
+                start = r
+                while r < rows and east[c][r]:
+                    r += 1
+                x = x0 + (c + 1) * cell
+                za, zb = z0 + start * cell, z0 + r * cell
+                box("Wall %d" % n, x, (za + zb) / 2, WALL_THICKNESS, zb - za + WALL_THICKNESS)
+                n += 1
+            else:
+                r += 1
+    # Inner north walls, merged along x
+    for r in range(rows - 1):
+        c = 0
+        while c < cols:
+            if north[c][r]:
+                start = c
+                while c < cols and north[c][r]:
+                    c += 1
+                z = z0 + (r + 1) * cell
+                xa, xb = x0 + start * cell, x0 + c * cell
+                box("Wall %d" % n, (xa + xb) / 2, z, xb - xa + WALL_THICKNESS, WALL_THICKNESS)
+                n += 1
+            else:
+                c += 1
+    return objs
+
+
+def cell_centre(cols, rows, cell, c, r):
+    return [round(-cols * cell / 2 + (c + 0.5) * cell, 3), 0.0, round(-rows * cell / 2 + (r + 0.5) * cell, 3)]
+
+
+def chaser_template():
+    return {"object": {
+        "name": "Chaser", "layer": "Enemy",
+        "components": [
+            {"type": "myenemctr", "screem": "sounds/scream", "ps": {"ref": "hit"}, "diedef": {"ref": "death"},
+             "VisionConeResolution": 120, "VisionRange": 11.0, "VisionAngle": 1.6,
+             "VisionObstructingLayer": ["Character"], "follospeed": 5.0},
+            # The origin sits at mid-body, 0.9 m above the mesh, so the sight fan is cast at chest height.
+            {"type": "NavAgent", "radius": 0.35, "height": 1.8, "baseOffset": 0.9, "speed": 3.5,
+             "acceleration": 8.0, "angularSpeed": 360.0, "stoppingDistance": 0.1},
+            {"type": "SoundSource", "spatialBlend": 1.0},
+            {"type": "SphereCollider", "isTrigger": True, "radius": 0.6},
+        ],
+        "children": [
+            {"name": "Body"},
+            {"name": "Hit", "id": "hit", "position": [0, 0.3, 0],
+             "components": [{"type": "ParticleEmitter", "duration": 0.3, "loop": False, "playOnEnable": False}]},
+            {"name": "Death", "id": "death", "active": False, "position": [0, -0.4, 0],
+             "components": [{"type": "ParticleEmitter", "duration": 2.0, "loop": False, "playOnEnable": True}]},
+            {"name": "Face", "position": [0, 0.7, 0.3], "components": [{"type": "WorldSprite", "size": [0.6, 0.6]}]},
+        ]}}
+
+
+BONES = [  # name, parent, local position, radius, length, part
+    ("Hips", None, [0, 1.0, 0], 0.15, 0.25),
+    ("Spine", "Hips", [0, 0.3, 0], 0.16, 0.35),
+    ("Head", "Spine", [0, 0.45, 0], 0.12, 0.0),
+    ("LeftUpLeg", "Hips", [-0.12, -0.1, 0], 0.08, 0.42),
+    ("LeftLeg", "LeftUpLeg", [0, -0.45, 0], 0.06, 0.42),
+    ("RightUpLeg", "Hips", [0.12, -0.1, 0], 0.08, 0.42),
+    ("RightLeg", "RightUpLeg", [0, -0.45, 0], 0.06, 0.42),
+    ("LeftArm", "Spine", [-0.22, 0.3, 0], 0.05, 0.28),
+    ("LeftForeArm", "LeftArm", [-0.3, 0, 0], 0.045, 0.26),
+    ("RightArm", "Spine", [0.22, 0.3, 0], 0.05, 0.28),
+    ("RightForeArm", "RightArm", [0.3, 0, 0], 0.045, 0.26),
+]
+
+
+def player_template():
+    nodes = {}
+    root_children = []
+    for name, parent, pos, radius, length in BONES:
+        bone_id = "bone_" + name
+        comps = []
+        if length == 0.0:
+            comps.append({"type": "SphereCollider", "radius": radius})
+        else:
+            horizontal = "Arm" in name
+            comps.append({"type": "CapsuleCollider", "radius": radius, "height": length + 2 * radius,
+                          "direction": 0 if horizontal else 1,
+                          "center": [(-length / 2 if "Left" in name else length / 2) if horizontal else 0,
+                                     0 if horizontal else (-length / 2 if "Leg" in name else length / 2), 0]})
+        comps.append({"type": "RigidBody", "mass": 5.0, "isKinematic": True})
+        if parent is not None:
+            comps.append({"type": "RagdollJoint", "connectedBody": {"ref": "bone_" + parent},
+                          "lowTwistLimit": -20, "highTwistLimit": 20, "swing1Limit": 30, "swing2Limit": 30})
+        node = {"name": "swat " + name, "id": bone_id, "layer": "Character", "position": pos,
+                "components": comps, "children": []}
+        nodes[name] = node
+        if parent is None:
+            root_children.append(node)
+        else:
+            nodes[parent]["children"].append(node)
+    body_parts = [{"ref": "bone_" + b[0]} for b in BONES]
+    return {"object": {
+        "name": "Player", "tag": "Player", "layer": "Character",
+        "components": [
+            {"type": "Controller", "health": 100.0, "damageSounds": ["sounds/hurt1", "sounds/hurt2"],
+             "playDamageSoundsDelay": 0, "BodyParts": body_parts},
+            {"type": "SoundSource"},
+            {"type": "CapsuleMover", "center": [0, 0.9, 0], "height": 1.8, "radius": 0.35},
+            {"type": "AnimationStateMachine", "graph": "animation/character"},
+        ],
+        "children": root_children}}
+
+
+def bullet_template():
+    return {"object": {
+        "name": "bul", "tag": "bul",
+        "components": [
+            {"type": "SphereCollider", "isTrigger": True, "radius": 0.05},
+            {"type": "RigidBody", "isKinematic": True, "useGravity": False},
+            {"type": "shootbul"},
+        ]}}
+
+
+def level_scene(seed, cols, rows, cell, chasers, limit, adstim):
+    rng = random.Random(seed * 7919 + 1)
+    east, north = maze(cols, rows, seed)
+    width, depth = cols * cell, rows * cell
+    objects = [
+        {"name": "Floor", "position": [0, -0.1, 0],
+         "components": [{"type": "BoxCollider", "size": [width + 1, 0.2, depth + 1]}]},
+        {"name": "Walls", "children": wall_objects(cols, rows, cell, east, north)},
+        {"name": "Navigation", "components": [
+            {"type": "NavSurface", "layers": ["Default"], "agentRadius": 0.35, "agentHeight": 1.8,
+             "stepHeight": 0.4, "maxSlope": 45.0, "cellSize": 0.15, "cellHeight": 0.1, "tileSize": 64}]},
+    ]
+    cells = [(c, r) for c in range(cols) for r in range(rows)]
+    rng.shuffle(cells)
+    player_cell = cells.pop()
+    objects.append({"template": "templates/player", "name": "Player",
+                    "position": cell_centre(cols, rows, cell, *player_cell)})
+    # Patrol points: every cell far enough from the player's start.
+    far = [c for c in cells if abs(c[0] - player_cell[0]) + abs(c[1] - player_cell[1]) >= 3]
+    points = []
+    for i, (c, r) in enumerate(far[: chasers * 3]):
+        points.append({"name": "Patrol %d" % i, "id": "patrol%d" % i, "position": cell_centre(cols, rows, cell, c, r)})
+    objects.append({"name": "Patrol Points", "children": points})
+    for i in range(chasers):
+        own = [{"ref": "patrol%d" % ((i * 3 + k) % len(points))} for k in range(3)]
+        start = points[(i * 3) % len(points)]["position"]
+        start = [start[0], 0.9, start[2]]
+        objects.append({"template": "templates/chaser", "name": "Chaser %d" % i, "position": start,
+                        "rotation": [0, rng.randrange(0, 360, 45), 0],
+                        "overrides": [{"type": "myenemctr", "pos": own}]})
+    objects.append({"name": "myscreen", "components": [{"type": "AnimationStateMachine", "graph": "animation/screen"}]})
+    objects.append({"name": "Level Canvas", "components": [{"type": "UICanvas"}], "children": [
+        {"name": "Time", "id": "timetxt", "components": [
+            {"type": "UIRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+             "anchoredPosition": [0, -20], "sizeDelta": [240, 60]},
+            {"type": "UIText", "text": "00:00", "fontSize": 48, "color": [1, 1, 1, 1], "alignment": "MiddleCenter"}]},
+        {"name": "Kills", "id": "enemtxt", "components": [
+            {"type": "UIRect", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+             "anchoredPosition": [-20, -20], "sizeDelta": [200, 50]},
+            {"type": "UIText", "text": "0/0", "fontSize": 36, "color": [1, 1, 1, 1], "alignment": "MiddleRight"}]},
+        {"name": "Win Panel", "id": "winpnl", "active": False, "components": [
+            {"type": "UIRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [600, 200]},
+            {"type": "UIImage", "color": [0, 0.4, 0, 0.8]}], "children": [
+            {"name": "Win Text", "components": [
+                {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1]},
+                {"type": "UIText", "text": "Level cleared!", "fontSize": 56, "color": [1, 1, 1, 1],
+                 "alignment": "MiddleCenter"}]}]},
+    ]})
+    objects.append({"name": "Level Rules", "components": [
+        {"type": "ingamemanage", "sp": ["sprites/face0", "sprites/face1", "sprites/face2", "sprites/face3"],
+         "pant": "sounds/pant", "grunt": "sounds/grunt", "mtime": float(limit), "adstim": float(adstim),
+         "timetxt": {"ref": "timetxt"}, "enemtxt": {"ref": "enemtxt"}, "winpnl": {"ref": "winpnl"}}]})
+    objects.append({"name": "Main Camera", "tag": "MainCamera", "position": [0, max(width, depth) * 1.1, -depth * 0.35],
+                    "rotation": [70, 0, 0], "components": [{"type": "Camera", "fieldOfView": 60.0}]})
+    return {"objects": objects}
+
+
+def home_scene():
+    return {"objects": [
+        {"name": "Home", "components": [{"type": "homecontrol", "privacyPolicyUrl": "https://example.com/privacy"}]},
+        {"name": "Singleton", "components": [{"type": "mysingelton"}]},
+    ]}
+
+
+def screen_graph():
+    """The hit flash over the screen: idle, and a short "myhitanim" that returns to idle."""
+    return {
+        "clips": {"Idle": {"length": 1.0, "loop": True}, "Flash": {"length": 0.3, "loop": False}},
+        "layers": [{"name": "Base", "defaultState": "Idle", "states": [
+            {"name": "Idle", "clip": "Idle"}, {"name": "myhitanim", "clip": "Flash"}],
+            "transitions": [{"from": "myhitanim", "to": "Idle", "exitTime": 1.0}]}]}
+
+
+def character_graph():
+    """The player character's graph until its locomotion exists: an idle base layer and the upper-body layers."""
+    return {
+        "parameters": [{"name": n, "type": "bool"} for n in
+                       ("Move", "Aim", "Attack", "Pause", "OnFloor", "TPS", "FPS", "TDS", "Movement in All Directions")],
+        "clips": {"Idle": {"length": 2.0, "loop": True}, "Walk": {"length": 1.0, "loop": True}},
+        "layers": [
+            {"name": "Base", "ik": True, "defaultState": "Idle",
+             "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Walk", "clip": "Walk"}]},
+            {"name": "FP Upper Body", "weight": 0.0, "states": [{"name": "Idle", "clip": "Idle"}]},
+            {"name": "TP Upper Body", "weight": 1.0, "ik": True, "states": [{"name": "Idle", "clip": "Idle"}]},
+            {"name": "Extra", "weight": 0.0, "states": [{"name": "Idle", "clip": "Idle"}]},
+        ]}
+
+
+def main():
+    write("project", {"scenes": ["scenes/home", "scenes/level1", "scenes/level2"], "layers": LAYERS})
+    write("animation/screen", screen_graph())
+    write("animation/character", character_graph())
+    write("scenes/home", home_scene())
+    write("templates/chaser", chaser_template())
+    write("templates/player", player_template())
+    write("templates/bullet", bullet_template())
+    write("scenes/level1", level_scene(seed=11, cols=8, rows=8, cell=3.0, chasers=12, limit=75, adstim=30))
+    write("scenes/level2", level_scene(seed=23, cols=10, rows=10, cell=3.0, chasers=12, limit=75, adstim=30))
+
+
+if __name__ == "__main__":
+    main()
