@@ -38,6 +38,17 @@ struct EnemyAttack {
     }
 };
 
+/// A hit collider of a soldier without a humanoid skeleton (animals, machines): the object carrying the
+/// collider and the damage factor of hits on it.
+struct GenericCollider {
+    platform::Handle<platform::SceneObject> collider;
+    float damageMultiplier = 1.0f;
+
+    static void Describe(auto& f) {
+        f.Field("collider", &GenericCollider::collider).Field("damageMultiplier", &GenericCollider::damageMultiplier);
+    }
+};
+
 /// What one soldier (or one zone) knows about one player character. Records are shared: a zone's list of
 /// known characters may hold the same record as a soldier's list, so they are held by shared pointer.
 struct Opponent {

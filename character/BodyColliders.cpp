@@ -32,7 +32,12 @@ constexpr std::size_t kBodyPartCount = 11;
 void Helper::ManageBodyColliders(const std::vector<platform::Handle<platform::SceneObject>>& BodyParts,
                                  Controller& controller) {
     const std::string source = "Controller";
-    if (BodyParts.size() > kBodyPartCount)
+    if (BodyParts.size() < kBodyPartCount)
+        platform::Log::Error(source, "<color=red>Missing body parts</color> [BodyParts] of " +
+                                         controller.Owner().Name() + ": " + std::to_string(BodyParts.size()) +
+                                         " of " + std::to_string(kBodyPartCount) +
+                                         " bones listed; the rest get no hit collider");
+    else if (BodyParts.size() > kBodyPartCount)
         platform::Log::Warning(source, "[" + controller.Owner().Name() + "] BodyParts lists " +
                                            std::to_string(BodyParts.size()) + " bones; only the first " +
                                            std::to_string(kBodyPartCount) + " get hit colliders");
