@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "input/ProjectSettings.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -50,6 +51,10 @@ int CheckContent(const std::filesystem::path& contentRoot, std::FILE* out) {
             world.Template(rel);
         }
     }
+    // The stored input settings.
+    std::fprintf(out, "settings: Input\n");
+    world.GetAssets().Load<ProjectSettings>("Input");
+
     Log::RemoveSink(sink);
     std::fprintf(out, "content: %d fault%s\n", faults, faults == 1 ? "" : "s");
     return faults;

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 
 std::optional<int> ParseGameOptions(int argc, char** argv, GameOptions& out) {
@@ -31,6 +32,11 @@ std::optional<int> ParseGameOptions(int argc, char** argv, GameOptions& out) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool hasDisplay = (display != nullptr && *display) || (wayland != nullptr && *wayland);
     out.headless = headless || (!out.windowRequested && !hasDisplay);
+    if (!out.headless) {
+        // The window's drawing of a scene is not there yet: say so and play headless.
+        std::fprintf(stderr, "game: no window mode yet; playing headless\n");
+        out.headless = true;
+    }
     if (out.level < 0) out.level = out.headless ? 1 : 0;
     return std::nullopt;
 }
