@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "level/myenemctr.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/core/World.h"
 #include "platform/ui/Texture.h"
 #include "platform/ui/UIGraphic.h"
-
-class myenemctr;
 
 class ingamemanage final : public platform::Component {
     PLATFORM_COMPONENT(ingamemanage)

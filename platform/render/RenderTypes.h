@@ -65,7 +65,7 @@ struct ScreenRect {
 };
 
 /// How an image is partly drawn according to a fill amount.
-enum class FillMethod {
+enum class RectFill {
     None,        ///< the whole rectangle
     Horizontal,  ///< origin 0 = grows from the left edge, 1 = from the right edge
     Vertical,    ///< origin 0 = grows from the bottom edge, 1 = from the top edge
@@ -78,9 +78,9 @@ struct RectStyle {
     TextureId texture;             ///< none: a plain colour rectangle
     /// Part of the texture shown: (u0, v0, u1, v1) with v measured from the picture's top row.
     Vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
-    FillMethod fill = FillMethod::None;
+    RectFill fill = RectFill::None;
     float fillAmount = 1.0f;  ///< clamped to [0, 1]
-    int fillOrigin = 0;       ///< see FillMethod
+    int fillOrigin = 0;       ///< see RectFill
     bool fillClockwise = true;
     float rotationDegrees = 0.0f;  ///< about the pivot, counter-clockwise on screen
     Vec2 pivot{0.5f, 0.5f};        ///< in the rectangle's own size, (0, 0) its lower-left corner

@@ -87,30 +87,30 @@ void AppendRectTriangles(const ScreenRect& rect, const RectStyle& style, std::ve
     Color clamped = style.color;
     clamped.a = Clamp01(clamped.a);
     const RectFrame f{rect, style.uv, Color32::FromColor(clamped)};
-    const float amount = style.fill == FillMethod::None ? 1.0f : Clamp01(style.fillAmount);
+    const float amount = style.fill == RectFill::None ? 1.0f : Clamp01(style.fillAmount);
     if (!(amount > 0.0f)) return;
 
     const std::size_t first = out.size();
     const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
     switch (style.fill) {
-        case FillMethod::None:
+        case RectFill::None:
             f.Quad(x0, y0, x1, y1, out);
             break;
-        case FillMethod::Horizontal:
+        case RectFill::Horizontal:
             if (style.fillOrigin == 1) {
                 f.Quad(x1 - rect.width * amount, y0, x1, y1, out);
             } else {
                 f.Quad(x0, y0, x0 + rect.width * amount, y1, out);
             }
             break;
-        case FillMethod::Vertical:
+        case RectFill::Vertical:
             if (style.fillOrigin == 1) {
                 f.Quad(x0, y1 - rect.height * amount, x1, y1, out);
             } else {
                 f.Quad(x0, y0, x1, y0 + rect.height * amount, out);
             }
             break;
-        case FillMethod::Radial360:
+        case RectFill::Radial360:
             if (amount >= 1.0f) {
                 f.Quad(x0, y0, x1, y1, out);
             } else {

@@ -19,7 +19,7 @@ std::vector<ScreenVertex> Build(const ScreenRect& r, const RectStyle& s) {
 }
 
 struct FillCase {
-    FillMethod method;
+    RectFill method;
     int origin;
     bool clockwise;
     float amount;
@@ -28,7 +28,7 @@ struct FillCase {
 // The filled area found independently of the triangles: a grid of sample points tested against the rule
 // (inside the filled span for linear fills, inside the swept angle for radial ones).
 float ExpectedArea(const ScreenRect& r, const FillCase& c) {
-    if (c.method == FillMethod::None) return r.width * r.height;
+    if (c.method == RectFill::None) return r.width * r.height;
     const float amount = Clamp01(c.amount);
     constexpr int kSteps = 400;
     int inside = 0;
@@ -36,9 +36,9 @@ float ExpectedArea(const ScreenRect& r, const FillCase& c) {
         for (int i = 0; i < kSteps; ++i) {
             const float fx = (i + 0.5f) / kSteps, fy = (j + 0.5f) / kSteps;
             bool in = false;
-            if (c.method == FillMethod::Horizontal) in = c.origin == 1 ? fx > 1.0f - amount : fx < amount;
-            if (c.method == FillMethod::Vertical) in = c.origin == 1 ? fy > 1.0f - amount : fy < amount;
-            if (c.method == FillMethod::Radial360) {
+            if (c.method == RectFill::Horizontal) in = c.origin == 1 ? fx > 1.0f - amount : fx < amount;
+            if (c.method == RectFill::Vertical) in = c.origin == 1 ? fy > 1.0f - amount : fy < amount;
+            if (c.method == RectFill::Radial360) {
                 static constexpr float kStart[4] = {-90.0f, 0.0f, 90.0f, 180.0f};
                 const float angle = std::atan2((fy - 0.5f) * r.height, (fx - 0.5f) * r.width) * kRad2Deg;
                 float swept = c.clockwise ? kStart[c.origin] - angle : angle - kStart[c.origin];
@@ -87,13 +87,13 @@ TEST_P(FillAreaTest, CoversTheFilledShareOfTheRectangle) {
 std::vector<FillCase> AllFills() {
     std::vector<FillCase> cases;
     for (float amount : {-0.5f, 0.0f, 0.1f, 0.3f, 0.5f, 0.77f, 1.0f, 1.5f}) {
-        cases.push_back({FillMethod::None, 0, true, amount});  // no fill method: always whole
+        cases.push_back({RectFill::None, 0, true, amount});  // no fill method: always whole
         for (int origin : {0, 1}) {
-            cases.push_back({FillMethod::Horizontal, origin, true, amount});
-            cases.push_back({FillMethod::Vertical, origin, true, amount});
+            cases.push_back({RectFill::Horizontal, origin, true, amount});
+            cases.push_back({RectFill::Vertical, origin, true, amount});
         }
         for (int origin : {0, 1, 2, 3})
-            for (bool cw : {true, false}) cases.push_back({FillMethod::Radial360, origin, cw, amount});
+            for (bool cw : {true, false}) cases.push_back({RectFill::Radial360, origin, cw, amount});
     }
     return cases;
 }
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Fills, FillAreaTest, ::testing::ValuesIn(AllFills()));
 TEST(ScreenGeometry, RadialQuarterFromTopClockwiseIsTheUpperRightQuarter) {
     const ScreenRect rect{0, 0, 100, 50};
     RectStyle style;
-    style.fill = FillMethod::Radial360;
+    style.fill = RectFill::Radial360;
     style.fillOrigin = 2;
     style.fillAmount = 0.25f;
     const std::vector<ScreenVertex> v = Build(rect, style);
@@ -117,14 +117,14 @@ TEST(ScreenGeometry, RadialQuarterFromTopClockwiseIsTheUpperRightQuarter) {
 
 TEST(ScreenGeometry, TextureCoordinatesFollowThePartialFill) {
     RectStyle style;
-    style.fill = FillMethod::Horizontal;
+    style.fill = RectFill::Horizontal;
     style.fillAmount = 0.5f;
     style.uv = Vec4(0.0f, 0.0f, 1.0f, 1.0f);
     float maxU = 0.0f;
     for (const ScreenVertex& p : Build(ScreenRect{0, 0, 40, 10}, style)) maxU = std::max(maxU, p.uv.x);
     EXPECT_FLOAT_EQ(maxU, 0.5f) << "half the bar shows half the picture, not a squeezed whole";
     // The top of the rectangle takes the picture's top row (v = 0).
-    style.fill = FillMethod::None;
+    style.fill = RectFill::None;
     for (const ScreenVertex& p : Build(ScreenRect{0, 0, 40, 10}, style))
         EXPECT_FLOAT_EQ(p.uv.y, p.position.y > 5.0f ? 0.0f : 1.0f);
 }

@@ -50,7 +50,7 @@ TEST_F(ScreenTest, AlphaIsClampedAndBlends) {
 TEST_F(ScreenTest, FillsCoverTheFilledPartOnly) {
     struct Case {
         const char* name;
-        FillMethod method;
+        RectFill method;
         int origin;
         bool clockwise;
         // screen points (x, y) expected inside / outside the fill of amount 0.5 over the whole target
@@ -59,35 +59,35 @@ TEST_F(ScreenTest, FillsCoverTheFilledPartOnly) {
     const float w = kWidth, h = kHeight;
     const Case cases[] = {
         {"horizontal from left",
-         FillMethod::Horizontal,
+         RectFill::Horizontal,
          0,
          true,
          {w * 0.25f, h * 0.5f},
          {w * 0.75f, h * 0.5f}},
         {"horizontal from right",
-         FillMethod::Horizontal,
+         RectFill::Horizontal,
          1,
          true,
          {w * 0.75f, h * 0.5f},
          {w * 0.25f, h * 0.5f}},
-        {"vertical from bottom", FillMethod::Vertical, 0, true, {w * 0.5f, h * 0.25f}, {w * 0.5f, h * 0.75f}},
-        {"vertical from top", FillMethod::Vertical, 1, true, {w * 0.5f, h * 0.75f}, {w * 0.5f, h * 0.25f}},
+        {"vertical from bottom", RectFill::Vertical, 0, true, {w * 0.5f, h * 0.25f}, {w * 0.5f, h * 0.75f}},
+        {"vertical from top", RectFill::Vertical, 1, true, {w * 0.5f, h * 0.75f}, {w * 0.5f, h * 0.25f}},
         // Half a turn clockwise from the top covers the right half.
         {"radial from top clockwise",
-         FillMethod::Radial360,
+         RectFill::Radial360,
          2,
          true,
          {w * 0.8f, h * 0.5f},
          {w * 0.2f, h * 0.5f}},
         {"radial from top anticlockwise",
-         FillMethod::Radial360,
+         RectFill::Radial360,
          2,
          false,
          {w * 0.2f, h * 0.5f},
          {w * 0.8f, h * 0.5f}},
         // Half a turn clockwise from the bottom covers the left half.
         {"radial from bottom clockwise",
-         FillMethod::Radial360,
+         RectFill::Radial360,
          0,
          true,
          {w * 0.2f, h * 0.5f},

@@ -1,0 +1,181 @@
+#include "platform/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/World.h"
+#include "platform/display/Camera.h"
+#include "platform/display/Display.h"
+#include "platform/display/WorldSprite.h"
+#include "platform/navigation/NavAgent.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/RenderContext.h"
+#include "platform/render/RgbaImage.h"
+#include "platform/ui/Texture.h"
+#include "platform/ui/UICanvas.h"
+#include "platform/ui/UIGraphic.h"
+#include "platform/ui/UIRect.h"
+
+namespace platform {
+
+namespace {
+
+const Color kGround{0.55f, 0.55f, 0.5f, 1.0f};
+const Color kWall{0.82f, 0.8f, 0.74f, 1.0f};
+const Color kBody{0.25f, 0.45f, 0.9f, 1.0f};
+const Color kAgent{0.85f, 0.2f, 0.15f, 1.0f};
+const Color kTrigger{1.0f, 0.9f, 0.2f, 1.0f};
+
+Mat4 Translate(const Mat4& m, const Vec3& v) { return glm::translate(m, v); }
+Mat4 ScaleBy(const Mat4& m, const Vec3& v) { return glm::scale(m, v); }
+
+// A capsule along local x or z is a y capsule turned onto that axis.
+Mat4 CapsuleAxis(const Mat4& m, int direction) {
+    if (direction == 0) return m * glm::mat4_cast(AngleAxis(-90.0f, kVec3Forward));
+    if (direction == 2) return m * glm::mat4_cast(AngleAxis(90.0f, kVec3Right));
+    return m;
+}
+
+TextAlignH AlignH(TextAlignment a) {
+    switch (a) {
+        case TextAlignment::UpperCenter:
+        case TextAlignment::MiddleCenter:
+        case TextAlignment::LowerCenter: return TextAlignH::Center;
+        case TextAlignment::UpperRight:
+        case TextAlignment::MiddleRight:
+        case TextAlignment::LowerRight: return TextAlignH::Right;
+        default: return TextAlignH::Left;
+    }
+}
+
+TextAlignV AlignV(TextAlignment a) {
+    switch (a) {
+        case TextAlignment::MiddleLeft:
+        case TextAlignment::MiddleCenter:
+        case TextAlignment::MiddleRight: return TextAlignV::Middle;
+        case TextAlignment::LowerLeft:
+        case TextAlignment::LowerCenter:
+        case TextAlignment::LowerRight: return TextAlignV::Bottom;
+        default: return TextAlignV::Top;
+    }
+}
+
+}  // namespace
+
+TextureId SceneRenderer::TextureFor(const std::shared_ptr<const Texture>& texture) {
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return {};
+    auto it = textures_.find(texture.get());
+    if (it != textures_.end() && !it->second.first.expired()) return it->second.second;
+    // Pictures keep their bottom row first; the renderer wants the top row first.
+    RgbaImage image(texture->Width(), texture->Height());
+    const auto& px = texture->Pixels();
+    const std::size_t row = static_cast<std::size_t>(texture->Width()) * 4;
+    if (px.size() >= row * static_cast<std::size_t>(texture->Height())) {
+        for (int y = 0; y < texture->Height(); ++y)
+            std::copy_n(px.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)), row,
+                        image.pixels.begin() +
+                            static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(texture->Height() - 1 - y)));
+    }
+    TextureId id = renderer_.CreateTexture(image);
+    textures_[texture.get()] = {texture, id};
+    return id;
+}
+
+void SceneRenderer::Draw(World& world, const SceneDrawOptions& options) {
+    RenderContext& context = renderer_.Context();
+    const float aspect = context.Height() > 0 ? static_cast<float>(context.Width()) / context.Height() : 1.0f;
+    RenderCamera camera;
+    if (Camera* main = Camera::Main(world)) {
+        const Transform& t = main->GetTransform();
+        camera.view = RenderCamera::ViewFrom(t.Position(), t.Rotation());
+        camera.projection = RenderCamera::Perspective(main->fieldOfView, aspect, main->nearClipPlane, main->farClipPlane);
+    } else {
+        camera = RenderCamera::LookAt({0.0f, 40.0f, -30.0f}, {0.0f, 0.0f, 0.0f}, 60.0f, aspect, 0.3f, 500.0f);
+    }
+    renderer_.BeginFrame(camera, options.clearColor);
+    DrawWorld(world, options);
+    DrawScreen(world);
+    renderer_.EndFrame();
+}
+
+void SceneRenderer::DrawWorld(World& world, const SceneDrawOptions& options) {
+    for (BoxCollider* box : world.FindAll<BoxCollider>()) {
+        if (!box->IsActiveAndEnabled()) continue;
+        const Mat4 m = ScaleBy(Translate(box->GetTransform().LocalToWorldMatrix(), box->center), box->size);
+        if (box->isTrigger) {
+            if (options.triggers) renderer_.DrawWireBox(m, kTrigger);
+            continue;
+        }
+        // Low, wide boxes are ground; the rest are walls and props.
+        const bool ground = box->size.y < 0.5f && box->size.x > 4.0f;
+        renderer_.DrawBox(m, ground ? kGround : kWall);
+    }
+    for (SphereCollider* s : world.FindAll<SphereCollider>()) {
+        if (!s->IsActiveAndEnabled()) continue;
+        const Mat4 m = ScaleBy(Translate(s->GetTransform().LocalToWorldMatrix(), s->center), Vec3(s->radius * 2.0f));
+        if (s->isTrigger) {
+            if (options.triggers) renderer_.DrawWireSphere(m, kTrigger);
+            continue;
+        }
+        renderer_.DrawSphere(m, kBody);
+    }
+    for (CapsuleCollider* c : world.FindAll<CapsuleCollider>()) {
+        if (!c->IsActiveAndEnabled()) continue;
+        const Mat4 m = CapsuleAxis(Translate(c->GetTransform().LocalToWorldMatrix(), c->center), c->direction);
+        if (c->isTrigger) {
+            if (options.triggers) renderer_.DrawWireCapsule(m, c->radius, c->height, kTrigger);
+            continue;
+        }
+        renderer_.DrawCapsule(m, c->radius, std::max(c->height, 2.0f * c->radius), kBody);
+    }
+    // Agents (chasers, soldiers): a body standing on the mesh.
+    for (NavAgent* agent : world.FindAll<NavAgent>()) {
+        if (!agent->IsActiveAndEnabled()) continue;
+        Vec3 feet = agent->GetTransform().Position() - Vec3(0.0f, agent->baseOffset, 0.0f);
+        Mat4 m = glm::translate(Mat4(1.0f), feet + Vec3(0.0f, agent->height * 0.5f, 0.0f)) *
+                 glm::mat4_cast(agent->GetTransform().Rotation());
+        renderer_.DrawCapsule(m, agent->radius, std::max(agent->height, 2.0f * agent->radius), kAgent);
+    }
+    for (WorldSprite* s : world.FindAll<WorldSprite>()) {
+        if (!s->IsActiveAndEnabled() || !s->sprite) continue;
+        TextureId id = TextureFor(s->sprite->GetTexture());
+        if (!id.Valid()) continue;
+        renderer_.DrawSprite(s->GetTransform().Position(), s->size, id, s->color);
+    }
+}
+
+void SceneRenderer::DrawScreen(World& world) {
+    RenderContext& context = renderer_.Context();
+    Display& display = world.GetSystem<Display>();
+    const float sx = display.Width() > 0 ? static_cast<float>(context.Width()) / display.Width() : 1.0f;
+    const float sy = display.Height() > 0 ? static_cast<float>(context.Height()) / display.Height() : 1.0f;
+    auto rectOf = [&](const UIRect& r) {
+        auto c = r.WorldCorners();  // lower-left, upper-left, upper-right, lower-right, in screen pixels
+        return ScreenRect{c[0].x * sx, c[0].y * sy, (c[2].x - c[0].x) * sx, (c[2].y - c[0].y) * sy};
+    };
+    auto onOverlay = [](const Component& c) {
+        UICanvas* canvas = c.Owner().GetComponentInParent<UICanvas>();
+        return canvas != nullptr && canvas->renderMode == CanvasRenderMode::ScreenOverlay;
+    };
+    // Images first, then texts over them; both in creation order.
+    for (UIImage* image : world.FindAll<UIImage>()) {
+        if (!image->IsActiveAndEnabled() || !onOverlay(*image)) continue;
+        RectStyle style;
+        style.color = image->DrawColor();
+        if (image->sprite) style.texture = TextureFor(image->sprite->GetTexture());
+        renderer_.DrawRect(rectOf(image->Rect()), style);
+    }
+    for (UIText* text : world.FindAll<UIText>()) {
+        if (!text->IsActiveAndEnabled() || !onOverlay(*text) || text->Text().empty()) continue;
+        TextStyle style;
+        style.size = std::clamp(static_cast<float>(text->fontSize) * sy, 1.0f, 256.0f);
+        style.color = text->DrawColor();
+        style.alignH = AlignH(text->alignment);
+        style.alignV = AlignV(text->alignment);
+        renderer_.DrawText(text->Text(), rectOf(text->Rect()), style);
+    }
+}
+
+}  // namespace platform

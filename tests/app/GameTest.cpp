@@ -1,0 +1,91 @@
+// The shipped content and the program's pieces: the content is clean, a run is deterministic, and a
+// screenshot shows the level.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "app/ContentCheck.h"
+#include "app/GameTypes.h"
+#include "app/Screenshot.h"
+#include "level/ingamemanage.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/core/WorldHash.h"
+#include "platform/render/RgbaImage.h"
+#include "tests/support/WorldFixture.h"
+
+using namespace platform;
+
+// The screenshot draws through the software GL driver, whose worker threads can crash the leak checker's
+// stop-the-world tracer at exit; address and undefined-behaviour checks stay on.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+std::unique_ptr<World> Level(int index, std::uint64_t seed) {
+    RegisterGameTypes();
+    WorldSettings s;
+    s.seed = seed;
+    s.contentRoot = testing_support::ContentDir();
+    auto world = std::make_unique<World>(s);
+    EXPECT_TRUE(world->LoadSceneNow(index));
+    return world;
+}
+
+TEST(ShippedContent, HasNoFaults) {
+    RegisterGameTypes();
+    std::FILE* sink = std::tmpfile();
+    LogCapture quiet;
+    EXPECT_EQ(CheckContent(testing_support::ContentDir(), sink), 0) << quiet.Dump();
+    std::fclose(sink);
+}
+
+TEST(ShippedContent, LevelsHoldTheirRulesAndChasers) {
+    for (int level : {1, 2}) {
+        LogCapture quiet;
+        auto world = Level(level, 1);
+        world->Tick(1.0f / 60.0f);
+        ingamemanage* rules = world->FindFirst<ingamemanage>();
+        ASSERT_NE(rules, nullptr) << level;
+        EXPECT_EQ(rules->enemnumber, 12) << level;
+        EXPECT_NEAR(rules->mtime, 75.0f, 0.1f) << level;
+        EXPECT_NE(world->FindWithTag("Player"), nullptr) << level;
+        EXPECT_NE(world->FindByName("myscreen"), nullptr) << level;
+    }
+}
+
+TEST(Run, SameSeedSameStateTwice) {
+    LogCapture quiet;
+    auto a = Level(1, 9);
+    auto b = Level(1, 9);
+    for (int i = 0; i < 600; ++i) {
+        a->Tick(1.0f / 60.0f);
+        b->Tick(1.0f / 60.0f);
+    }
+    EXPECT_EQ(HashWorldHex(*a), HashWorldHex(*b));
+}
+
+TEST(Screenshot, ShowsTheLevelNotABlankPicture) {
+    LogCapture quiet;
+    auto world = Level(1, 3);
+    for (int i = 0; i < 30; ++i) world->Tick(1.0f / 60.0f);
+    const auto path = std::filesystem::temp_directory_path() / ("level1-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(SaveScreenshot(*world, path.string(), 320, 180)) << quiet.Dump();
+    std::optional<RgbaImage> loaded = RgbaImage::LoadPng(path.string());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded);
+    const RgbaImage& image = *loaded;
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 180);
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4)
+        colours.insert(image.pixels[i] << 16 | image.pixels[i + 1] << 8 | image.pixels[i + 2]);
+    EXPECT_GT(colours.size(), 20u) << "a level, not a single colour";
+    const Color32 centre = image.At(160, 90);
+    EXPECT_FALSE(centre.r < 130 && centre.b > 180) << "the middle shows the maze, not the sky";
+}
+
+}  // namespace
