@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     // Measure once more by hand for the summary line, so it is the same figure on every run.
     class Reporter : public benchmark::ConsoleReporter {
     public:
+        Reporter() : ConsoleReporter(OO_Tabular) {}
         void ReportRuns(const std::vector<Run>& runs) override {
             for (const auto& r : runs) {
                 auto it = r.counters.find("ns_per_component");

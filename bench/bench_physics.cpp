@@ -487,6 +487,7 @@ BENCHMARK(BM_MoverFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3)->MinTime
 /// Keeps the per-repetition figures so the summary gives medians of this run.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    MedianReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
             if (r.run_type != Run::RT_Iteration) continue;

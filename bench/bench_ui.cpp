@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     class Reporter : public benchmark::ConsoleReporter {
     public:
+        Reporter() : ConsoleReporter(OO_Tabular) {}
         void ReportRuns(const std::vector<Run>& runs) override {
             for (const auto& r : runs)
                 for (const char* name : {"layout_pass", "hit_test", "frame"})
