@@ -145,7 +145,7 @@ std::unique_ptr<World> BuildLevel(int chasers) {
         auto* chaser = o->AddComponent<myenemctr>();
         chaser->pos = points;
         chaser->VisionConeResolution = 120;
-        chaser->VisionRange = 20.0f;
+        chaser->VisionRange = 11.0f;  // as the shipped chasers: within the 12 m give-up distance
         chaser->VisionAngle = 1.6f;
         chaser->VisionObstructingLayer = LayerMask(1u << 8);
         chaser->follospeed = 4.0f;

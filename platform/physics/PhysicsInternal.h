@@ -43,6 +43,7 @@ struct Proxy {
     // Ray scene
     bool rayStatic = false;  ///< in the static Embree scenes as triangles
     unsigned staticGeometry[3] = {RTC_INVALID_GEOMETRY_ID, RTC_INVALID_GEOMETRY_ID, RTC_INVALID_GEOMETRY_ID};
+    int staticLayer = 0;  ///< the layer the static geometries were attached under
     std::vector<Vec3> rayTriangles;  ///< world triangles of the static geometry
     int dynamicIndex = -1;  ///< primitive index in the dynamic Embree geometry
 
@@ -130,6 +131,13 @@ struct PhysicsWorld::Impl {
     RTCScene staticScenes[3] = {nullptr, nullptr, nullptr};
     std::unordered_map<unsigned, Proxy*> staticByGeometry[3];
     int staticCount[3] = {0, 0, 0};
+    /// Static geometries per scene and layer, and the layers present: a ray whose mask shares none of a
+    /// scene's layers skips that scene (its traversal would reject every box anyway).
+    int staticLayerCount[3][32] = {};
+    std::uint32_t staticLayers[3] = {0, 0, 0};
+    bool StaticSceneMayHit(int scene, std::uint32_t mask) const {
+        return staticCount[scene] > 0 && (staticLayers[scene] & mask) != 0;
+    }
     bool staticDirty[3] = {false, false, false};
     RTCScene dynamicScene = nullptr;
     unsigned dynamicGeometry = RTC_INVALID_GEOMETRY_ID;

@@ -285,7 +285,7 @@ bool PhysicsWorld::Impl::RayNearest(const Vec3& origin, const Vec3& dir, float m
     proxy = nullptr;
     const int boxes = excludeUnder != nullptr || InsideStaticBox(origin) ? kFilteredBoxes : kFastBoxes;
     for (int k : {boxes, static_cast<int>(kFilteredOther)}) {
-        if (staticCount[k] == 0) continue;
+        if (!StaticSceneMayHit(k, mask)) continue;
         rtcIntersect1(staticScenes[k], &ctx.base, &rh);
         TakeStaticHit(*this, k, rh, origin, proxy, hit);
     }
@@ -303,7 +303,7 @@ void PhysicsWorld::Impl::RayAll(const Vec3& origin, const Vec3& dir, float maxDi
     InitContext(ctx, this, mask, ignoreTriggers, nullptr, &out);
     RTCRayHit rh;
     for (int k : {static_cast<int>(kFilteredBoxes), static_cast<int>(kFilteredOther)}) {
-        if (staticCount[k] == 0) continue;
+        if (!StaticSceneMayHit(k, mask)) continue;
         InitRay(rh.ray, origin, dir, maxDistance, mask);
         rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
         rtcIntersect1(staticScenes[k], &ctx.base, &rh);
@@ -389,7 +389,7 @@ int PhysicsWorld::RaycastBatch(std::span<const RayQuery> rays, std::span<Raycast
         for (std::size_t i = 0; i < n; ++i)
             if (TakeStaticHit(m, scene, rh[i], rays[i].origin, p, h)) hits[i] = m.MakeHit(*p, h);
     };
-    if (m.staticCount[Impl::kFastBoxes] > 0) {
+    if (m.StaticSceneMayHit(Impl::kFastBoxes, mask.value)) {
         auto run = [&] {
             rtcIntersect1M(m.staticScenes[Impl::kFastBoxes], &ctx.base, rh.data(), count, sizeof(RTCRayHit));
         };
@@ -399,13 +399,13 @@ int PhysicsWorld::RaycastBatch(std::span<const RayQuery> rays, std::span<Raycast
             run();
         take(Impl::kFastBoxes);
     }
-    if (insideCount > 0 && m.staticCount[Impl::kFilteredBoxes] > 0) {
+    if (insideCount > 0 && m.StaticSceneMayHit(Impl::kFilteredBoxes, mask.value)) {
         PassFor(rh, inside, 1, [&] {
             rtcIntersect1M(m.staticScenes[Impl::kFilteredBoxes], &ctx.base, rh.data(), count, sizeof(RTCRayHit));
         });
         take(Impl::kFilteredBoxes);
     }
-    if (m.staticCount[Impl::kFilteredOther] > 0) {
+    if (m.StaticSceneMayHit(Impl::kFilteredOther, mask.value)) {
         rtcIntersect1M(m.staticScenes[Impl::kFilteredOther], &ctx.base, rh.data(), count, sizeof(RTCRayHit));
         take(Impl::kFilteredOther);
     }
@@ -440,19 +440,19 @@ int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std:
     RayContext ctx;
     InitContext(ctx, &m, mask.value, triggers == QueryTriggers::Ignore, nullptr, nullptr, true);
     const auto count = static_cast<unsigned>(n);
-    if (m.staticCount[Impl::kFastBoxes] > 0) {
+    if (m.StaticSceneMayHit(Impl::kFastBoxes, mask.value)) {
         auto run = [&] { rtcOccluded1M(m.staticScenes[Impl::kFastBoxes], &ctx.base, rs.data(), count, sizeof(RTCRay)); };
         if (insideCount > 0)
             PassFor(rs, inside, 0, run);
         else
             run();
     }
-    if (insideCount > 0 && m.staticCount[Impl::kFilteredBoxes] > 0) {
+    if (insideCount > 0 && m.StaticSceneMayHit(Impl::kFilteredBoxes, mask.value)) {
         PassFor(rs, inside, 1, [&] {
             rtcOccluded1M(m.staticScenes[Impl::kFilteredBoxes], &ctx.base, rs.data(), count, sizeof(RTCRay));
         });
     }
-    if (m.staticCount[Impl::kFilteredOther] > 0)
+    if (m.StaticSceneMayHit(Impl::kFilteredOther, mask.value))
         rtcOccluded1M(m.staticScenes[Impl::kFilteredOther], &ctx.base, rs.data(), count, sizeof(RTCRay));
     if (!m.dynamicList.empty()) {
         // Only the rays still open go on to the moving shapes.

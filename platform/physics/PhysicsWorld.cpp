@@ -283,6 +283,7 @@ void PhysicsWorld::Impl::SetRayStatic(Proxy& p, bool on) {
             p.staticGeometry[k] = RTC_INVALID_GEOMETRY_ID;
             staticDirty[k] = true;
             --staticCount[k];
+            if (--staticLayerCount[k][p.staticLayer] == 0) staticLayers[k] &= ~(1u << p.staticLayer);
         }
         p.rayStatic = false;
         p.rayTriangles.clear();
@@ -299,6 +300,7 @@ void PhysicsWorld::Impl::SetRayStatic(Proxy& p, bool on) {
         for (int i = 0; i < static_cast<int>(verts.size()); ++i) idx.push_back(i);
     }
     if (idx.empty()) return;
+    p.staticLayer = p.layer & 31;
     p.rayTriangles.clear();
     for (int i : idx) p.rayTriangles.push_back(verts[i]);
     auto attach = [&](int k, bool filtered) {
@@ -325,6 +327,8 @@ void PhysicsWorld::Impl::SetRayStatic(Proxy& p, bool on) {
         staticByGeometry[k][p.staticGeometry[k]] = &p;
         staticDirty[k] = true;
         ++staticCount[k];
+        ++staticLayerCount[k][p.staticLayer];
+        staticLayers[k] |= 1u << p.staticLayer;
     };
     if (p.shape.kind == ColliderShape::Box && !p.trigger) {
         attach(kFastBoxes, false);
