@@ -365,3 +365,41 @@ TEST_F(QueryTest, BadInputIsRefusedWithALogLineAndGivesNoHit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rays whose mask shares no layer with the level's static boxes skip them wholesale; the answers must not
+// change: a body behind the walls is still found, and a wall moved into the mask's layer is hit again.
+class MaskedStaticTest : public testing_support::WorldFixture {};
+
+TEST_F(MaskedStaticTest, RaysPastWallsOfOtherLayersStillFindTheirTargets) {
+    PhysicsWorld& physics = W().GetSystem<PhysicsWorld>();
+    BoxCollider* wall = AddBox(W(), {0, 1, 3}, {4, 2, 0.2f}, {0, 0, 0}, kLayerA, false);
+    AddBox(W(), {0, 1, 6}, {4, 2, 0.2f}, {0, 0, 0}, kLayerA, false);
+    SphereCollider* target = AddSphere(W(), {0, 1, 9}, 0.5f, kLayerB, false);
+    target->Owner().AddComponent<RigidBody>()->isKinematic = true;
+    W().Tick(0.02f);
+
+    std::vector<RayQuery> rays(3, RayQuery{{0, 1, 0}, {0, 0, 1}, 20.0f});
+    std::vector<RaycastHit> hits(3);
+    std::vector<std::uint8_t> any(3);
+    const LayerMask onlyB(1u << kLayerB);
+    EXPECT_EQ(physics.RaycastBatch(rays, hits, onlyB), 3);
+    EXPECT_EQ(hits[0].collider, target);
+    EXPECT_NEAR(hits[0].distance, 8.5f, 1e-4f);
+    EXPECT_EQ(physics.RaycastBatchAny(rays, any, onlyB), 3);
+    RaycastHit single;
+    ASSERT_TRUE(physics.Raycast({0, 1, 0}, {0, 0, 1}, single, 20.0f, onlyB));
+    EXPECT_EQ(single.collider, target);
+
+    // The first wall joins layer B: from the next physics step on it blocks the way.
+    wall->Owner().SetLayer(kLayerB);
+    wall->ShapeChanged();
+    W().Tick(0.02f);
+    ASSERT_TRUE(physics.Raycast({0, 1, 0}, {0, 0, 1}, single, 20.0f, onlyB));
+    EXPECT_EQ(single.collider, wall);
+    EXPECT_EQ(physics.RaycastBatch(rays, hits, onlyB), 3);
+    EXPECT_EQ(hits[1].collider, wall);
+}
+
+}  // namespace
