@@ -12,6 +12,7 @@
 #include "character/Controller.h"
 #include "level/ingamemanage.h"
 #include "level/myenemctr.h"
+#include "bench/MazeWalls.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -32,57 +33,8 @@ namespace {
 constexpr int kCells = 40;
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct Box {
-    Vec3 center, half;
-};
-
-// A seeded depth-first maze with one wall in eight opened, thin walls on the cell edges.
-std::vector<Box> MazeWalls() {
-    std::mt19937 rng(7);
-    std::vector<std::vector<bool>> east(kCells, std::vector<bool>(kCells, true));
-    std::vector<std::vector<bool>> north(kCells, std::vector<bool>(kCells, true));
-    std::vector<std::vector<bool>> seen(kCells, std::vector<bool>(kCells, false));
-    std::vector<std::pair<int, int>> stack{{0, 0}};
-    seen[0][0] = true;
-    while (!stack.empty()) {
-        auto [x, z] = stack.back();
-        std::pair<int, int> options[4];
-        int n = 0;
-        const int dx[4] = {1, -1, 0, 0}, dz[4] = {0, 0, 1, -1};
-        for (int d = 0; d < 4; ++d) {
-            const int nx = x + dx[d], nz = z + dz[d];
-            if (nx >= 0 && nz >= 0 && nx < kCells && nz < kCells && !seen[nx][nz]) options[n++] = {nx, nz};
-        }
-        if (n == 0) {
-            stack.pop_back();
-            continue;
-        }
-        auto [nx, nz] = options[rng() % static_cast<unsigned>(n)];
-        if (nx != x)
-            east[std::min(x, nx)][z] = false;
-        else
-            north[x][std::min(z, nz)] = false;
-        seen[nx][nz] = true;
-        stack.emplace_back(nx, nz);
-    }
-    for (int x = 0; x < kCells; ++x)
-        for (int z = 0; z < kCells; ++z) {
-            if (rng() % 8 == 0) east[x][z] = false;
-            if (rng() % 8 == 0) north[x][z] = false;
-        }
-    std::vector<Box> walls;
-    const float t = 0.05f, h = 1.0f;
-    for (int x = 0; x < kCells; ++x)
-        for (int z = 0; z < kCells; ++z) {
-            if (east[x][z] && x + 1 < kCells) walls.push_back({Vec3(x + 1.0f, h, z + 0.5f), Vec3(t, h, 0.5f + t)});
-            if (north[x][z] && z + 1 < kCells) walls.push_back({Vec3(x + 0.5f, h, z + 1.0f), Vec3(0.5f + t, h, t)});
-        }
-    walls.push_back({Vec3(-t, h, kCells * 0.5f), Vec3(t, h, kCells * 0.5f)});
-    walls.push_back({Vec3(kCells + t, h, kCells * 0.5f), Vec3(t, h, kCells * 0.5f)});
-    walls.push_back({Vec3(kCells * 0.5f, h, -t), Vec3(kCells * 0.5f, h, t)});
-    walls.push_back({Vec3(kCells * 0.5f, h, kCells + t), Vec3(kCells * 0.5f, h, t)});
-    return walls;
-}
+using bench::Box;
+using bench::MazeWalls;
 
 Vec3 Cell(int x, int z) { return {x + 0.5f, 0.0f, z + 0.5f}; }
 
@@ -94,7 +46,7 @@ std::unique_ptr<World> BuildLevel(int chasers) {
     SceneObject* floor = w.CreateObject("Floor");
     floor->GetTransform().SetPosition({kCells * 0.5f, -0.1f, kCells * 0.5f});
     floor->AddComponent<BoxCollider>()->size = Vec3(kCells, 0.2f, kCells);
-    for (const Box& b : MazeWalls()) {
+    for (const Box& b : MazeWalls(kCells)) {
         SceneObject* wall = w.CreateObject("Wall");
         wall->GetTransform().SetPosition(b.center);
         wall->AddComponent<BoxCollider>()->size = b.half * 2.0f;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/MazeWalls.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -37,67 +38,11 @@ constexpr int kAgents = 50;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kTargetSpeed = 3.0f;  // m/s, a running player
 
-struct Box {
-    Vec3 center, half;
-};
-
-// ---- The maze: a seeded depth-first maze with a few extra openings, thin walls ----
+using bench::Box;
 
 struct Maze {
-    std::vector<Box> walls;
+    std::vector<Box> walls = bench::MazeWalls(kCells);
     Box floor{Vec3(kCells * 0.5f, -0.25f, kCells * 0.5f), Vec3(kCells * 0.5f, 0.25f, kCells * 0.5f)};
-
-    Maze() {
-        std::mt19937 rng(7);
-        // east[x][z]: wall between (x, z) and (x + 1, z); north[x][z]: between (x, z) and (x, z + 1)
-        std::vector<std::vector<bool>> east(kCells, std::vector<bool>(kCells, true));
-        std::vector<std::vector<bool>> north(kCells, std::vector<bool>(kCells, true));
-        std::vector<std::vector<bool>> seen(kCells, std::vector<bool>(kCells, false));
-        std::vector<std::pair<int, int>> stack{{0, 0}};
-        seen[0][0] = true;
-        while (!stack.empty()) {
-            auto [x, z] = stack.back();
-            int options[4][2];
-            int n = 0;
-            const int dx[4] = {1, -1, 0, 0}, dz[4] = {0, 0, 1, -1};
-            for (int d = 0; d < 4; ++d) {
-                const int nx = x + dx[d], nz = z + dz[d];
-                if (nx >= 0 && nz >= 0 && nx < kCells && nz < kCells && !seen[nx][nz]) {
-                    options[n][0] = nx;
-                    options[n][1] = nz;
-                    ++n;
-                }
-            }
-            if (n == 0) {
-                stack.pop_back();
-                continue;
-            }
-            const int pick = static_cast<int>(rng() % static_cast<unsigned>(n));
-            const int nx = options[pick][0], nz = options[pick][1];
-            if (nx != x) east[std::min(x, nx)][z] = false;
-            else north[x][std::min(z, nz)] = false;
-            seen[nx][nz] = true;
-            stack.emplace_back(nx, nz);
-        }
-        // Open one wall in eight, so there are loops and several ways round.
-        for (int x = 0; x < kCells; ++x)
-            for (int z = 0; z < kCells; ++z) {
-                if (rng() % 8 == 0) east[x][z] = false;
-                if (rng() % 8 == 0) north[x][z] = false;
-            }
-        const float t = 0.05f, h = 1.0f;
-        for (int x = 0; x < kCells; ++x)
-            for (int z = 0; z < kCells; ++z) {
-                if (east[x][z] && x + 1 < kCells)
-                    walls.push_back({Vec3(x + 1.0f, h, z + 0.5f), Vec3(t, h, 0.5f + t)});
-                if (north[x][z] && z + 1 < kCells)
-                    walls.push_back({Vec3(x + 0.5f, h, z + 1.0f), Vec3(0.5f + t, h, t)});
-            }
-        walls.push_back({Vec3(-t, h, kCells * 0.5f), Vec3(t, h, kCells * 0.5f)});
-        walls.push_back({Vec3(kCells + t, h, kCells * 0.5f), Vec3(t, h, kCells * 0.5f)});
-        walls.push_back({Vec3(kCells * 0.5f, h, -t), Vec3(kCells * 0.5f, h, t)});
-        walls.push_back({Vec3(kCells * 0.5f, h, kCells + t), Vec3(kCells * 0.5f, h, t)});
-    }
 };
 
 void AppendBox(const Box& b, std::vector<float>& verts, std::vector<int>& tris) {
