@@ -10,6 +10,7 @@
 #include "app/GameOptions.h"
 #include "app/GameTypes.h"
 #include "app/HeadlessRun.h"
+#include "app/InputRecording.h"
 #include "app/Screenshot.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -44,11 +45,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "game: could not load the scene at build index %d\n", options.level);
         return 1;
     }
+    if (!PrepareInput(world, options.replay, options.record)) return 1;
     if (!options.screenshot.empty()) {
         for (int f = 0; f < options.frames; ++f) world.Tick(1.0f / 60.0f);
         if (!SaveScreenshot(world, options.screenshot)) return 1;
         std::printf("screenshot: %s after %d frames\n", options.screenshot.c_str(), options.frames);
         return 0;
     }
-    return RunHeadless(world, options, stdout);
+    const int code = RunHeadless(world, options, stdout);
+    if (!FinishRecording(world, options.record)) return 1;
+    return code;
 }

@@ -5,15 +5,19 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <set>
 
 #include "app/ContentCheck.h"
 #include "app/GameTypes.h"
+#include "app/InputRecording.h"
 #include "app/Screenshot.h"
 #include "level/ingamemanage.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/core/WorldHash.h"
+#include "platform/input/InputScript.h"
 #include "platform/render/RgbaImage.h"
 #include "tests/support/WorldFixture.h"
 
@@ -86,6 +90,57 @@ TEST(Screenshot, ShowsTheLevelNotABlankPicture) {
     EXPECT_GT(colours.size(), 20u) << "a level, not a single colour";
     const Color32 centre = image.At(160, 90);
     EXPECT_FALSE(centre.r < 130 && centre.b > 180) << "the middle shows the maze, not the sky";
+}
+
+}  // namespace
+
+namespace {
+
+// A recorded run replays to the same input and the same state.
+TEST(Recording, AReplayGivesTheRecordedInputAndTheSameState) {
+    LogCapture quiet;
+    const auto dir = std::filesystem::temp_directory_path() / ("record-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string scriptFile = (dir / "played.json").string();
+    const std::string recordA = (dir / "a.json").string(), recordB = (dir / "b.json").string();
+
+    // What a player did: a keyboard appears, W is held for half a second.
+    InputScript played;
+    played.AddStandardDevices(1);
+    played.Add(10, InputEvent::KeyChange(InputScript::kKeyboard, Key::W, true));
+    played.Add(40, InputEvent::KeyChange(InputScript::kKeyboard, Key::W, false));
+    {
+        std::ofstream out(scriptFile);
+        out << played.ToJsonText();
+    }
+    auto run = [&](const std::string& replay, const std::string& record) {
+        auto world = Level(1, 5);
+        EXPECT_TRUE(PrepareInput(*world, replay, record));
+        for (int i = 0; i < 90; ++i) world->Tick(1.0f / 60.0f);
+        EXPECT_TRUE(FinishRecording(*world, record));
+        return HashWorldHex(*world);
+    };
+    const std::string first = run(scriptFile, recordA);
+    const std::string second = run(recordA, recordB);
+    EXPECT_EQ(first, second);
+    auto read = [](const std::string& f) {
+        std::ifstream in(f);
+        std::stringstream s;
+        s << in.rdbuf();
+        return InputScript::FromJsonText(s.str(), f);
+    };
+    auto a = read(recordA), b = read(recordB);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Events(), b->Events()) << "recording a replay gives the same script";
+    bool sawW = false;
+    for (const auto& e : a->Events()) sawW |= e.event.type == InputEventType::Key && e.event.code == static_cast<int>(Key::W);
+    EXPECT_TRUE(sawW);
+
+    auto world = Level(1, 5);
+    std::ofstream(dir / "bad.json") << "{ not a script";
+    EXPECT_FALSE(PrepareInput(*world, (dir / "bad.json").string(), ""));
+    EXPECT_FALSE(PrepareInput(*world, (dir / "missing.json").string(), ""));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
