@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/CounterReporter.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -166,7 +168,6 @@ struct Scene {
     }
 };
 
-double g_nsPerCharacter = 0.0;
 
 void BM_AnimationFrame(benchmark::State& state) {
     Scene scene;
@@ -192,20 +193,10 @@ double AllocationsPerFrame() {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    class Reporter : public benchmark::ConsoleReporter {
-    public:
-        Reporter() : ConsoleReporter(OO_Tabular) {}
-        void ReportRuns(const std::vector<Run>& runs) override {
-            for (const auto& r : runs) {
-                auto it = r.counters.find("ns_per_character");
-                if (it != r.counters.end()) g_nsPerCharacter = it->second.value * 1e9;
-            }
-            ConsoleReporter::ReportRuns(runs);
-        }
-    } reporter;
+    bench::CounterReporter reporter("ns_per_character");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     double allocations = AllocationsPerFrame();
-    std::printf("animation: ns_per_character=%.0f allocations_per_frame=%g\n", g_nsPerCharacter, allocations);
+    std::printf("animation: ns_per_character=%.0f allocations_per_frame=%g\n", reporter.Value() * 1e9, allocations);
     return 0;
 }

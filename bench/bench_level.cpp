@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 
 #include "character/Controller.h"
 #include "level/ingamemanage.h"
 #include "level/myenemctr.h"
+#include "bench/CounterReporter.h"
 #include "bench/MazeWalls.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Layers.h"
@@ -108,8 +108,6 @@ std::unique_ptr<World> BuildLevel(int chasers) {
     return world;
 }
 
-std::map<int, double> g_nsPerChaser;
-
 void BM_LevelFrame(benchmark::State& state) {
     const int chasers = static_cast<int>(state.range(0));
     Log::SetMinimumLevel(LogLevel::Error);
@@ -132,23 +130,11 @@ std::string FixedRunHash(int chasers) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    class Reporter : public benchmark::ConsoleReporter {
-    public:
-        Reporter() : ConsoleReporter(OO_Tabular) {}
-        void ReportRuns(const std::vector<Run>& runs) override {
-            for (const auto& r : runs) {
-                auto it = r.counters.find("ns_per_chaser");
-                // The run's argument is its chaser count ("12", "50", "200").
-                if (it != r.counters.end() && !r.run_name.args.empty())
-                    g_nsPerChaser[std::stoi(r.run_name.args)] = it->second.value * 1e9;
-            }
-            ConsoleReporter::ReportRuns(runs);
-        }
-    } reporter;
+    bench::CounterReporter reporter("ns_per_chaser");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     for (int n : {12, 50, 200}) std::printf("state hash after 300 frames, %d chasers: %s\n", n, FixedRunHash(n).c_str());
-    std::printf("chasers: ns_per_chaser_12=%.0f ns_per_chaser_50=%.0f ns_per_chaser_200=%.0f\n", g_nsPerChaser[12],
-                g_nsPerChaser[50], g_nsPerChaser[200]);
+    std::printf("chasers: ns_per_chaser_12=%.0f ns_per_chaser_50=%.0f ns_per_chaser_200=%.0f\n",
+                reporter.Value("12") * 1e9, reporter.Value("50") * 1e9, reporter.Value("200") * 1e9);
     return 0;
 }
