@@ -272,8 +272,11 @@ class Controller : public platform::Component {
     /// The health part of the set-up: healthPercent = health, and the damage-sound counter primed with
     /// playDamageSoundsDelay so that the first hit sounds. Called by the set-up on every enabling.
     void InitializeHealth();
+    /// Takes the object's inventory.
+    void OnCreate() override;
     /// The first frame: the body-part set-up, then the parts of the character's set-up that exist so far
-    /// (the damage sounds' audio source, the health records and display, the "Player" tag).
+    /// (the damage sounds' audio source, the health records and display, the game manager and the UI root,
+    /// the bindings, the "Player" tag).
     void OnStart() override;
     /// True once the death has run.
     bool IsDead() const { return dead_; }

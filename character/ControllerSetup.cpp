@@ -1,18 +1,47 @@
 // The character's set-up at its first frame.
 
 #include "character/Controller.h"
+#include "input/InputHelper.h"
+#include "inventory/InventoryManager.h"
+#include "level/GameManager.h"
 #include "platform/audio/SoundSource.h"
+#include "platform/input/InputSystem.h"
+#include "ui/UIManager.h"
 
 using namespace platform;
 
+void Controller::OnCreate() {
+    if (!inventoryManager) inventoryManager = Handle<::InventoryManager>(Owner().GetComponent<::InventoryManager>());
+}
+
 void Controller::OnStart() {
+    World& world = GetWorld();
     // The body-part colliders come first, before the rest of the set-up reads them.
     Helper::ManageBodyColliders(BodyParts, *this);
     if (firstSceneStart) {
+        if (!projectSettings) projectSettings = ProjectSettings::LoadAsset(world.GetAssets(), "Input");
         if (!damageSounds.empty() && !audioSource) audioSource = Handle<SoundSource>(Owner().GetOrAddComponent<SoundSource>());
         InitializeHealth();
+        if (::GameManager* manager = world.FindFirst<::GameManager>()) {
+            gameManager = Handle<::GameManager>(manager);
+            UIManager = manager->currentUIManager;
+        } else {
+            // Without a game manager the character is the one under control and sets the UI up itself.
+            ActiveCharacter = true;
+            ::UIManager* ui = world.FindFirst<::UIManager>();
+            if (ui == nullptr)
+                if (SceneObject* tpl = world.Template("UI Manager"))
+                    if (SceneObject* copy = world.Instantiate(*tpl)) ui = copy->GetComponent<::UIManager>();
+            UIManager = Handle<::UIManager>(ui);
+            if (ui != nullptr) ui->PrepareForPlay();
+        }
         firstSceneStart = false;
     }
     ControlHealth("", std::nullopt);
+    if (projectSettings) {
+        InputSystem& input = world.GetSystem<InputSystem>();
+        InputHelper::InitializeKeyboardAndMouseButtons(input, *projectSettings);
+        InputHelper::InitializeGamepadButtons(input, *projectSettings);
+    }
     Owner().SetTag("Player");
 }

@@ -26,7 +26,7 @@ function(shooter_layer name)
   endif()
 endfunction()
 
-# A folder of the gameplay layer (input, camera, weapons, inventory, ai, character, props, ui). These folders
+# A folder of the gameplay layer (input, camera, weapons, inventory, ai, character, props, ui, level). These folders
 # call each other (a character writes its HUD, a soldier damages a character, ...), so each is an object
 # library of its own and together they form the `gameplay` library.
 function(shooter_gameplay_folder name)

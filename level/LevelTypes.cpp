@@ -1,5 +1,7 @@
 #include "level/LevelTypes.h"
 
+#include "level/GameManager.h"
+#include "level/SpawnZone.h"
 #include "level/checkmyint.h"
 #include "level/deleteffect.h"
 #include "level/homecontrol.h"
@@ -12,6 +14,8 @@
 #include "level/shootbul.h"
 
 void RegisterLevelTypes() {
+    platform::TypeOf<GameManager>();
+    platform::TypeOf<SpawnZone>();
     platform::TypeOf<ingamemanage>();
     platform::TypeOf<myenemctr>();
     platform::TypeOf<homecontrol>();

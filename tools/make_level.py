@@ -184,6 +184,7 @@ def player_template():
             {"type": "Controller", "health": 100.0, "damageSounds": ["sounds/hurt1", "sounds/hurt2"],
              "playDamageSoundsDelay": 0, "BodyParts": body_parts},
             {"type": "SoundSource"},
+            {"type": "InventoryManager"},
             {"type": "CapsuleMover", "center": [0, 0.9, 0], "height": 1.8, "radius": 0.35},
             {"type": "AnimationStateMachine", "graph": "animation/character"},
         ],
@@ -215,8 +216,13 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim):
     cells = [(c, r) for c in range(cols) for r in range(rows)]
     rng.shuffle(cells)
     player_cell = cells.pop()
-    objects.append({"template": "templates/player", "name": "Player",
-                    "position": cell_centre(cols, rows, cell, *player_cell)})
+    # The game manager spawns the player character in a zone inside the start cell, facing along a corridor.
+    objects.append({"name": "Spawn Zone", "id": "spawn", "position": cell_centre(cols, rows, cell, *player_cell),
+                    "rotation": [0, rng.randrange(0, 360, 90), 0], "scale": [cell * 0.4, 1, cell * 0.4],
+                    "components": [{"type": "SpawnZone"}]})
+    objects.append({"name": "Game Manager", "components": [
+        {"type": "GameManager",
+         "Characters": [{"characterPrefab": {"asset": "templates/player"}, "spawnZone": {"ref": "spawn"}}]}]})
     # Patrol points: every cell far enough from the player's start.
     far = [c for c in cells if abs(c[0] - player_cell[0]) + abs(c[1] - player_cell[1]) >= 3]
     points = []
@@ -257,6 +263,96 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim):
     return {"objects": objects}
 
 
+def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "UIRect", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def text_object(name, text, size, anchor=(0.5, 0.5), pos=(0, 0), box=(400, 80), align="MiddleCenter", oid=None,
+                color=(1, 1, 1, 1)):
+    o = {"name": name, "layer": "UI", "components": [
+        rect(anchor, anchor, pos, box),
+        {"type": "UIText", "text": text, "fontSize": size, "color": list(color), "alignment": align,
+         "raycastTarget": False}]}
+    if oid:
+        o["id"] = oid
+    return o
+
+
+def button_object(name, label, pos, oid):
+    return {"name": name, "id": oid, "layer": "UI", "components": [
+        rect((0.5, 0.5), (0.5, 0.5), pos, (360, 84)),
+        {"type": "UIImage", "color": [0.18, 0.2, 0.26, 1]},
+        {"type": "UIButton"}], "children": [
+        {"name": "Label", "layer": "UI", "components": [
+            rect((0, 0), (1, 1)),
+            {"type": "UIText", "text": label, "fontSize": 40, "color": [1, 1, 1, 1], "alignment": "MiddleCenter",
+             "raycastTarget": False}]}]}
+
+
+def menu_object(name, oid, title, buttons, extra=()):
+    """A centred panel with a title and a column of buttons; inactive until the game manager shows it."""
+    children = [text_object("Title", title, 64, pos=(0, 170), box=(600, 90))]
+    for i, (bname, label, bid) in enumerate(buttons):
+        children.append(button_object(bname, label, (0, 50 - i * 110), bid))
+    children.extend(extra)
+    return {"name": name, "id": oid, "layer": "UI", "active": False, "components": [
+        rect((0, 0), (1, 1)),
+        {"type": "UIImage", "color": [0, 0, 0, 0.6]}], "children": [
+        {"name": "Panel", "layer": "UI", "components": [
+            rect((0.5, 0.5), (0.5, 0.5), (0, 0), (620, 520)),
+            {"type": "UIImage", "color": [0.08, 0.09, 0.12, 0.92]}], "children": children}]}
+
+
+def ui_manager_template():
+    """The level's UI root: the HUD (health text and bar, blood splatter, weapon wheel) and the pause, options
+    and game-over menus. The game manager creates it when a level has none."""
+    hud = {"name": "HUD", "id": "hud", "layer": "UI", "components": [rect((0, 0), (1, 1))], "children": [
+        {"name": "Blood Splatter", "id": "splatter", "layer": "UI", "active": False, "components": [
+            rect((0, 0), (1, 1)),
+            {"type": "UIRawImage", "color": [0.6, 0, 0, 0], "raycastTarget": False}]},
+        text_object("Health", "100", 40, anchor=(0, 0), pos=(150, 90), box=(200, 60), align="MiddleLeft",
+                    oid="health"),
+        {"name": "Health Bar Back", "layer": "UI", "components": [
+            rect((0, 0), (0, 0), (250, 45), (400, 26)),
+            {"type": "UIImage", "color": [0, 0, 0, 0.5], "raycastTarget": False}], "children": [
+            {"name": "Health Bar", "id": "healthbar", "layer": "UI", "components": [
+                rect((0, 0), (1, 1)),
+                {"type": "UIImage", "fields": {"type": "Filled"}, "fillMethod": "Horizontal", "fillAmount": 1.0,
+                 "color": [0, 1, 0, 1], "raycastTarget": False}]}]},
+        text_object("Weapon Ammo", "", 40, anchor=(1, 0), pos=(-150, 60), box=(260, 60), align="MiddleRight",
+                    oid="ammo"),
+        {"name": "Weapon Wheel", "id": "wheel", "layer": "UI", "active": False, "components": [
+            rect((0.5, 0.5), (0.5, 0.5), (0, 0), (520, 520)),
+            {"type": "UIImage", "color": [0, 0, 0, 0.5]}]},
+    ]}
+    pause = menu_object("Pause Menu", "pause", "Paused", [("Resume", "Resume", "resume"),
+                                                         ("Options", "Options", "options"),
+                                                         ("Exit", "Exit", "pauseexit")])
+    options = menu_object("Options Menu", "optionsmenu", "Options", [("Back", "Back", "back")],
+                          extra=[text_object("Frame Rate", "", 32, pos=(0, -200), box=(300, 50), oid="fps")])
+    over = menu_object("Game Over Menu", "gameover", "Game over", [("Restart", "Restart", "restart"),
+                                                                  ("Exit", "Exit", "overexit")])
+    return {"object": {
+        "name": "UI Manager", "layer": "UI",
+        "components": [
+            {"type": "UICanvas", "renderMode": "ScreenOverlay", "scaleMode": "ScaleWithScreenSize",
+             "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 10},
+            {"type": "UIManager",
+             "gameOptions": {"MainObject": {"ref": "optionsmenu"}, "back": {"ref": "back"},
+                             "frameRate": {"ref": "fps"}},
+             "SinglePlayerGame": {
+                 "SinglePlayerGamePause": {"MainObject": {"ref": "pause"}, "Resume": {"ref": "resume"},
+                                           "Options": {"ref": "options"}, "Exit": {"ref": "pauseexit"}},
+                 "SinglePlayerGameGameOver": {"MainObject": {"ref": "gameover"}, "Restart": {"ref": "restart"},
+                                              "Exit": {"ref": "overexit"}}},
+             "CharacterUI": {"MainObject": {"ref": "hud"}, "Health": {"ref": "health"},
+                             "HealthBar": {"ref": "healthbar"}, "bloodSplatter": {"ref": "splatter"},
+                             "WeaponAmmo": {"ref": "ammo"}, "Inventory": {"MainObject": {"ref": "wheel"}}}},
+        ],
+        "children": [hud, pause, options, over]}}
+
+
 def home_scene():
     return {"objects": [
         {"name": "Home", "components": [{"type": "homecontrol", "privacyPolicyUrl": "https://example.com/privacy"}]},
@@ -293,6 +389,7 @@ def main():
     write("animation/screen", screen_graph())
     write("animation/character", character_graph())
     write("scenes/home", home_scene())
+    write("UI Manager", ui_manager_template())
     write("templates/chaser", chaser_template())
     write("templates/player", player_template())
     write("templates/bullet", bullet_template())

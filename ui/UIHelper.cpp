@@ -64,6 +64,17 @@ void CharacterUI::DisableAll() const {
     Hide(bloodSplatter);
 }
 
+void Inventory::ActivateAll() const {
+    Show(MainObject);
+    for (const auto* b : {&UpWeaponButton, &DownWeaponButton, &UpHealthButton, &DownHealthButton, &UpAmmoButton,
+                          &DownAmmoButton, &AmmoButton, &HealthButton})
+        ShowButton(*b);
+    for (const auto* t : {&WeaponsCount, &AmmoKitsCount, &HealthKitsCount, &CurrentAmmoValue, &CurrentHealthValue})
+        Show(*t);
+    Show(HealthImage);
+    Show(AmmoImage);
+}
+
 void SinglePlayerGamePause::ActivateAll() const {
     Show(MainObject);
     ShowButton(Exit);
@@ -90,6 +101,24 @@ void SinglePlayerGameOver::DisableAll() const {
     Hide(MainObject);
     Hide(Restart);
     Hide(Exit);
+}
+
+void GameOptions::ActivateAll() const {
+    Show(MainObject);
+    ShowButton(back);
+    Show(frameRate);
+}
+
+void GameOptions::DisableAll() const {
+    Hide(MainObject);
+    Hide(back);
+    Hide(resetGameData);
+    Hide(frameRate);
+    Hide(currentSelectedSettingsButton);
+}
+
+void MultiplayerGroups::DisableAll() const {
+    for (const auto& g : groups) Hide(g);
 }
 
 }  // namespace UIHelper

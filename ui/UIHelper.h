@@ -75,6 +75,10 @@ struct Inventory {
             .Field("normButtonsColors", &Inventory::normButtonsColors)
             .Field("normButtonsSprites", &Inventory::normButtonsSprites);
     }
+
+    /// Shows, with their parents, the wheel's root and every button, text and picture held directly in a
+    /// field; the lists are left alone.
+    void ActivateAll() const;
 };
 
 /// The character's HUD.
@@ -168,6 +172,38 @@ struct SinglePlayerGameOver {
             .Field("Exit", &SinglePlayerGameOver::Exit);
     }
     void ActivateAll() const;
+    void DisableAll() const;
+};
+
+/// The options menu. Its quality, resolution and frame-rate lists come with the settings.
+struct GameOptions {
+    platform::Handle<platform::SceneObject> MainObject;
+    platform::Handle<platform::UIButton> back;  ///< leaves the menu (wired by the game manager)
+    platform::Handle<platform::UIButton> resetGameData;  ///< hidden with the menu; nothing shows or wires it
+    platform::Handle<platform::UIText> frameRate;        ///< frame-rate counter
+    platform::Handle<platform::UIButton> currentSelectedSettingsButton;  ///< last highlighted by the gamepad
+    bool firstTimeMenuOpened = false;  ///< the resolution list has been scrolled to the stored choice
+
+    static void Describe(auto& f) {
+        f.Field("MainObject", &GameOptions::MainObject)
+            .Field("back", &GameOptions::back)
+            .Field("resetGameData", &GameOptions::resetGameData)
+            .Field("frameRate", &GameOptions::frameRate)
+            .Field("currentSelectedSettingsButton", &GameOptions::currentSelectedSettingsButton)
+            .Field("firstTimeMenuOpened", &GameOptions::firstTimeMenuOpened);
+    }
+    /// Shows the menu's root, its back button and its frame-rate counter.
+    void ActivateAll() const;
+    /// Hides the root, the back and reset buttons, the counter and the highlight.
+    void DisableAll() const;
+};
+
+/// The menu groups of a networked-game container (lobby or room). They exist in the content so that the
+/// single-player game can hide them; nothing here shows them.
+struct MultiplayerGroups {
+    std::vector<platform::Handle<platform::SceneObject>> groups;  ///< root of each group
+
+    static void Describe(auto& f) { f.Field("groups", &MultiplayerGroups::groups); }
     void DisableAll() const;
 };
 

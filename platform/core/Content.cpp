@@ -159,7 +159,16 @@ public:
         for (auto& p : pending_) {
             savedPath_ = p.path;
             ApplyPath();
-            p.component->Type().ReadFields(p.component, *p.json, *this, {"type", "enabled", "index"});
+            p.component->Type().ReadFields(p.component, *p.json, *this, {"type", "enabled", "index", "fields"});
+            // Fields named like the entry's own keys ("type", "enabled", "index") are given in "fields".
+            if (p.json->contains("fields")) {
+                ReadScope scope(*this, "fields");
+                const Json& nested = (*p.json)["fields"];
+                if (nested.is_object())
+                    p.component->Type().ReadFields(p.component, nested, *this, {});
+                else
+                    Error("expected an object of fields");
+            }
             if (p.json->contains("enabled")) {
                 ReadScope scope(*this, "enabled");
                 bool b;

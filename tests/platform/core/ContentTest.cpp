@@ -44,9 +44,11 @@ class Guard final : public Component {
     Handle<SceneObject> bulletTemplate;
     std::vector<Handle<SceneObject>> points;
     Settings weapon;
+    int type = 0;  // named like the entry's own key
     bool created = false;
     static void Describe(auto& f) {
         f.Field("speed", &Guard::speed)
+            .Field("type", &Guard::type)
             .Field("hits", &Guard::hits)
             .Field("alert", &Guard::alert)
             .Field("mode", &Guard::mode)
@@ -126,6 +128,21 @@ TEST_F(ContentTest, SceneBuildsObjectsFieldsAndReferences) {
     EXPECT_FLOAT_EQ(g->weapon.reloadTime, 2.0f);
     EXPECT_EQ(guardObj->GetTransform().Find("Eye")->Position().y, 1.6f);
     EXPECT_FALSE(g->buddy.Get()->created) << "inactive objects are not created yet";
+}
+
+TEST_F(ContentTest, FieldsNamedLikeEntryKeysGoInFields) {
+    LogCapture log;
+    ASSERT_TRUE(Load(R"({"objects": [
+      {"name": "A", "components": [{"type": "Guard", "speed": 2, "fields": {"type": 7, "enabled": 1}}]},
+      {"name": "B", "components": [{"type": "Guard", "fields": 3}]}
+    ]})"));
+    auto* a = W().FindByName("A")->GetComponent<Guard>();
+    EXPECT_EQ(a->type, 7);
+    EXPECT_FLOAT_EQ(a->speed, 2.0f);
+    EXPECT_TRUE(a->Enabled()) << "\"enabled\" inside fields is an unknown field, not the switch";
+    EXPECT_TRUE(log.Contains("test.json:/objects/0/components/0/fields/enabled: unknown field")) << log.Dump();
+    EXPECT_TRUE(log.Contains("test.json:/objects/1/components/0/fields: expected an object of fields")) << log.Dump();
+    EXPECT_EQ(W().FindByName("B")->GetComponent<Guard>()->type, 0);
 }
 
 TEST_F(ContentTest, TemplateInstancesWithOverrides) {
