@@ -4,11 +4,13 @@
 #include <string>
 
 #include "character/Controller.h"
+#include "level/GameManager.h"
 #include "level/ingamemanage.h"
 #include "level/myenemctr.h"
 #include "platform/core/World.h"
 #include "platform/core/WorldHash.h"
 #include "platform/math/Format.h"
+#include "ui/UIManager.h"
 
 using namespace platform;
 
@@ -48,6 +50,14 @@ void PrintStatus(World& world, std::FILE* out) {
                  time.c_str(), kills.c_str(), health.c_str(), chasing);
 }
 
+// The game-over menu the game manager opens for a dead character.
+bool GameOverShown(World& world) {
+    GameManager* manager = world.FindFirst<GameManager>();
+    UIManager* ui = manager != nullptr ? manager->currentUIManager.Get() : nullptr;
+    SceneObject* menu = ui != nullptr ? ui->SinglePlayerGame.SinglePlayerGameGameOver.MainObject.Get() : nullptr;
+    return menu != nullptr && menu->ActiveInHierarchy();
+}
+
 }  // namespace
 
 int RunHeadless(World& world, const GameOptions& options, std::FILE* out) {
@@ -68,8 +78,15 @@ int RunHeadless(World& world, const GameOptions& options, std::FILE* out) {
         outcome = Judge(world);
         if (untilSettled && outcome != Outcome::Running) break;
     }
+    // A lost level ends on the game-over menu: let the game manager open it.
+    bool gameOver = GameOverShown(world);
+    for (int frame = 0; outcome == Outcome::Lost && !gameOver && frame < 60; ++frame) {
+        world.Tick(kFrameStep);
+        gameOver = GameOverShown(world);
+    }
     PrintStatus(world, out);
     std::fprintf(out, "outcome: %s\n", OutcomeName(outcome));
+    if (gameOver) std::fprintf(out, "menu: game over\n");
     std::fprintf(out, "hash: %s\n", HashWorldHex(world).c_str());
     return 0;
 }

@@ -13,12 +13,15 @@
 #include "app/GameTypes.h"
 #include "app/InputRecording.h"
 #include "app/Screenshot.h"
+#include "character/Controller.h"
+#include "level/GameManager.h"
 #include "level/ingamemanage.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/core/WorldHash.h"
 #include "platform/input/InputScript.h"
 #include "platform/render/RgbaImage.h"
+#include "ui/UIManager.h"
 #include "tests/support/WorldFixture.h"
 
 using namespace platform;
@@ -56,8 +59,22 @@ TEST(ShippedContent, LevelsHoldTheirRulesAndChasers) {
         ASSERT_NE(rules, nullptr) << level;
         EXPECT_EQ(rules->enemnumber, 12) << level;
         EXPECT_NEAR(rules->mtime, 75.0f, 0.1f) << level;
-        EXPECT_NE(world->FindWithTag("Player"), nullptr) << level;
         EXPECT_NE(world->FindByName("myscreen"), nullptr) << level;
+        // The game manager spawned the player character into its zone, with the stored UI.
+        GameManager* manager = world->FindFirst<GameManager>();
+        ASSERT_NE(manager, nullptr) << level;
+        ASSERT_EQ(manager->controllers.size(), 1u) << level;
+        Controller* player = manager->controllers[0].Get();
+        ASSERT_NE(player, nullptr) << level;
+        EXPECT_EQ(world->FindWithTag("Player"), &player->Owner()) << level;
+        EXPECT_TRUE(player->ActiveCharacter) << level;
+        const Transform& zone = manager->Characters[0].spawnZone.Get()->Owner().GetTransform();
+        const Vec3 offset = player->Owner().GetTransform().Position() - zone.Position();
+        EXPECT_LE(std::abs(offset.x), zone.LocalScale().x / 2) << level;
+        EXPECT_LE(std::abs(offset.z), zone.LocalScale().z / 2) << level;
+        EXPECT_NEAR(player->Owner().GetTransform().Position().y, 0.0f, 1e-3f) << "on the floor";
+        ASSERT_NE(manager->currentUIManager.Get(), nullptr) << level;
+        EXPECT_NE(manager->currentUIManager.Get()->CharacterUI.Health.Get(), nullptr) << level;
     }
 }
 
