@@ -27,6 +27,7 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/Signal.h"
 #include "platform/physics/CapsuleMover.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/ui/Texture.h"
@@ -299,6 +300,7 @@ private:
     // ---- Damage state ----
     float currentDamageSoundsDelay_ = 0.0f;  ///< hits (or seconds of burning) since the last damage sound
     bool dead_ = false;
+    platform::Subscription deviceChanges_;  ///< re-reads the gamepad bindings when a device arrives
 
     // ---- Jump and crouch state ----
     bool flyingUp_ = false;       ///< the jump is still rising

@@ -42,6 +42,10 @@ void Controller::OnStart() {
         InputSystem& input = world.GetSystem<InputSystem>();
         InputHelper::InitializeKeyboardAndMouseButtons(input, *projectSettings);
         InputHelper::InitializeGamepadButtons(input, *projectSettings);
+        deviceChanges_ = input.DeviceChanges().Subscribe(*this, [this](InputDevice&, DeviceChange change) {
+            if (change == DeviceChange::Added && projectSettings)
+                InputHelper::InitializeGamepadButtons(GetWorld().GetSystem<InputSystem>(), *projectSettings);
+        });
     }
     Owner().SetTag("Player");
 }
