@@ -128,7 +128,9 @@ void GameScreen::Frame(float seconds) {
 }
 
 std::unique_ptr<Window> OpenGameWindow() {
-    std::unique_ptr<Window> window = Window::Create();
+    WindowSettings settings;
+    settings.requireDisplay = true;
+    std::unique_ptr<Window> window = Window::Create(settings);
     if (!window) std::fprintf(stderr, "game: cannot open a window (see the log); playing headless\n");
     return window;
 }
