@@ -124,7 +124,8 @@ void SdlInputSource::Poll(long long /*frame*/, std::vector<InputEvent>& out) {
 void SdlInputSource::Feed(const void* raw, bool mouse, bool keyboard) {
     if (!ok_) return;
     const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
-    const bool mouseEvent = e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL;
+    const bool mouseEvent =
+        e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL;
     const bool keyEvent = e.type == SDL_KEYDOWN;
     if ((mouseEvent && !mouse) || (keyEvent && !keyboard)) return;
     // The devices come first, so the first fed key or click has somewhere to go.

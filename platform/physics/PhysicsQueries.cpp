@@ -445,7 +445,8 @@ int PhysicsWorld::RaycastBatch(std::span<const RayQuery> rays, std::span<Raycast
     if (recordRays_) {
         for (std::size_t i = 0; i < n; ++i) {
             Vec3 d{0.0f};
-            if (PrepareRayQuietly(rays[i], d)) RecordRay(rays[i].origin, d, rays[i].maxDistance, &hits[i], hits[i].Hit());
+            if (PrepareRayQuietly(rays[i], d))
+                RecordRay(rays[i].origin, d, rays[i].maxDistance, &hits[i], hits[i].Hit());
         }
     }
     return hitCount;
@@ -509,7 +510,8 @@ int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std:
     if (recordRays_) {
         for (std::size_t i = 0; i < n; ++i) {
             Vec3 d{0.0f};
-            if (PrepareRayQuietly(rays[i], d)) RecordRay(rays[i].origin, d, rays[i].maxDistance, nullptr, hitFlags[i] != 0);
+            if (PrepareRayQuietly(rays[i], d))
+                RecordRay(rays[i].origin, d, rays[i].maxDistance, nullptr, hitFlags[i] != 0);
         }
     }
     return hitCount;

@@ -159,26 +159,29 @@ void SceneRenderer::DrawDebug(World& world, const SceneDrawOptions& options) {
     if (options.colliders) {
         for (BoxCollider* box : world.FindAll<BoxCollider>()) {
             if (!box->IsActiveAndEnabled()) continue;
-            renderer_.DrawWireBox(ScaleBy(Translate(box->GetTransform().LocalToWorldMatrix(), box->center), box->size),
-                                  box->isTrigger ? kTrigger : kOutline);
+            const Mat4 m = ScaleBy(Translate(box->GetTransform().LocalToWorldMatrix(), box->center), box->size);
+            renderer_.DrawWireBox(m, box->isTrigger ? kTrigger : kOutline);
         }
         for (SphereCollider* s : world.FindAll<SphereCollider>()) {
             if (!s->IsActiveAndEnabled()) continue;
-            renderer_.DrawWireSphere(
-                ScaleBy(Translate(s->GetTransform().LocalToWorldMatrix(), s->center), Vec3(s->radius * 2.0f)),
-                s->isTrigger ? kTrigger : kOutline);
+            const Mat4 m =
+                ScaleBy(Translate(s->GetTransform().LocalToWorldMatrix(), s->center), Vec3(s->radius * 2.0f));
+            renderer_.DrawWireSphere(m, s->isTrigger ? kTrigger : kOutline);
         }
         for (CapsuleCollider* c : world.FindAll<CapsuleCollider>()) {
             if (!c->IsActiveAndEnabled()) continue;
-            renderer_.DrawWireCapsule(CapsuleAxis(Translate(c->GetTransform().LocalToWorldMatrix(), c->center), c->direction),
-                                      c->radius, std::max(c->height, 2.0f * c->radius), c->isTrigger ? kTrigger : kOutline);
+            const Mat4 m = CapsuleAxis(Translate(c->GetTransform().LocalToWorldMatrix(), c->center), c->direction);
+            const float height = std::max(c->height, 2.0f * c->radius);
+            renderer_.DrawWireCapsule(m, c->radius, height, c->isTrigger ? kTrigger : kOutline);
         }
     }
     if (options.rays) {
         if (PhysicsWorld* physics = world.FindSystem<PhysicsWorld>())
-            for (const DebugRay& r : physics->DebugRays()) renderer_.DrawLine(r.from, r.to, r.hit ? kRayHit : kRayMiss);
+            for (const DebugRay& r : physics->DebugRays())
+                renderer_.DrawLine(r.from, r.to, r.hit ? kRayHit : kRayMiss);
     }
     if (options.navigationMesh) {
+        const Mat4 lift = glm::translate(Mat4(1.0f), Vec3(0.0f, kNavMeshLift, 0.0f));
         for (NavSurface* surface : world.FindAll<NavSurface>()) {
             if (!surface->IsActiveAndEnabled()) continue;
             navTriangles_.clear();
@@ -186,8 +189,7 @@ void SceneRenderer::DrawDebug(World& world, const SceneDrawOptions& options) {
             if (navTriangles_.empty()) continue;
             navIndices_.resize(navTriangles_.size());
             for (std::size_t i = 0; i < navIndices_.size(); ++i) navIndices_[i] = static_cast<std::uint32_t>(i);
-            renderer_.DrawMesh(navTriangles_, navIndices_, glm::translate(Mat4(1.0f), Vec3(0.0f, kNavMeshLift, 0.0f)),
-                               kNavMesh);
+            renderer_.DrawMesh(navTriangles_, navIndices_, lift, kNavMesh);
         }
     }
 }

@@ -423,8 +423,11 @@ TEST_F(QueryTest, RaysAreRecordedOnlyWhileAsked) {
         Vec3 to;
         bool hit;
     };
-    const Expect expected[] = {
-        {{0, 0, 4}, true}, {{0, kDebugRayLength, 0}, false}, {{0, 0, 2}, false}, {{0, 0, 10}, true}, {{0, 3, 0}, false}};
+    const Expect expected[] = {{{0, 0, 4}, true},
+                               {{0, kDebugRayLength, 0}, false},
+                               {{0, 0, 2}, false},
+                               {{0, 0, 10}, true},
+                               {{0, 3, 0}, false}};
     ASSERT_EQ(rays.size(), std::size(expected));
     for (std::size_t i = 0; i < rays.size(); ++i) {
         EXPECT_EQ(rays[i].from, eye) << i;
