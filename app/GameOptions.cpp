@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <cstdlib>
 
 std::optional<int> ParseGameOptions(int argc, char** argv, GameOptions& out) {
@@ -31,12 +30,7 @@ std::optional<int> ParseGameOptions(int argc, char** argv, GameOptions& out) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool hasDisplay = (display != nullptr && *display) || (wayland != nullptr && *wayland);
-    out.headless = headless || (!out.windowRequested && !hasDisplay);
-    if (!out.headless) {
-        // The window's drawing of a scene is not there yet: say so and play headless.
-        std::fprintf(stderr, "game: no window mode yet; playing headless\n");
-        out.headless = true;
-    }
-    if (out.level < 0) out.level = out.headless ? 1 : 0;
+    // A screenshot is drawn offscreen, so it never needs the window.
+    out.headless = headless || !out.screenshot.empty() || (!out.windowRequested && !hasDisplay);
     return std::nullopt;
 }

@@ -8,8 +8,9 @@
 struct GameOptions {
     int level = -1;                ///< build index to play; -1: level 1 headless, the home screen in a window
     std::uint64_t seed = 1;        ///< seed of the world's random generator
-    std::optional<double> seconds; ///< game time to run; by default until the outcome is settled
-    bool headless = true;          ///< no window (the default where there is no display)
+    std::optional<double> seconds; ///< game time to run; by default until the outcome is settled (headless)
+                                   ///< or until the window closes
+    bool headless = true;          ///< no window: --headless, a screenshot, or no display without --window
     bool windowRequested = false;  ///< --window given
     std::string screenshot;        ///< offscreen PNG to write after `frames` frames
     int frames = 1;                ///< frames before the screenshot

@@ -12,8 +12,10 @@
 #include "app/HeadlessRun.h"
 #include "app/InputRecording.h"
 #include "app/Screenshot.h"
+#include "app/WindowRun.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/Window.h"
 
 namespace {
 std::filesystem::path FindContent(const char* argv0) {
@@ -41,6 +43,10 @@ int main(int argc, char** argv) {
     settings.seed = options.seed;
     settings.contentRoot = content;
     platform::World world(settings);
+    // The window opens before the scene loads: where it cannot, the game plays headless, level 1 first.
+    std::unique_ptr<platform::Window> window;
+    if (!options.headless) window = OpenGameWindow();
+    if (options.level < 0) options.level = window ? 0 : 1;
     if (!world.LoadSceneNow(options.level)) {
         std::fprintf(stderr, "game: could not load the scene at build index %d\n", options.level);
         return 1;
@@ -52,7 +58,7 @@ int main(int argc, char** argv) {
         std::printf("screenshot: %s after %d frames\n", options.screenshot.c_str(), options.frames);
         return 0;
     }
-    const int code = RunHeadless(world, options, stdout);
+    const int code = window ? RunWindowed(world, *window, options) : RunHeadless(world, options, stdout);
     if (!FinishRecording(world, options.record)) return 1;
     return code;
 }

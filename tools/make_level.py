@@ -353,10 +353,47 @@ def ui_manager_template():
         "children": [hud, pause, options, over]}}
 
 
+def home_button(name, ident, y, method, argument=None):
+    """A menu button of the home screen that calls homecontrol's method with the argument when clicked."""
+    call = {"target": {"ref": "home"}, "method": method}
+    if argument is not None:
+        call["argument"] = argument
+    return {"name": name, "id": ident, "components": [
+        {"type": "UIRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "anchoredPosition": [0, y],
+         "sizeDelta": [360, 80]},
+        {"type": "UIImage", "color": [0.3, 0.4, 0.62, 1]},
+        {"type": "UIButton", "navigation": {"mode": "Vertical"},
+         "colors": {"normalColor": [0.75, 0.75, 0.75, 1], "highlightedColor": [1, 1, 1, 1],
+                    "pressedColor": [0.55, 0.55, 0.55, 1], "selectedColor": [1, 1, 1, 1]},
+         "onClick": [call]}],
+        "children": [{"name": "Label", "components": [
+            {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1]},
+            {"type": "UIText", "text": name, "fontSize": 34, "color": [1, 1, 1, 1], "alignment": "MiddleCenter",
+             "raycastTarget": False}]}]}
+
+
 def home_scene():
+    """The home screen: a title and the buttons that start a level by build index or open the privacy page."""
     return {"objects": [
-        {"name": "Home", "components": [{"type": "homecontrol", "privacyPolicyUrl": "https://example.com/privacy"}]},
+        {"name": "Home", "id": "home",
+         "components": [{"type": "homecontrol", "privacyPolicyUrl": "https://example.com/privacy"}]},
         {"name": "Singleton", "components": [{"type": "mysingelton"}]},
+        {"name": "Home Canvas", "components": [
+            {"type": "UICanvas", "scaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
+             "matchWidthOrHeight": 0.5}], "children": [
+            {"name": "Background", "components": [
+                {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1]},
+                {"type": "UIImage", "color": [0.07, 0.09, 0.14, 1], "raycastTarget": False}]},
+            {"name": "Title", "components": [
+                {"type": "UIRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                 "anchoredPosition": [0, -70], "sizeDelta": [900, 120]},
+                {"type": "UIText", "text": "Shooter", "fontSize": 96, "color": [1, 0.85, 0.3, 1],
+                 "alignment": "MiddleCenter", "raycastTarget": False}]},
+            home_button("Level 1", "level1", 60, "mygohom", 1),
+            home_button("Level 2", "level2", -40, "mygohom", 2),
+            home_button("Privacy policy", "privacy", -170, "openmypriv"),
+        ]},
+        {"name": "EventSystem", "components": [{"type": "UIEvents", "firstSelected": {"ref": "level1"}}]},
     ]}
 
 

@@ -109,6 +109,8 @@ void SdlInputSource::EnsurePointerDevices(std::vector<InputEvent>& out) {
 void SdlInputSource::Poll(long long /*frame*/, std::vector<InputEvent>& out) {
     if (!ok_) return;
     EnsurePointerDevices(out);
+    out.insert(out.end(), fed_.begin(), fed_.end());
+    fed_.clear();
     SDL_PumpEvents();
     SDL_Event events[64];
     for (;;) {
@@ -117,6 +119,18 @@ void SdlInputSource::Poll(long long /*frame*/, std::vector<InputEvent>& out) {
         if (n <= 0) break;
         for (int i = 0; i < n; ++i) Translate(&events[i], out);
     }
+}
+
+void SdlInputSource::Feed(const void* raw, bool mouse, bool keyboard) {
+    if (!ok_) return;
+    const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+    const bool mouseEvent =
+        e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL;
+    const bool keyEvent = e.type == SDL_KEYDOWN;
+    if ((mouseEvent && !mouse) || (keyEvent && !keyboard)) return;
+    // The devices come first, so the first fed key or click has somewhere to go.
+    EnsurePointerDevices(fed_);
+    Translate(raw, fed_);
 }
 
 int SdlInputSource::TouchId(std::int64_t finger, bool allocate) {

@@ -39,6 +39,11 @@ public:
     /// Translates one SDL event (a const SDL_Event*) into input events. Used by Poll; tests and window
     /// code that pumps events itself can call it directly.
     void Translate(const void* sdlEvent, std::vector<InputEvent>& out);
+    /// For a window that pumps SDL's queue itself (its event hook): translates the event now and delivers
+    /// it at the next Poll, before what is still queued. With mouse or keyboard false, presses, moves and
+    /// wheel turns of that device are dropped (the debug overlay has them); releases always pass, so
+    /// nothing stays held.
+    void Feed(const void* sdlEvent, bool mouse = true, bool keyboard = true);
 
 private:
     int TouchId(std::int64_t finger, bool allocate);
@@ -50,6 +55,7 @@ private:
     bool touchAdded_ = false;
     std::map<std::int64_t, int> fingers_;  ///< SDL finger id -> touch id (lowest free, like phones do)
     std::map<int, void*> controllers_;     ///< device id -> SDL_GameController*
+    std::vector<InputEvent> fed_;          ///< from Feed, delivered at the next Poll
 };
 
 }  // namespace platform

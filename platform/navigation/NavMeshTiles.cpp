@@ -269,6 +269,30 @@ int NavMeshTiles::PolygonCount() const {
     return count;
 }
 
+void NavMeshTiles::DebugTriangles(std::vector<Vec3>& out) const {
+    if (navMesh_ == nullptr) return;
+    const dtNavMesh* nav = navMesh_;
+    for (int i = 0; i < nav->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = nav->getTile(i);
+        if (tile == nullptr || tile->header == nullptr) continue;
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION || tile->detailMeshes == nullptr) continue;
+            // The detail triangles follow the ground more closely than the polygon itself.
+            const dtPolyDetail& detail = tile->detailMeshes[p];
+            for (unsigned t = 0; t < detail.triCount; ++t) {
+                const unsigned char* tri = &tile->detailTris[(detail.triBase + t) * 4];
+                for (int k = 0; k < 3; ++k) {
+                    const float* v = tri[k] < poly.vertCount
+                                         ? &tile->verts[poly.verts[tri[k]] * 3]
+                                         : &tile->detailVerts[(detail.vertBase + tri[k] - poly.vertCount) * 3];
+                    out.emplace_back(v[0], v[1], v[2]);
+                }
+            }
+        }
+    }
+}
+
 bool NavMeshTiles::UpdateCache(float deltaTime) {
     if (tileCache_ == nullptr) return false;
     ++version_;

@@ -68,6 +68,8 @@ public:
     /// Changes whenever the Detour objects are created anew (crowd indices and obstacle refs are then void).
     int RuntimeGeneration() const { return runtimeGeneration_; }
     int PolygonCount() const;
+    /// Appends the walkable polygons as world-space triangles (three points each), for debug drawing.
+    void DebugTriangles(std::vector<Vec3>& out) const;
     const NavBuildSettings& Settings() const { return settings_; }
 
     dtNavMesh* Mesh() const { return navMesh_; }

@@ -44,6 +44,8 @@ void NavSurface::OnDestroy() { OnDisable(); }
 
 bool NavSurface::HasMesh() const { return mesh_->Ready() && report_.polygons > 0; }
 
+void NavSurface::DebugTriangles(std::vector<Vec3>& out) const { mesh_->DebugTriangles(out); }
+
 int NavSurface::AddTriangles(std::span<const Vec3> vertices, std::span<const int> indices) {
     Soup soup;
     soup.id = nextSoupId_++;

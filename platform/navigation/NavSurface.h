@@ -115,6 +115,10 @@ public:
     bool RemoveTriangles(int id);
     void ClearTriangles();
 
+    /// Appends the mesh's walkable polygons as world-space triangles (three points each), for the debug
+    /// overlay. Walks every tile, so call it only while the mesh is being drawn. Nothing without a mesh.
+    void DebugTriangles(std::vector<Vec3>& out) const;
+
     /// Tiles rasterised by builds since the surface was created (for tests and tools).
     long long TotalTilesRebuilt() const { return totalTilesRebuilt_; }
 

@@ -37,6 +37,15 @@ bool PrepareRay(const char* query, const Vec3& origin, const Vec3& direction, fl
     return true;
 }
 
+/// PrepareRay without the log lines (they were written when the ray was cast), for recording a batch.
+bool PrepareRayQuietly(const RayQuery& ray, Vec3& unit) {
+    if (!IsFinite(ray.origin) || !IsFinite(ray.direction) || !(ray.maxDistance >= 0.0f)) return false;
+    const float len = Length(ray.direction);
+    if (!(len > 1e-6f)) return false;
+    unit = ray.direction / len;
+    return true;
+}
+
 bool ValidRadius(const char* query, float radius) {
     if (!std::isfinite(radius)) return Refuse(query, "radius");
     if (radius < 0.0f) {
@@ -314,6 +323,20 @@ void PhysicsWorld::Impl::RayAll(const Vec3& origin, const Vec3& dir, float maxDi
     SortHits(out);
 }
 
+void PhysicsWorld::SetRayRecording(bool on) {
+    recordRays_ = on;
+    if (!on) debugRays_ = {};
+}
+
+void PhysicsWorld::RecordRay(const Vec3& origin, const Vec3& unitDirection, float maxDistance,
+                             const RaycastHit* nearest, bool hit) {
+    if (debugRays_.size() >= kMaxDebugRays) return;
+    const Vec3 end = nearest != nullptr && nearest->Hit()
+                         ? nearest->point
+                         : origin + unitDirection * std::min(maxDistance, kDebugRayLength);
+    debugRays_.push_back(DebugRay{origin, end, hit});
+}
+
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
                            LayerMask mask, QueryTriggers triggers) {
     hit = RaycastHit{};
@@ -321,10 +344,11 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     if (!PrepareRay("Raycast", origin, direction, maxDistance, d)) return false;
     Proxy* p = nullptr;
     shapes::HitResult h;
-    if (!impl_->RayNearest(origin, d, maxDistance, mask.value, triggers == QueryTriggers::Ignore, nullptr, p, h))
-        return false;
-    hit = impl_->MakeHit(*p, h);
-    return true;
+    const bool found =
+        impl_->RayNearest(origin, d, maxDistance, mask.value, triggers == QueryTriggers::Ignore, nullptr, p, h);
+    if (found) hit = impl_->MakeHit(*p, h);
+    if (recordRays_) RecordRay(origin, d, maxDistance, &hit, found);
+    return found;
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
@@ -336,6 +360,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
     impl_->RayAll(origin, d, maxDistance, mask.value, triggers == QueryTriggers::Ignore, hits);
     out.reserve(hits.size());
     for (auto& [p, h] : hits) out.push_back(impl_->MakeHit(*p, h));
+    if (recordRays_) RecordRay(origin, d, maxDistance, nullptr, !out.empty());
     return out;
 }
 
@@ -348,6 +373,7 @@ int PhysicsWorld::RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std
     impl_->RayAll(origin, d, maxDistance, mask.value, triggers == QueryTriggers::Ignore, hits);
     const std::size_t n = std::min(hits.size(), results.size());
     for (std::size_t i = 0; i < n; ++i) results[i] = impl_->MakeHit(*hits[i].first, hits[i].second);
+    if (recordRays_) RecordRay(origin, d, maxDistance, nullptr, n > 0);
     return static_cast<int>(n);
 }
 
@@ -416,6 +442,13 @@ int PhysicsWorld::RaycastBatch(std::span<const RayQuery> rays, std::span<Raycast
     }
     int hitCount = 0;
     for (std::size_t i = 0; i < n; ++i) hitCount += hits[i].Hit() ? 1 : 0;
+    if (recordRays_) {
+        for (std::size_t i = 0; i < n; ++i) {
+            Vec3 d{0.0f};
+            if (PrepareRayQuietly(rays[i], d))
+                RecordRay(rays[i].origin, d, rays[i].maxDistance, &hits[i], hits[i].Hit());
+        }
+    }
     return hitCount;
 }
 
@@ -473,6 +506,13 @@ int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std:
     for (std::size_t i = 0; i < n; ++i) {
         hitFlags[i] = rs[i].tfar == -std::numeric_limits<float>::infinity() ? 1 : 0;
         hitCount += hitFlags[i];
+    }
+    if (recordRays_) {
+        for (std::size_t i = 0; i < n; ++i) {
+            Vec3 d{0.0f};
+            if (PrepareRayQuietly(rays[i], d))
+                RecordRay(rays[i].origin, d, rays[i].maxDistance, nullptr, hitFlags[i] != 0);
+        }
     }
     return hitCount;
 }
@@ -592,6 +632,7 @@ int PhysicsWorld::SphereCastNonAlloc(const Vec3& origin, float radius, const Vec
                    triggers == QueryTriggers::Ignore, hits);
     const std::size_t n = std::min(hits.size(), results.size());
     for (std::size_t i = 0; i < n; ++i) results[i] = impl_->MakeHit(*hits[i].first, hits[i].second);
+    if (recordRays_) RecordRay(origin, d, maxDistance, nullptr, n > 0);
     return static_cast<int>(n);
 }
 

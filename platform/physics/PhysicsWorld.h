@@ -118,6 +118,17 @@ public:
     /// Marks an object whose colliders count as moving for trigger pairs without a body (navigation agents).
     void SetMovingObject(SceneObject& object, bool moving);
 
+    // ---- Debug recording of rays ----
+    /// While on, every ray of Raycast, RaycastAll, RaycastNonAlloc, Linecast and the batches is kept (up to
+    /// kMaxDebugRays until cleared) for the debug overlay to draw. Off by default, and then it costs a
+    /// test per query. Turning it off drops what was kept.
+    void SetRayRecording(bool on);
+    bool RayRecording() const { return recordRays_; }
+    /// The rays cast since the last ClearDebugRays, in the order they were cast.
+    const std::vector<DebugRay>& DebugRays() const { return debugRays_; }
+    void ClearDebugRays() { debugRays_.clear(); }
+    static constexpr std::size_t kMaxDebugRays = 1u << 16;
+
     /// Every enabled collider on an active object, in the order they were enabled.
     const std::vector<Collider*>& Colliders() const { return colliders_; }
     /// Physics steps simulated so far.
@@ -141,8 +152,13 @@ public:
     Impl& Internals() { return *impl_; }
 
 private:
+    void RecordRay(const Vec3& origin, const Vec3& unitDirection, float maxDistance, const RaycastHit* nearest,
+                   bool hit);
+
     std::unique_ptr<Impl> impl_;
     std::vector<Collider*> colliders_;
+    std::vector<DebugRay> debugRays_;
+    bool recordRays_ = false;
     long long steps_ = 0;
 };
 

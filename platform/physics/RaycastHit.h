@@ -40,6 +40,15 @@ struct RayQuery {
     float maxDistance = kUnlimited;
 };
 
+/// A ray the physics service cast, kept for drawing while ray recording is on.
+struct DebugRay {
+    Vec3 from{0.0f};
+    Vec3 to{0.0f};     ///< the hit point, or the end of the ray (at most kDebugRayLength from its origin)
+    bool hit = false;  ///< it found something (for batched any-hit rays, the end is the ray's end)
+};
+/// Unlimited rays are recorded this long. [Units: m]
+inline constexpr float kDebugRayLength = 100.0f;
+
 struct ContactPoint {
     Vec3 point{0.0f};
     Vec3 normal{0.0f};   ///< from the other collider toward the receiver

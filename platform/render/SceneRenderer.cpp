@@ -8,8 +8,10 @@
 #include "platform/display/Display.h"
 #include "platform/display/WorldSprite.h"
 #include "platform/navigation/NavAgent.h"
+#include "platform/navigation/NavSurface.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/RgbaImage.h"
@@ -27,6 +29,11 @@ const Color kWall{0.82f, 0.8f, 0.74f, 1.0f};
 const Color kBody{0.25f, 0.45f, 0.9f, 1.0f};
 const Color kAgent{0.85f, 0.2f, 0.15f, 1.0f};
 const Color kTrigger{1.0f, 0.9f, 0.2f, 1.0f};
+const Color kOutline{0.1f, 1.0f, 0.3f, 1.0f};
+const Color kRayHit{1.0f, 0.25f, 0.2f, 1.0f};
+const Color kRayMiss{0.3f, 0.9f, 1.0f, 1.0f};
+const Color kNavMesh{0.2f, 0.5f, 1.0f, 0.45f};
+constexpr float kNavMeshLift = 0.05f;  // metres above the floor, so the mesh does not flicker into it
 
 Mat4 Translate(const Mat4& m, const Vec3& v) { return glm::translate(m, v); }
 Mat4 ScaleBy(const Mat4& m, const Vec3& v) { return glm::scale(m, v); }
@@ -83,7 +90,7 @@ TextureId SceneRenderer::TextureFor(const std::shared_ptr<const Texture>& textur
     return id;
 }
 
-void SceneRenderer::Draw(World& world, const SceneDrawOptions& options) {
+void SceneRenderer::Draw(World& world, const SceneDrawOptions& options, const OverlayFn& overlay) {
     RenderContext& context = renderer_.Context();
     const float aspect = context.Height() > 0 ? static_cast<float>(context.Width()) / context.Height() : 1.0f;
     RenderCamera camera;
@@ -96,7 +103,9 @@ void SceneRenderer::Draw(World& world, const SceneDrawOptions& options) {
     }
     renderer_.BeginFrame(camera, options.clearColor);
     DrawWorld(world, options);
+    DrawDebug(world, options);
     DrawScreen(world);
+    if (overlay) overlay(renderer_);
     renderer_.EndFrame();
 }
 
@@ -143,6 +152,45 @@ void SceneRenderer::DrawWorld(World& world, const SceneDrawOptions& options) {
         TextureId id = TextureFor(s->sprite->GetTexture());
         if (!id.Valid()) continue;
         renderer_.DrawSprite(s->GetTransform().Position(), s->size, id, s->color);
+    }
+}
+
+void SceneRenderer::DrawDebug(World& world, const SceneDrawOptions& options) {
+    if (options.colliders) {
+        for (BoxCollider* box : world.FindAll<BoxCollider>()) {
+            if (!box->IsActiveAndEnabled()) continue;
+            const Mat4 m = ScaleBy(Translate(box->GetTransform().LocalToWorldMatrix(), box->center), box->size);
+            renderer_.DrawWireBox(m, box->isTrigger ? kTrigger : kOutline);
+        }
+        for (SphereCollider* s : world.FindAll<SphereCollider>()) {
+            if (!s->IsActiveAndEnabled()) continue;
+            const Mat4 m =
+                ScaleBy(Translate(s->GetTransform().LocalToWorldMatrix(), s->center), Vec3(s->radius * 2.0f));
+            renderer_.DrawWireSphere(m, s->isTrigger ? kTrigger : kOutline);
+        }
+        for (CapsuleCollider* c : world.FindAll<CapsuleCollider>()) {
+            if (!c->IsActiveAndEnabled()) continue;
+            const Mat4 m = CapsuleAxis(Translate(c->GetTransform().LocalToWorldMatrix(), c->center), c->direction);
+            const float height = std::max(c->height, 2.0f * c->radius);
+            renderer_.DrawWireCapsule(m, c->radius, height, c->isTrigger ? kTrigger : kOutline);
+        }
+    }
+    if (options.rays) {
+        if (PhysicsWorld* physics = world.FindSystem<PhysicsWorld>())
+            for (const DebugRay& r : physics->DebugRays())
+                renderer_.DrawLine(r.from, r.to, r.hit ? kRayHit : kRayMiss);
+    }
+    if (options.navigationMesh) {
+        const Mat4 lift = glm::translate(Mat4(1.0f), Vec3(0.0f, kNavMeshLift, 0.0f));
+        for (NavSurface* surface : world.FindAll<NavSurface>()) {
+            if (!surface->IsActiveAndEnabled()) continue;
+            navTriangles_.clear();
+            surface->DebugTriangles(navTriangles_);
+            if (navTriangles_.empty()) continue;
+            navIndices_.resize(navTriangles_.size());
+            for (std::size_t i = 0; i < navIndices_.size(); ++i) navIndices_[i] = static_cast<std::uint32_t>(i);
+            renderer_.DrawMesh(navTriangles_, navIndices_, lift, kNavMesh);
+        }
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // Draws a world as the game shows it: the main camera's view of the solid colliders (level geometry and
-// bodies), agents' bodies, world sprites, and the screen-overlay UI on top.
+// bodies), agents' bodies, world sprites, and the screen-overlay UI on top. Debug layers (collider
+// outlines, the rays cast since the last frame, navigation meshes) draw over the world when asked.
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/render/Renderer.h"
 
@@ -13,7 +16,10 @@ class World;
 class Texture;
 
 struct SceneDrawOptions {
-    bool triggers = false;  ///< also draw trigger colliders, as outlines
+    bool triggers = false;        ///< also draw trigger colliders, as outlines
+    bool colliders = false;       ///< outlines of every collider, solid and trigger
+    bool rays = false;            ///< the physics service's recorded rays (see PhysicsWorld::SetRayRecording)
+    bool navigationMesh = false;  ///< the walkable polygons of every enabled navigation surface
     Color clearColor{0.45f, 0.6f, 0.8f, 1.0f};
 };
 
@@ -21,15 +27,22 @@ class SceneRenderer {
 public:
     explicit SceneRenderer(Renderer& renderer) : renderer_(renderer) {}
 
-    /// One frame of the world into the renderer's context (BeginFrame ... EndFrame).
-    void Draw(World& world, const SceneDrawOptions& options = {});
+    /// Draws over the world and its UI, before the frame is issued (the debug overlay).
+    using OverlayFn = std::function<void(Renderer&)>;
+
+    /// One frame of the world into the renderer's context (BeginFrame ... EndFrame); overlay, when given,
+    /// records last.
+    void Draw(World& world, const SceneDrawOptions& options = {}, const OverlayFn& overlay = {});
 
 private:
     void DrawWorld(World& world, const SceneDrawOptions& options);
+    void DrawDebug(World& world, const SceneDrawOptions& options);
     void DrawScreen(World& world);
     TextureId TextureFor(const std::shared_ptr<const Texture>& texture);
 
     Renderer& renderer_;
+    std::vector<Vec3> navTriangles_;
+    std::vector<std::uint32_t> navIndices_;
     std::unordered_map<const Texture*, std::pair<std::weak_ptr<const Texture>, TextureId>> textures_;
 };
 

@@ -46,6 +46,13 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings) {
         Log::Error(kSource, std::string("<color=red>No video device</color> [") + SDL_GetError() + "]");
         return nullptr;
     }
+    if (settings.requireDisplay) {
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+            Log::Error(kSource, "<color=red>No display</color> [video driver " + driver + "]");
+            return nullptr;
+        }
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -18,6 +18,9 @@ struct WindowSettings {
     bool vsync = true;  ///< wait for the display's refresh on Present
     bool resizable = true;
     bool hidden = false;  ///< create the window without showing it
+    /// Refuse SDL's video drivers that show nothing (offscreen, dummy): without a display SDL falls back
+    /// to them, and a game window there would play unseen.
+    bool requireDisplay = false;
 };
 
 class Window final : public RenderContext {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/UIEvents.h"
@@ -151,6 +152,23 @@ void UISelectable::OnDisable() {
     hovered_ = false;
     pressed_ = false;
     ApplyTransition();
+}
+
+void UIButton::Click() {
+    onClick_.Invoke();
+    // A copy: a call may rewire this button (or destroy it, whose fields stay readable until the frame ends).
+    const std::vector<UIButtonCall> calls = onClickCalls;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const UIButtonCall& call = calls[i];
+        const std::string where = Owner().Name() + ": onClick " + std::to_string(i) + " " + call.method;
+        SceneObject* target = call.target.Get();
+        if (target == nullptr) {
+            Log::Error("UI", "<color=red>Missing target</color> [" + where + "]");
+            continue;
+        }
+        if (target->SendEvent(call.method, call.argument) == 0)
+            Log::Error("UI", "<color=red>No such method</color> [" + where + " on " + target->Name() + "]");
+    }
 }
 
 std::uint32_t UIButton::HandledEvents() const {

@@ -6,11 +6,20 @@
 // colour block, or by swapping the picture of its target image. A button adds click listeners: pointer
 // clicks and submits call them only while the button is interactable and active; Click() calls them
 // regardless, as code does when it presses a button itself.
+//
+// A click reaches two kinds of listener, in this order: the code listeners of OnClick(), then the calls
+// the content wires to the button (its "onClick" field: a target object, a method name and an argument,
+// sent with SceneObject::SendEvent). The two are kept apart on purpose: menu code that rewires a button
+// with OnClick().RemoveAllListeners() drops only what code added, and the designer's wiring stays. To
+// drop the content calls too, clear the onClickCalls field.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/SceneObject.h"
 #include "platform/input/Signal.h"
 #include "platform/ui/UIGraphic.h"
 #include "platform/ui/UIPointer.h"
@@ -48,6 +57,18 @@ enum class UITransition { None, ColorTint, SpriteSwap, Animation };
 enum class NavigationMode { None, Horizontal, Vertical, Automatic, Explicit };
 
 class UISelectable;
+
+/// One call the content wires to a button's click: method (a described method name) on every component
+/// of target that has it, with argument. Methods that take no argument ignore it.
+struct UIButtonCall {
+    Handle<SceneObject> target;
+    std::string method;
+    float argument = 0.0f;
+    static void Describe(auto& f) {
+        f.Field("target", &UIButtonCall::target).Field("method", &UIButtonCall::method)
+            .Field("argument", &UIButtonCall::argument);
+    }
+};
 
 struct UINavigation {
     NavigationMode mode = NavigationMode::Automatic;
@@ -109,12 +130,20 @@ private:
 class UIButton final : public UISelectable {
     PLATFORM_COMPONENT(UIButton)
 
-    static void Describe(auto& f) { UISelectable::Describe(f); }
+    /// The content's calls, made after the code listeners on every click, in list order. A call whose
+    /// target is gone or has no such method is logged and skipped; the others still run.
+    std::vector<UIButtonCall> onClickCalls;
 
-    /// Click listeners: AddListener (with an owner, to end with it), RemoveListener, RemoveAllListeners.
+    static void Describe(auto& f) {
+        UISelectable::Describe(f);
+        f.Field("onClick", &UIButton::onClickCalls);
+    }
+
+    /// Code click listeners: AddListener (with an owner, to end with it), RemoveListener,
+    /// RemoveAllListeners. None of these touch the content's onClickCalls.
     Signal<>& OnClick() { return onClick_; }
-    /// Calls the click listeners, whether or not the button is interactable.
-    void Click() { onClick_.Invoke(); }
+    /// Calls the code listeners, then the content's calls, whether or not the button is interactable.
+    void Click();
 
     std::uint32_t HandledEvents() const override;
     void OnUIEvent(UIEventKind kind, const PointerEventData& data) override;

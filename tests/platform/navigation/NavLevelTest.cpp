@@ -51,6 +51,29 @@ TEST_F(OpenFloor, SamplingFindsPointsWithinTheDistanceAndNotBeyond) {
     }
 }
 
+TEST_F(OpenFloor, DebugTrianglesCoverTheWalkableFloorAndNothingElse) {
+    std::vector<Vec3> tris;
+    surface_->DebugTriangles(tris);
+    ASSERT_FALSE(tris.empty());
+    ASSERT_EQ(tris.size() % 3, 0u);
+    float area = 0.0f;
+    for (std::size_t i = 0; i < tris.size(); i += 3) {
+        area += 0.5f * glm::length(glm::cross(tris[i + 1] - tris[i], tris[i + 2] - tris[i]));
+        for (std::size_t k = i; k < i + 3; ++k) {
+            EXPECT_NEAR(tris[k].y, 0.0f, 0.15f);
+            EXPECT_TRUE(tris[k].x >= 0.2f && tris[k].x <= 9.8f && tris[k].z >= 0.2f && tris[k].z <= 9.8f)
+                << tris[k].x << ", " << tris[k].z;
+        }
+    }
+    // The floor shrunk by the agent radius (0.3) on every side, to within a voxel along the edges.
+    EXPECT_NEAR(area, 9.4f * 9.4f, 4.0f * 9.4f * 0.15f);
+
+    surface_->Clear();
+    tris.clear();
+    surface_->DebugTriangles(tris);
+    EXPECT_TRUE(tris.empty());
+}
+
 TEST_F(OpenFloor, SamplingHonoursTheAreaMask) {
     NavHit hit;
     EXPECT_FALSE(Nav().SamplePosition(Vec3(5, 0, 5), 2.0f, ~(1u << 3), hit));

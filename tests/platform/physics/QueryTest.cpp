@@ -402,4 +402,47 @@ TEST_F(MaskedStaticTest, RaysPastWallsOfOtherLayersStillFindTheirTargets) {
     EXPECT_EQ(hits[1].collider, wall);
 }
 
+TEST_F(QueryTest, RaysAreRecordedOnlyWhileAsked) {
+    AddBox(W(), {0, 0, 5}, {2, 2, 2});
+    const Vec3 eye{0, 0, 0}, ahead{0, 0, 1}, up{0, 1, 0};
+    RaycastHit hit;
+    const RayQuery batch[] = {{eye, ahead, 10.0f}, {eye, up, 3.0f}};
+    std::array<std::uint8_t, 2> flags{};
+
+    P().Raycast(eye, ahead, hit);
+    EXPECT_TRUE(P().DebugRays().empty()) << "off by default";
+
+    P().SetRayRecording(true);
+    P().Raycast(eye, ahead * 2.0f, hit);        // hits the box's near face at z = 4
+    P().Raycast(eye, up, hit);                  // unlimited miss: drawn to the recording length
+    P().Linecast(eye, {0, 0, 2}, hit);          // stops short of the box
+    P().RaycastBatchAny(batch, flags);
+    P().Raycast(eye, Vec3(0.0f), hit);          // a zero direction casts nothing
+    const std::vector<DebugRay>& rays = P().DebugRays();
+    struct Expect {
+        Vec3 to;
+        bool hit;
+    };
+    const Expect expected[] = {{{0, 0, 4}, true},
+                               {{0, kDebugRayLength, 0}, false},
+                               {{0, 0, 2}, false},
+                               {{0, 0, 10}, true},
+                               {{0, 3, 0}, false}};
+    ASSERT_EQ(rays.size(), std::size(expected));
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        EXPECT_EQ(rays[i].from, eye) << i;
+        EXPECT_NEAR(glm::distance(rays[i].to, expected[i].to), 0.0f, 1e-4f) << i;
+        EXPECT_EQ(rays[i].hit, expected[i].hit) << i;
+    }
+
+    P().ClearDebugRays();
+    EXPECT_TRUE(P().DebugRays().empty());
+    P().Raycast(eye, ahead, hit);
+    EXPECT_EQ(P().DebugRays().size(), 1u);
+    P().SetRayRecording(false);
+    EXPECT_TRUE(P().DebugRays().empty());
+    P().Raycast(eye, ahead, hit);
+    EXPECT_TRUE(P().DebugRays().empty());
+}
+
 }  // namespace

@@ -113,5 +113,19 @@ TEST_F(WindowTest, OverlayDrawsInTheWindowAndLetsItGo) {
     EXPECT_EQ(inputEvents, 1);
 }
 
+// Without a display SDL falls back to a driver that shows nothing; the game must hear that it has no
+// window rather than play unseen.
+TEST(WindowDisplay, ADriverThatShowsNothingIsRefusedWhenADisplayIsRequired) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    LogCapture log;
+    WindowSettings settings;
+    settings.hidden = true;
+    settings.vsync = false;
+    settings.requireDisplay = true;
+    EXPECT_EQ(Window::Create(settings), nullptr);
+    if (log.Contains("No video device")) GTEST_SKIP() << "SDL has no offscreen driver here";
+    EXPECT_TRUE(log.Contains("No display")) << log.Dump();
+}
+
 }  // namespace
 }  // namespace render_test

@@ -1,0 +1,171 @@
+#include "app/WindowRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cmath>
+#include <cstdio>
+
+#include "app/InputRecording.h"
+#include "level/myenemctr.h"
+#include "platform/core/World.h"
+#include "platform/display/Display.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/SdlInputSource.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/DebugOverlay.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/render/Window.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr Key kOverlayKey = Key::F3;
+
+/// Calls the screen at the world's drawing step (after the late updates, before the end-of-frame routines).
+class ScreenDrawing final : public WorldSystem {
+public:
+    explicit ScreenDrawing(World& world) : WorldSystem(world) {}
+    void OnDraw() override {
+        if (draw) draw();
+    }
+    std::function<void()> draw;
+};
+
+/// What the display's settings do to the window. The window has no cursor control yet, so cursor
+/// requests are kept by the display only.
+class WindowDisplay final : public DisplayBackend {
+public:
+    explicit WindowDisplay(Window& window) : window_(window) {}
+    void ApplyResolution(const Resolution& resolution, WindowMode) override {
+        window_.Resize(resolution.width, resolution.height);
+    }
+    void ApplyVSync(int count) override { window_.SetVsync(count > 0); }
+    void ApplyCursor(bool, CursorLock) override {}
+    void ApplyCursorImage(const std::shared_ptr<const Texture>&, Vec2) override {}
+
+private:
+    Window& window_;
+};
+
+}  // namespace
+
+struct GameScreen::State {
+    World& world;
+    RenderContext& context;
+    Renderer renderer;
+    SceneRenderer scene;
+    DebugOverlay overlay;
+    float frameSeconds = 0.0f;
+
+    State(World& w, RenderContext& c, Window* window)
+        : world(w), context(c), renderer(c), scene(renderer), overlay(renderer, window) {
+        overlay.SetVisible(false);
+    }
+
+    DebugStats Stats() const {
+        DebugStats stats;
+        stats.frameSeconds = frameSeconds;
+        stats.counts.emplace_back("objects", static_cast<std::int64_t>(world.LiveObjects().size()));
+        stats.counts.emplace_back("chasers", static_cast<std::int64_t>(world.FindAll<myenemctr>().size()));
+        if (const Navigation* nav = world.FindSystem<Navigation>())
+            stats.counts.emplace_back("agents", static_cast<std::int64_t>(nav->AgentCount()));
+        if (const PhysicsWorld* physics = world.FindSystem<PhysicsWorld>()) {
+            stats.counts.emplace_back("colliders", static_cast<std::int64_t>(physics->Colliders().size()));
+            if (physics->RayRecording())
+                stats.counts.emplace_back("rays", static_cast<std::int64_t>(physics->DebugRays().size()));
+        }
+        stats.counts.emplace_back("routines", static_cast<std::int64_t>(world.RunningRoutines()));
+        return stats;
+    }
+
+    void Draw() {
+        if (Keyboard* kb = world.GetSystem<InputSystem>().GetKeyboard(); kb && kb->Pressed(kOverlayKey))
+            overlay.ToggleVisible();
+        const bool debug = overlay.Visible();
+        const DebugToggles& toggles = overlay.Toggles();
+        SceneDrawOptions options;
+        options.colliders = debug && toggles.colliders;
+        options.rays = debug && toggles.rays;
+        options.navigationMesh = debug && toggles.navigationMesh;
+        scene.Draw(world, options, [&](Renderer&) {
+            if (debug) overlay.Draw(Stats());
+        });
+        // The rays drawn were this frame's; recording for the next one follows the switch (it may just
+        // have been clicked).
+        if (PhysicsWorld* physics = world.FindSystem<PhysicsWorld>()) {
+            physics->ClearDebugRays();
+            physics->SetRayRecording(overlay.Visible() && overlay.Toggles().rays);
+        }
+    }
+};
+
+GameScreen::GameScreen(World& world, RenderContext& context, Window* window)
+    : state_(std::make_unique<State>(world, context, window)) {
+    world.GetSystem<ScreenDrawing>().draw = [s = state_.get()] { s->Draw(); };
+}
+
+GameScreen::~GameScreen() {
+    if (ScreenDrawing* d = state_->world.FindSystem<ScreenDrawing>()) d->draw = nullptr;
+    if (PhysicsWorld* physics = state_->world.FindSystem<PhysicsWorld>()) physics->SetRayRecording(false);
+}
+
+DebugOverlay& GameScreen::Overlay() { return state_->overlay; }
+
+void GameScreen::Frame(float seconds) {
+    State& s = *state_;
+    const float dt = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, kMaxFrameSeconds) : 0.0f;
+    s.frameSeconds = seconds;
+    Display& display = s.world.GetSystem<Display>();
+    if (display.Width() != s.context.Width() || display.Height() != s.context.Height())
+        display.SetScreenSize(s.context.Width(), s.context.Height());
+    s.context.MakeCurrent();
+    s.world.Tick(dt);
+    s.context.Present();
+}
+
+std::unique_ptr<Window> OpenGameWindow() {
+    WindowSettings settings;
+    settings.requireDisplay = true;
+    std::unique_ptr<Window> window = Window::Create(settings);
+    if (!window) std::fprintf(stderr, "game: cannot open a window (see the log); playing headless\n");
+    return window;
+}
+
+int RunWindowed(World& world, Window& window, const GameOptions& options) {
+    Display& display = world.GetSystem<Display>();
+    display.SetBackend(std::make_unique<WindowDisplay>(window));
+    GameScreen screen(world, window, &window);
+
+    // Real devices, unless a recorded run is being replayed.
+    if (options.replay.empty()) {
+        auto source = std::make_unique<SdlInputSource>(world);
+        SdlInputSource* sdl = source.get();
+        world.GetSystem<InputSystem>().SetSource(std::move(source));
+        DebugOverlay& overlay = screen.Overlay();
+        window.SetEventHook([sdl, &overlay](const void* event) {
+            sdl->Feed(event, !overlay.WantsMouse(), !overlay.WantsKeyboard());
+        });
+    }
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    float frameSeconds = 1.0f / 60.0f;
+    while (!window.QuitRequested() && !world.QuitRequested()) {
+        if (options.seconds && world.GetTime().time + 1e-9 >= *options.seconds) break;
+        window.PollEvents();
+        if (window.QuitRequested()) break;
+        screen.Frame(frameSeconds);
+        const Clock::time_point now = Clock::now();
+        frameSeconds = std::chrono::duration<float>(now - last).count();
+        last = now;
+    }
+
+    // The window goes before the world: nothing of the world may point into it afterwards.
+    window.SetEventHook({});
+    display.SetBackend(nullptr);
+    return 0;
+}

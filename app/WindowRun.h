@@ -1,0 +1,50 @@
+#pragma once
+// The game in a window: real-time frames of the world, drawn at the frame's drawing step with the
+// developer's debug overlay over it. The body of a frame (GameScreen) does not need the window: it runs
+// against an offscreen context with scripted input too, which is how the tests drive it.
+
+#include <memory>
+
+#include "app/GameOptions.h"
+
+namespace platform {
+class DebugOverlay;
+class RenderContext;
+class Window;
+class World;
+}  // namespace platform
+
+/// The longest frame the world is told about: a longer stall (a dragged window, a debugger) counts as
+/// this long, so the chasers do not jump through walls. [Units: s]
+inline constexpr float kMaxFrameSeconds = 0.1f;
+
+/// Draws a world into a context at each frame's drawing step, and keeps the display's size equal to the
+/// context's. The debug overlay starts hidden; F3 shows and hides it. While it shows, its switches draw
+/// collider outlines, the rays cast since the last frame and the navigation meshes; while it is hidden
+/// nothing is recorded for them.
+class GameScreen {
+public:
+    /// window is the context's window (its events reach the overlay); null for an offscreen context.
+    /// Both must outlive the screen; the world must too.
+    GameScreen(platform::World& world, platform::RenderContext& context, platform::Window* window);
+    ~GameScreen();
+    GameScreen(const GameScreen&) = delete;
+    GameScreen& operator=(const GameScreen&) = delete;
+
+    /// One frame that took seconds of real time (clamped to [0, kMaxFrameSeconds]): the world's tick,
+    /// which draws, then Present.
+    void Frame(float seconds);
+    platform::DebugOverlay& Overlay();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+/// Opens the game's window. Null, after a line on stderr saying why, when it cannot.
+std::unique_ptr<platform::Window> OpenGameWindow();
+
+/// Plays the loaded world in window until the window is closed, the world quits, or options.seconds of
+/// game time have passed. Real devices drive it unless options.replay feeds a script. Returns the exit
+/// code.
+int RunWindowed(platform::World& world, platform::Window& window, const GameOptions& options);

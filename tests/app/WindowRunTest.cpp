@@ -1,0 +1,154 @@
+// The windowed game's frame, driven offscreen with scripted input: the home screen's menu starts levels
+// by mouse and keyboard, and the debug overlay's switches draw and record only while it is shown.
+// (The leak checker is turned off for this program in GameTest.cpp: the software GL driver's threads
+// crash its tracer.)
+
+#include <gtest/gtest.h>
+
+#include "app/GameTypes.h"
+#include "app/WindowRun.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/display/Display.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/DebugOverlay.h"
+#include "platform/render/OffscreenContext.h"
+#include "platform/ui/UIRect.h"
+#include "tests/support/WorldFixture.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+/// A world at a build index with scripted standard devices, shown through a GameScreen on an offscreen
+/// context of 640 x 360.
+struct Game {
+    std::unique_ptr<World> world;
+    std::unique_ptr<OffscreenContext> context;
+    std::unique_ptr<GameScreen> screen;
+
+    explicit Game(int buildIndex) {
+        RegisterGameTypes();
+        WorldSettings s;
+        s.contentRoot = testing_support::ContentDir();
+        world = std::make_unique<World>(s);
+        EXPECT_TRUE(world->LoadSceneNow(buildIndex));
+        Script().PushStandardDevices();
+        context = OffscreenContext::Create(640, 360);
+        if (context) screen = std::make_unique<GameScreen>(*world, *context, nullptr);
+    }
+    ScriptedInputSource& Script() { return world->GetSystem<InputSystem>().Scripted(); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) screen->Frame(kFrame);
+    }
+    void Key(platform::Key k) {
+        Script().Push(InputEvent::KeyChange(InputScript::kKeyboard, k, true));
+        Frames(1);
+        Script().Push(InputEvent::KeyChange(InputScript::kKeyboard, k, false));
+        Frames(1);
+    }
+    void ClickOn(const char* name) {
+        SceneObject* o = world->FindByName(name);
+        ASSERT_NE(o, nullptr) << name;
+        const Vec3 c = o->GetComponent<UIRect>()->WorldCenter();
+        Script().Push(InputEvent::MouseMoveTo(InputScript::kMouse, {c.x, c.y}, Vec2{0.0f}));
+        Script().Push(InputEvent::MouseButtonChange(InputScript::kMouse, MouseButton::Left, true));
+        Frames(1);
+        Script().Push(InputEvent::MouseButtonChange(InputScript::kMouse, MouseButton::Left, false));
+        Frames(1);
+    }
+};
+
+TEST(WindowLoop, TheHomeMenuStartsLevelsByMouseAndKeyboard) {
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;
+        const char* click;
+        int level;
+    };
+    const Case cases[] = {
+        {"click Level 1", {}, "Level 1", 1},
+        {"click Level 2", {}, "Level 2", 2},
+        {"Return on the first button", {Key::Return}, nullptr, 1},
+        {"Down, then Return", {Key::DownArrow, Key::Return}, nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        LogCapture quiet;
+        Game game(0);
+        ASSERT_NE(game.screen, nullptr) << "no offscreen context: " << quiet.Dump();
+        game.Frames(1);
+        // The UI lays out for the drawing area, so screen points of the buttons are the context's pixels.
+        EXPECT_EQ(game.world->GetSystem<Display>().Width(), 640);
+        EXPECT_EQ(game.world->GetSystem<Display>().Height(), 360);
+        if (c.click) game.ClickOn(c.click);
+        for (Key k : c.keys) game.Key(k);
+        game.Frames(1);
+        EXPECT_EQ(game.world->ActiveSceneIndex(), c.level) << c.what << "\n" << quiet.Dump();
+    }
+}
+
+TEST(WindowLoop, TheOverlayStartsHiddenAndRecordsRaysOnlyWhileShownAndAsked) {
+    LogCapture quiet;
+    Game game(1);
+    ASSERT_NE(game.screen, nullptr) << quiet.Dump();
+    DebugOverlay& overlay = game.screen->Overlay();
+    PhysicsWorld& physics = game.world->GetSystem<PhysicsWorld>();
+    overlay.Toggles().rays = true;
+    game.Frames(3);
+    EXPECT_FALSE(overlay.Visible());
+    EXPECT_FALSE(physics.RayRecording()) << "a switch of the hidden overlay costs nothing";
+
+    game.Key(Key::F3);
+    EXPECT_TRUE(overlay.Visible());
+    EXPECT_TRUE(physics.RayRecording());
+    overlay.Toggles().rays = false;
+    game.Frames(1);
+    EXPECT_FALSE(physics.RayRecording());
+
+    overlay.Toggles().rays = true;
+    game.Frames(1);
+    game.Key(Key::F3);
+    EXPECT_FALSE(overlay.Visible());
+    EXPECT_FALSE(physics.RayRecording());
+    EXPECT_TRUE(physics.DebugRays().empty());
+}
+
+TEST(WindowLoop, EachOverlaySwitchDrawsItsLayer) {
+    LogCapture quiet;
+    Game game(1);
+    ASSERT_NE(game.screen, nullptr) << quiet.Dump();
+    game.world->SetTimeScale(0.0f);  // nothing moves between the pictures compared
+    game.Key(Key::F3);
+    DebugOverlay& overlay = game.screen->Overlay();
+    auto picture = [&] {
+        game.Frames(2);  // the second frame draws the rays recorded in the first
+        return game.context->ReadPixels();
+    };
+    // Pixels that differ, right of the overlay's panel (its counts change with what is drawn).
+    auto differing = [](const RgbaImage& a, const RgbaImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = a.width / 2; x < a.width; ++x) n += a.At(x, y) == b.At(x, y) ? 0 : 1;
+        return n;
+    };
+    const RgbaImage plain = picture();
+    struct Case {
+        const char* what;
+        bool DebugToggles::*toggle;
+    };
+    const Case cases[] = {{"colliders", &DebugToggles::colliders},
+                          {"rays", &DebugToggles::rays},
+                          {"navigation mesh", &DebugToggles::navigationMesh}};
+    for (const Case& c : cases) {
+        overlay.Toggles().*c.toggle = true;
+        const RgbaImage shown = picture();
+        overlay.Toggles().*c.toggle = false;
+        EXPECT_GT(differing(plain, shown), 500) << c.what;
+        EXPECT_EQ(differing(plain, picture()), 0) << c.what << " off again";
+    }
+}
+
+}  // namespace
