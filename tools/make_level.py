@@ -252,7 +252,17 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim):
             {"name": "Win Text", "components": [
                 {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1]},
                 {"type": "UIText", "text": "Level cleared!", "fontSize": 56, "color": [1, 1, 1, 1],
-                 "alignment": "MiddleCenter"}]}]},
+                 "alignment": "MiddleCenter", "raycastTarget": False}]},
+            # Back to the home screen; it asks for an interstitial as the panel appears.
+            {"name": "Home Button", "id": "homebtn", "components": [
+                rect((0.5, 0), (0.5, 0), (0, -60), (300, 70)),
+                {"type": "UIImage", "color": [0.3, 0.4, 0.62, 1]},
+                {"type": "UIButton", "onClick": [{"target": {"ref": "homebtn"}, "method": "myhome"}]},
+                {"type": "myhomebtn"}], "children": [
+                {"name": "Label", "components": [
+                    rect((0, 0), (1, 1)),
+                    {"type": "UIText", "text": "Home", "fontSize": 34, "color": [1, 1, 1, 1],
+                     "alignment": "MiddleCenter", "raycastTarget": False}]}]}]},
     ]})
     objects.append({"name": "Level Rules", "components": [
         {"type": "ingamemanage", "sp": ["sprites/face0", "sprites/face1", "sprites/face2", "sprites/face3"],

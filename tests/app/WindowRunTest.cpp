@@ -7,6 +7,9 @@
 
 #include "app/GameTypes.h"
 #include "app/WindowRun.h"
+#include "character/Controller.h"
+#include "level/GameManager.h"
+#include "level/ingamemanage.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/display/Display.h"
@@ -88,6 +91,69 @@ TEST(WindowLoop, TheHomeMenuStartsLevelsByMouseAndKeyboard) {
         game.Frames(1);
         EXPECT_EQ(game.world->ActiveSceneIndex(), c.level) << c.what << "\n" << quiet.Dump();
     }
+}
+
+TEST(WindowLoop, PauseOptionsGameOverAndRestartWorkByKeyboardAndMouse) {
+    LogCapture quiet;
+    Game game(1);
+    ASSERT_NE(game.screen, nullptr) << quiet.Dump();
+    game.Frames(2);
+    GameManager* manager = game.world->FindFirst<GameManager>();
+    ASSERT_NE(manager, nullptr);
+    auto shown = [&](const char* name) {
+        SceneObject* o = game.world->FindByName(name);
+        return o != nullptr && o->ActiveInHierarchy();
+    };
+
+    game.Key(Key::Escape);
+    EXPECT_TRUE(manager->isPause);
+    EXPECT_EQ(game.world->TimeScale(), 0.0f);
+    EXPECT_TRUE(shown("Pause Menu"));
+    game.ClickOn("Options");
+    EXPECT_TRUE(shown("Options Menu"));
+    EXPECT_FALSE(shown("Pause Menu"));
+    game.ClickOn("Back");
+    EXPECT_TRUE(shown("Pause Menu"));
+    game.ClickOn("Resume");
+    EXPECT_FALSE(manager->isPause);
+    EXPECT_EQ(game.world->TimeScale(), 1.0f);
+    EXPECT_FALSE(shown("Pause Menu"));
+
+    // A dead character gets the game-over menu; Restart loads the level again.
+    Controller* player = manager->CurrentController();
+    ASSERT_NE(player, nullptr);
+    player->Damage(1000.0f);
+    game.Frames(2);
+    EXPECT_TRUE(shown("Game Over Menu"));
+    game.Key(Key::Escape);
+    EXPECT_FALSE(manager->isPause) << "a dead character cannot pause";
+    Handle<SceneObject> before(&manager->Owner());
+    game.ClickOn("Restart");
+    game.Frames(1);
+    EXPECT_FALSE(before) << "the level was loaded again";
+    EXPECT_EQ(game.world->ActiveSceneIndex(), 1);
+    GameManager* again = game.world->FindFirst<GameManager>();
+    ASSERT_NE(again, nullptr);
+    game.Frames(2);
+    ASSERT_NE(again->CurrentController(), nullptr);
+    EXPECT_GT(again->CurrentController()->health, 0.0f);
+    EXPECT_FALSE(shown("Game Over Menu"));
+}
+
+TEST(WindowLoop, TheWinPanelsHomeButtonGoesBackToTheHomeScreen) {
+    LogCapture log;
+    Game game(2);
+    ASSERT_NE(game.screen, nullptr) << log.Dump();
+    game.Frames(2);
+    ingamemanage* rules = game.world->FindFirst<ingamemanage>();
+    ASSERT_NE(rules, nullptr);
+    rules->enemkiled = rules->enemnumber;
+    game.Frames(2);
+    ASSERT_TRUE(rules->winpnl.Get()->ActiveInHierarchy());
+    EXPECT_TRUE(log.Contains("one")) << "the button asks for its interstitial as it appears";
+    game.ClickOn("Home Button");
+    game.Frames(1);
+    EXPECT_EQ(game.world->ActiveSceneIndex(), 0) << log.Dump();
 }
 
 TEST(WindowLoop, TheOverlayStartsHiddenAndRecordsRaysOnlyWhileShownAndAsked) {
