@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "app/InputRecording.h"
 #include "level/myenemctr.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/World.h"
 #include "platform/display/Display.h"
 #include "platform/input/InputSystem.h"
@@ -139,6 +140,9 @@ int RunWindowed(World& world, Window& window, const GameOptions& options) {
     Display& display = world.GetSystem<Display>();
     display.SetBackend(std::make_unique<WindowDisplay>(window));
     GameScreen screen(world, window, &window);
+    // Sound plays through the machine's output; without one the game goes on silent (logged).
+    AudioSystem& audio = world.GetSystem<AudioSystem>();
+    audio.OpenOutputDevice();
 
     // Real devices, unless a recorded run is being replayed.
     if (options.replay.empty()) {
@@ -167,5 +171,6 @@ int RunWindowed(World& world, Window& window, const GameOptions& options) {
     // The window goes before the world: nothing of the world may point into it afterwards.
     window.SetEventHook({});
     display.SetBackend(nullptr);
+    audio.CloseOutputDevice();
     return 0;
 }
