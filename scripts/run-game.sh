@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the game headless. Extra arguments go to the game program.
+# Sets up, builds and runs the game. Extra arguments go to the game program (--headless, --window, --level N, ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

@@ -12,7 +12,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libgl-dev libegl-dev libosmesa6-dev
   libpng-dev libsndfile1-dev libimgui-dev fonts-dejavu-core libfreetype-dev
   libegl-mesa0 libgl1-mesa-dri libosmesa6
-  xdg-utils
+  xdg-utils python3
 )
 
 missing=()
