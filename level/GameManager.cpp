@@ -143,9 +143,8 @@ void GameManager::SpawnCharacters() {
 Routine GameManager::FaceSpawnZone() {
     co_await Seconds(kFacingDelay);
     if (!hasFirstSpawnZone_ || controllers.empty()) co_return;
-    if (::Controller* first = controllers.front().Get())
-        first->Owner().GetTransform().SetRotation(Euler(Vec3(0.0f, firstSpawnYaw_, 0.0f)));
     ::Controller* first = controllers.front().Get();
+    if (first != nullptr) first->Owner().GetTransform().SetRotation(Euler(Vec3(0.0f, firstSpawnYaw_, 0.0f)));
     ::CameraController* rig = first != nullptr ? first->CameraController.Get() : nullptr;
     if (rig == nullptr && !cameraController.empty()) rig = cameraController.front().Get();
     if (rig != nullptr) rig->_mouseAbsolute = Vec2(firstSpawnYaw_, 0.0f);
@@ -154,6 +153,11 @@ Routine GameManager::FaceSpawnZone() {
 ::Controller* GameManager::CurrentController() const {
     if (CurrentCharacter < 0 || CurrentCharacter >= static_cast<int>(controllers.size())) return nullptr;
     return controllers[static_cast<std::size_t>(CurrentCharacter)].Get();
+}
+
+::InventoryManager* GameManager::CurrentInventory() const {
+    if (CurrentCharacter < 0 || CurrentCharacter >= static_cast<int>(inventoryManager.size())) return nullptr;
+    return inventoryManager[static_cast<std::size_t>(CurrentCharacter)].Get();
 }
 
 ::CameraController* GameManager::CurrentCameraController() const {
@@ -167,9 +171,7 @@ Routine GameManager::FaceSpawnZone() {
 void GameManager::OnUpdate() {
     if (!gameStarted || Characters.empty() || controllers.empty() || inventoryManager.empty()) return;
     ::Controller* controller = CurrentController();
-    if (controller == nullptr || CurrentCharacter >= static_cast<int>(inventoryManager.size()) ||
-        !inventoryManager[static_cast<std::size_t>(CurrentCharacter)])
-        return;
+    if (controller == nullptr || CurrentInventory() == nullptr) return;
 
     if (controller->health <= 0.0f) {
         ::UIManager* ui = currentUIManager.Get();
@@ -210,10 +212,7 @@ void GameManager::Pause(bool showUI) {
     if (::CameraController* rig = CurrentCameraController()) rig->canUseCursorInPause = isPause;
 
     ::Controller* controller = CurrentController();
-    ::InventoryManager* inventory =
-        CurrentCharacter >= 0 && CurrentCharacter < static_cast<int>(inventoryManager.size())
-            ? inventoryManager[static_cast<std::size_t>(CurrentCharacter)].Get()
-            : nullptr;
+    ::InventoryManager* inventory = CurrentInventory();
     AudioSystem& audio = world.GetSystem<AudioSystem>();
     if (isPause) {
         audio.SetPaused(true);
@@ -238,10 +237,7 @@ Routine GameManager::ResumeAfterDelay() {
     if (controller == nullptr) co_return;
     controller->isPause = false;
     ::UIManager* ui = currentUIManager.Get();
-    ::InventoryManager* inventory =
-        CurrentCharacter < static_cast<int>(inventoryManager.size())
-            ? inventoryManager[static_cast<std::size_t>(CurrentCharacter)].Get()
-            : nullptr;
+    ::InventoryManager* inventory = CurrentInventory();
     if (inventory != nullptr && ui != nullptr) UIHelper::ManageUIButtons(*controller, *inventory, *ui, false);
 }
 

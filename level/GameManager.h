@@ -68,6 +68,8 @@ public:
 
     /// The character under control, while it exists.
     ::Controller* CurrentController() const;
+    /// Its inventory, while it exists.
+    ::InventoryManager* CurrentInventory() const;
     /// Its camera rig: the one recorded at spawn, else the one its controller found since.
     ::CameraController* CurrentCameraController() const;
     /// The spare camera made at creation and kept inactive.
