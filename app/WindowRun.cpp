@@ -36,8 +36,8 @@ public:
     std::function<void()> draw;
 };
 
-/// What the display's settings do to the window. The window has no cursor control yet, so cursor
-/// requests are kept by the display only.
+/// What the display's settings do to the window. A cursor picture is kept by the display only: the
+/// window shows the system's pointer.
 class WindowDisplay final : public DisplayBackend {
 public:
     explicit WindowDisplay(Window& window) : window_(window) {}
@@ -45,7 +45,9 @@ public:
         window_.Resize(resolution.width, resolution.height);
     }
     void ApplyVSync(int count) override { window_.SetVsync(count > 0); }
-    void ApplyCursor(bool, CursorLock) override {}
+    void ApplyCursor(bool shown, CursorLock lock) override {
+        window_.SetCursor(shown, lock == CursorLock::Locked, lock == CursorLock::Confined);
+    }
     void ApplyCursorImage(const std::shared_ptr<const Texture>&, Vec2) override {}
 
 private:

@@ -150,6 +150,22 @@ int SdlInputSource::TouchId(std::int64_t finger, bool allocate) {
     return id;
 }
 
+namespace {
+
+// Mouse events come in the window's points; the display (and the UI) work in the drawable's pixels. The
+// two differ on high-density screens, where a point covers several pixels.
+Vec2 PixelsPerPoint(Uint32 windowId) {
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    if (window == nullptr) return Vec2{1.0f};
+    int pw = 0, ph = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &pw, &ph);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    if (pw <= 0 || ph <= 0 || dw <= 0 || dh <= 0) return Vec2{1.0f};
+    return {static_cast<float>(dw) / static_cast<float>(pw), static_cast<float>(dh) / static_cast<float>(ph)};
+}
+
+}  // namespace
+
 void SdlInputSource::Translate(const void* raw, std::vector<InputEvent>& out) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
     Display& display = world_.GetSystem<Display>();
@@ -164,11 +180,14 @@ void SdlInputSource::Translate(const void* raw, std::vector<InputEvent>& out) {
             if (k != Key::None) out.push_back(InputEvent::KeyChange(kKeyboardId, k, e.type == SDL_KEYDOWN));
             break;
         }
-        case SDL_MOUSEMOTION:
+        case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID && !emulate) break;
-            out.push_back(InputEvent::MouseMoveTo(kMouseId, {static_cast<float>(e.motion.x), h - static_cast<float>(e.motion.y)},
-                                                  {static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)}));
+            const Vec2 k = PixelsPerPoint(e.motion.windowID);
+            out.push_back(InputEvent::MouseMoveTo(
+                kMouseId, {static_cast<float>(e.motion.x) * k.x, h - static_cast<float>(e.motion.y) * k.y},
+                {static_cast<float>(e.motion.xrel) * k.x, -static_cast<float>(e.motion.yrel) * k.y}));
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID && !emulate) break;
@@ -181,7 +200,9 @@ void SdlInputSource::Translate(const void* raw, std::vector<InputEvent>& out) {
                 case SDL_BUTTON_X2: b = MouseButton::Forward; break;
                 default: return;
             }
-            out.push_back(InputEvent::MouseMoveTo(kMouseId, {static_cast<float>(e.button.x), h - static_cast<float>(e.button.y)}, Vec2{0.0f}));
+            const Vec2 k = PixelsPerPoint(e.button.windowID);
+            out.push_back(InputEvent::MouseMoveTo(
+                kMouseId, {static_cast<float>(e.button.x) * k.x, h - static_cast<float>(e.button.y) * k.y}, Vec2{0.0f}));
             out.push_back(InputEvent::MouseButtonChange(kMouseId, b, e.type == SDL_MOUSEBUTTONDOWN));
             break;
         }

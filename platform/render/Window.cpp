@@ -141,6 +141,12 @@ void Window::SetTitle(const std::string& title) {
     SDL_SetWindowTitle(native_->window, title.c_str());
 }
 
+void Window::SetCursor(bool shown, bool locked, bool confined) {
+    SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowGrab(native_->window, confined || locked ? SDL_TRUE : SDL_FALSE);
+    SDL_ShowCursor(shown && !locked ? SDL_ENABLE : SDL_DISABLE);
+}
+
 void* Window::NativeWindow() const {
     return native_->window;
 }

@@ -58,6 +58,9 @@ public:
     /// Turns waiting for the display's refresh on or off; false when the driver refuses the change.
     bool SetVsync(bool on);
     void SetTitle(const std::string& title);
+    /// Shows or hides the pointer; locked keeps it still and reports only movement, confined keeps it
+    /// inside the window.
+    void SetCursor(bool shown, bool locked, bool confined);
 
     /// The SDL_Window* and SDL_GLContext, for platform code (the overlay's SDL backend).
     void* NativeWindow() const;
