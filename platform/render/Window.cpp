@@ -130,8 +130,12 @@ void Window::Resize(int width, int height) {
 
 bool Window::SetVsync(bool on) {
     if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) {
-        Log::Warning(kSource,
-                     std::string("<color=yellow>Swap interval refused</color> [") + SDL_GetError() + "]");
+        // Drivers that refuse refuse every time: say it once per setting.
+        const int bit = on ? 1 : 2;
+        if ((vsyncRefusalsLogged_ & bit) == 0)
+            Log::Warning(kSource,
+                         std::string("<color=yellow>Swap interval refused</color> [") + SDL_GetError() + "]");
+        vsyncRefusalsLogged_ |= bit;
         return false;
     }
     return true;

@@ -77,6 +77,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool quitRequested_ = false;
+    int vsyncRefusalsLogged_ = 0;  // bit 1: on refused, bit 2: off refused
 };
 
 }  // namespace platform
