@@ -7,6 +7,9 @@
 #include "platform/display/Camera.h"
 #include "platform/display/Display.h"
 #include "platform/display/WorldSprite.h"
+#include "platform/effects/LineStrip.h"
+#include "platform/effects/ParticleEmitter.h"
+#include "platform/effects/TrailStrip.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavSurface.h"
 #include "platform/physics/BoxCollider.h"
@@ -103,6 +106,7 @@ void SceneRenderer::Draw(World& world, const SceneDrawOptions& options, const Ov
     }
     renderer_.BeginFrame(camera, options.clearColor);
     DrawWorld(world, options);
+    DrawEffects(world);
     DrawDebug(world, options);
     DrawScreen(world);
     if (overlay) overlay(renderer_);
@@ -152,6 +156,33 @@ void SceneRenderer::DrawWorld(World& world, const SceneDrawOptions& options) {
         TextureId id = TextureFor(s->sprite->GetTexture());
         if (!id.Valid()) continue;
         renderer_.DrawSprite(s->GetTransform().Position(), s->size, id, s->color);
+    }
+}
+
+void SceneRenderer::DrawEffects(World& world) {
+    // Particles: quads facing the camera that fade out over their life.
+    for (ParticleEmitter* emitter : world.FindAll<ParticleEmitter>()) {
+        if (!emitter->IsActiveAndEnabled()) continue;
+        for (const Particle& p : emitter->Particles()) {
+            Color c = p.color;
+            if (p.lifetime > 0.0f) c.a *= Clamp01(1.0f - p.age / p.lifetime);
+            renderer_.DrawSprite(p.position, Vec2(p.size), TextureId{}, c);
+        }
+    }
+    // Trails and line strips: their points joined, in their start colour.
+    for (TrailStrip* trail : world.FindAll<TrailStrip>()) {
+        if (!trail->IsActiveAndEnabled() || trail->PointCount() < 2) continue;
+        effectPoints_.clear();
+        for (const TrailPoint& p : trail->Points()) effectPoints_.push_back(p.position);
+        renderer_.DrawLineStrip(effectPoints_, trail->startColor);
+    }
+    for (LineStrip* line : world.FindAll<LineStrip>()) {
+        if (!line->IsActiveAndEnabled() || line->PositionCount() < 2) continue;
+        effectPoints_.clear();
+        const Mat4 toWorld = line->GetTransform().LocalToWorldMatrix();
+        for (const Vec3& p : line->positions)
+            effectPoints_.push_back(line->useWorldSpace ? p : Vec3(toWorld * glm::vec4(p, 1.0f)));
+        renderer_.DrawLineStrip(effectPoints_, line->startColor, line->loop);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Draws a world as the game shows it: the main camera's view of the solid colliders (level geometry and
-// bodies), agents' bodies, world sprites, and the screen-overlay UI on top. Debug layers (collider
-// outlines, the rays cast since the last frame, navigation meshes) draw over the world when asked.
+// bodies), agents' bodies, world sprites, effects (particles, trails, line strips), and the screen-overlay
+// UI on top. Debug layers (collider outlines, the rays cast since the last frame, navigation meshes) draw
+// over the world when asked.
 
 #include <functional>
 #include <memory>
@@ -36,12 +37,15 @@ public:
 
 private:
     void DrawWorld(World& world, const SceneDrawOptions& options);
+    /// Particles, trails and line strips.
+    void DrawEffects(World& world);
     void DrawDebug(World& world, const SceneDrawOptions& options);
     void DrawScreen(World& world);
     TextureId TextureFor(const std::shared_ptr<const Texture>& texture);
 
     Renderer& renderer_;
     std::vector<Vec3> navTriangles_;
+    std::vector<Vec3> effectPoints_;
     std::vector<std::uint32_t> navIndices_;
     std::unordered_map<const Texture*, std::pair<std::weak_ptr<const Texture>, TextureId>> textures_;
 };
