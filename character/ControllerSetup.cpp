@@ -28,10 +28,7 @@ void Controller::OnStart() {
         } else {
             // Without a game manager the character is the one under control and sets the UI up itself.
             ActiveCharacter = true;
-            ::UIManager* ui = world.FindFirst<::UIManager>();
-            if (ui == nullptr)
-                if (SceneObject* tpl = world.Template("UI Manager"))
-                    if (SceneObject* copy = world.Instantiate(*tpl)) ui = copy->GetComponent<::UIManager>();
+            ::UIManager* ui = ::UIManager::FindOrCreate(world);
             UIManager = Handle<::UIManager>(ui);
             if (ui != nullptr) ui->PrepareForPlay();
         }

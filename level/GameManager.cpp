@@ -27,13 +27,7 @@ void GameManager::OnCreate() {
     if (!Enabled()) return;
     World& world = GetWorld();
 
-    ::UIManager* ui = world.FindFirst<::UIManager>();
-    if (ui == nullptr) {
-        if (SceneObject* tpl = world.Template("UI Manager")) {
-            if (SceneObject* copy = world.Instantiate(*tpl)) ui = copy->GetComponent<::UIManager>();
-            if (ui == nullptr) Log::Error(kLog, "<color=red>Missing component</color> [UIManager] in [UI Manager]");
-        }
-    }
+    ::UIManager* ui = ::UIManager::FindOrCreate(world);
     currentUIManager = Handle<::UIManager>(ui);
     if (ui != nullptr) ui->useMinimap = minimapParameters.useMinimap;
 
@@ -190,8 +184,7 @@ void GameManager::OnUpdate() {
 
     if (PausePressed()) {
         ::UIManager* ui = currentUIManager.Get();
-        const SceneObject* wheel = ui != nullptr ? ui->CharacterUI.Inventory.MainObject.Get() : nullptr;
-        if (wheel == nullptr || !wheel->ActiveSelf()) Pause(true);
+        if (ui == nullptr || !ui->CharacterUI.Inventory.IsOpen()) Pause(true);
     }
 }
 

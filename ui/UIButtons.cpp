@@ -24,14 +24,6 @@ enum Button {
     kChangeMovement = 16,
 };
 
-void SetVisible(const Handle<UIButton>& button, bool visible) {
-    if (UIButton* b = button.Get()) b->Owner().SetActive(visible);
-}
-
-void SetVisible(const Handle<SceneObject>& object, bool visible) {
-    if (SceneObject* o = object.Get()) o->SetActive(visible);
-}
-
 }  // namespace
 
 bool IsMobile(const ProjectSettings* projectSettings, World& world) {
@@ -44,8 +36,7 @@ void ManageUIButtons(Controller& controller, InventoryManager& /*manager*/, UIMa
     const ProjectSettings defaults;
     const ProjectSettings& s = settings != nullptr ? *settings : defaults;
     const bool mobile = IsMobile(settings, uiManager.GetWorld());
-    const SceneObject* wheel = uiManager.CharacterUI.Inventory.MainObject.Get();
-    const bool wheelOpen = wheel != nullptr && wheel->ActiveSelf();
+    const bool wheelOpen = uiManager.CharacterUI.Inventory.IsOpen();
     const bool paused = controller.isPause;
     // No cars in this game: the character is never in one.
     const bool playing = mobile && !wheelOpen && !paused;

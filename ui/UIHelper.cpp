@@ -4,15 +4,6 @@ namespace UIHelper {
 
 namespace {
 
-platform::SceneObject* ObjectOf(const platform::Handle<platform::SceneObject>& h) {
-    return h.Get();
-}
-template <class C>
-platform::SceneObject* ObjectOf(const platform::Handle<C>& h) {
-    C* c = h.Get();
-    return c != nullptr ? &c->Owner() : nullptr;
-}
-
 template <class H>
 void Show(const H& h) {
     EnableAllParents(ObjectOf(h));
@@ -20,7 +11,7 @@ void Show(const H& h) {
 
 template <class H>
 void Hide(const H& h) {
-    if (platform::SceneObject* o = ObjectOf(h)) o->SetActive(false);
+    SetVisible(h, false);
 }
 
 // Menu buttons are shown with the rest of their group, except the gamepad's highlight frame.

@@ -19,6 +19,20 @@ namespace UIHelper {
 /// Activates the object together with every object above it.
 void EnableAllParents(platform::SceneObject* object);
 
+/// The object of an element, or the object itself; null when it is gone.
+inline platform::SceneObject* ObjectOf(const platform::Handle<platform::SceneObject>& h) { return h.Get(); }
+template <class C>
+platform::SceneObject* ObjectOf(const platform::Handle<C>& h) {
+    C* c = h.Get();
+    return c != nullptr ? &c->Owner() : nullptr;
+}
+
+/// Activates or deactivates an element's object when it exists.
+template <class H>
+void SetVisible(const H& element, bool visible) {
+    if (platform::SceneObject* o = ObjectOf(element)) o->SetActive(visible);
+}
+
 /// The inventory wheel.
 struct Inventory {
     platform::Handle<platform::SceneObject>
@@ -79,6 +93,11 @@ struct Inventory {
     /// Shows, with their parents, the wheel's root and every button, text and picture held directly in a
     /// field; the lists are left alone.
     void ActivateAll() const;
+    /// The wheel is open while its root is active.
+    bool IsOpen() const {
+        const platform::SceneObject* o = MainObject.Get();
+        return o != nullptr && o->ActiveSelf();
+    }
 };
 
 /// The character's HUD.

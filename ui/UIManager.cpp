@@ -3,6 +3,7 @@
 #include "common/HelperObjects.h"
 #include "common/HelperViews.h"
 #include "level/GameManager.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/ui/UIEvents.h"
 
@@ -16,6 +17,16 @@ void UIManager::OnCreate() {
     if (SceneObject* o = UIButtonsMainObject.Get()) o->SetActive(false);
     if (UIRawImage* g = grid.Get()) g->Owner().SetActive(false);
     gameManager = Handle<::GameManager>(world.FindFirst<::GameManager>());
+}
+
+UIManager* UIManager::FindOrCreate(World& world) {
+    if (UIManager* ui = world.FindFirst<UIManager>()) return ui;
+    SceneObject* tpl = world.Template("UI Manager");
+    SceneObject* copy = tpl != nullptr ? world.Instantiate(*tpl) : nullptr;
+    UIManager* ui = copy != nullptr ? copy->GetComponent<UIManager>() : nullptr;
+    if (copy != nullptr && ui == nullptr)
+        Log::Error("UI", "<color=red>Missing component</color> [UIManager] in [UI Manager]");
+    return ui;
 }
 
 void UIManager::PrepareForPlay() const {

@@ -75,6 +75,9 @@ class UIManager : public platform::Component {
     /// "Input", the touch-button group and the layout grid hidden, the scene's game manager.
     void OnCreate() override;
 
+    /// The scene's UI root, or a new one made from the stored template "UI Manager"; null (logged) when
+    /// neither exists.
+    static UIManager* FindOrCreate(platform::World& world);
     /// The UI as play starts: every menu hidden, the HUD shown (with the minimap when useMinimap) and the
     /// weapon wheel closed with its contents active.
     void PrepareForPlay() const;
