@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Content.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -228,12 +229,11 @@ std::shared_ptr<const AnimationClip> AnimationClip::LoadAsset(Assets& assets, st
         Log::Error("Animation", "<color=red>Missing animation clip</color> [" + std::string(name) + "]");
         return nullptr;
     }
-    Json j = Json::parse(*text, nullptr, false);
-    ReadContext ctx(std::string(name) + ".json", &assets);
-    if (j.is_discarded()) {
-        ctx.Error("not valid JSON");
-        return nullptr;
-    }
+    // The content's parser: the same depth limit and syntax errors with line and column.
+    const std::string file = std::string(name) + ".json";
+    Json j = ContentLoader::Parse(*text, file);
+    if (j.is_discarded()) return nullptr;
+    ReadContext ctx(file, &assets);
     return AnimationClip::FromJson(std::string(name), j, ctx);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/core/Content.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -451,12 +452,11 @@ std::shared_ptr<const AnimationGraph> AnimationGraph::LoadAsset(Assets& assets, 
         Log::Error("Animation", "<color=red>Missing animation graph</color> [" + std::string(name) + "]");
         return nullptr;
     }
-    Json j = Json::parse(*text, nullptr, false);
-    ReadContext ctx(std::string(name) + ".json", &assets);
-    if (j.is_discarded()) {
-        ctx.Error("not valid JSON");
-        return nullptr;
-    }
+    // The content's parser: the same depth limit and syntax errors with line and column.
+    const std::string file = std::string(name) + ".json";
+    Json j = ContentLoader::Parse(*text, file);
+    if (j.is_discarded()) return nullptr;
+    ReadContext ctx(file, &assets);
     auto graph = AnimationGraph::FromJson(std::string(name), j, ctx, &assets);
     if (graph && graph->Layers().empty()) return nullptr;
     return graph;
