@@ -1,6 +1,24 @@
+# Warnings are errors in the presets and CI only: a plain `cmake -B build` must build even where a compiler
+# version warns falsely inside the standard library.
+option(SHOOTER_WARNINGS_AS_ERRORS "Treat warnings in the project's own code as errors" OFF)
+
+# Floating-point results must not depend on whether the compiler fuses multiply-adds: replays and state
+# hashes compare across machines.
+add_compile_options(-ffp-contract=off)
+
+# Rebuilds and CI reuse unchanged objects when ccache is installed.
+find_program(SHOOTER_CCACHE ccache)
+if(SHOOTER_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_C_COMPILER_LAUNCHER ${SHOOTER_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${SHOOTER_CCACHE})
+endif()
+
 # Options applied to the project's own targets only (never to third-party code).
 function(shooter_target_options target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(SHOOTER_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 

@@ -2,6 +2,8 @@
 # Sets up, builds and runs every test. Usage: scripts/test.sh [preset]   (release by default; asan for sanitizers)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# ccache keys on paths relative to the checkout, so fresh clones reuse the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(pwd)}"
 preset="${1:-release}"
 bash scripts/setup.sh
 cmake --preset "$preset" >/dev/null
