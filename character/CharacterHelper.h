@@ -14,7 +14,7 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Math.h"
-#include "platform/ui/Texture.h"
+#include "platform/display/Texture.h"
 #include "weapons/WeaponsHelper.h"
 
 class Controller;

@@ -27,10 +27,10 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
-#include "platform/input/Signal.h"
+#include "platform/core/Signal.h"
 #include "platform/physics/CapsuleMover.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/ui/Texture.h"
+#include "platform/display/Texture.h"
 #include "platform/ui/UIGraphic.h"
 
 class CameraController;

@@ -7,7 +7,7 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
-#include "platform/ui/Texture.h"
+#include "platform/display/Texture.h"
 #include "platform/ui/UIGraphic.h"
 
 class MovementBehavior;

@@ -12,7 +12,7 @@
 #include "level/SpawnZone.h"
 #include "platform/core/World.h"
 #include "platform/display/Camera.h"
-#include "platform/input/Signal.h"
+#include "platform/core/Signal.h"
 
 class CameraController;
 class Controller;

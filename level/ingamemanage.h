@@ -9,7 +9,7 @@
 #include "level/myenemctr.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/core/World.h"
-#include "platform/ui/Texture.h"
+#include "platform/display/Texture.h"
 #include "platform/ui/UIGraphic.h"
 
 class ingamemanage final : public platform::Component {

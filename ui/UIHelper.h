@@ -10,7 +10,7 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
 #include "platform/math/Math.h"
-#include "platform/ui/Texture.h"
+#include "platform/display/Texture.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIGraphic.h"
 

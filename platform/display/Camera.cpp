@@ -5,7 +5,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/display/Display.h"
-#include "platform/ui/Texture.h"
+#include "platform/display/Texture.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 #include "platform/math/Math.h"
-#include "platform/physics/Bounds.h"
+#include "platform/math/Bounds.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/display/Camera.h"
-#include "platform/ui/Texture.h"
+#include "platform/display/Texture.h"
 
 namespace platform {
 

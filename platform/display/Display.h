@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/core/World.h"
-#include "platform/input/Signal.h"
+#include "platform/core/Signal.h"
 #include "platform/math/Math.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/core/World.h"
-#include "platform/ui/Texture.h"
+#include "platform/display/Texture.h"
 
 namespace platform {
 

@@ -21,7 +21,7 @@
 #include "platform/input/DeviceLayout.h"
 #include "platform/input/InputDevices.h"
 #include "platform/input/InputScript.h"
-#include "platform/input/Signal.h"
+#include "platform/core/Signal.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/physics/Bounds.h"
+#include "platform/math/Bounds.h"
 
 namespace platform {
 

@@ -28,7 +28,7 @@
 
 #include "platform/core/Reflection.h"
 #include "platform/core/World.h"
-#include "platform/physics/Bounds.h"
+#include "platform/math/Bounds.h"
 #include "platform/physics/RaycastHit.h"
 
 namespace platform {

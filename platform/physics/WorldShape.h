@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/physics/Bounds.h"
+#include "platform/math/Bounds.h"
 #include "platform/physics/Collider.h"
 #include "platform/core/Transform.h"
 

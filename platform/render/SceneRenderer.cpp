@@ -18,7 +18,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/RgbaImage.h"
-#include "platform/ui/Texture.h"
+#include "platform/display/Texture.h"
 #include "platform/ui/UICanvas.h"
 #include "platform/ui/UIGraphic.h"
 #include "platform/ui/UIRect.h"

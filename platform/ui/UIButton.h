@@ -20,7 +20,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
-#include "platform/input/Signal.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/UIGraphic.h"
 #include "platform/ui/UIPointer.h"
 

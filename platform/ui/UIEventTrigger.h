@@ -8,7 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
-#include "platform/input/Signal.h"
+#include "platform/core/Signal.h"
 #include "platform/ui/UIPointer.h"
 #include "platform/ui/UIRect.h"
 

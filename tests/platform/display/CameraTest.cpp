@@ -5,7 +5,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/display/Camera.h"
 #include "platform/display/Display.h"
-#include "platform/ui/Texture.h"
+#include "platform/display/Texture.h"
 #include "tests/support/WorldFixture.h"
 
 using namespace platform;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/input/OnScreenStick.h"
+#include "platform/ui/OnScreenStick.h"
 #include "tests/platform/ui/UIFixture.h"
 
 using namespace platform;

@@ -1,4 +1,4 @@
-#include "platform/input/OnScreenStick.h"
+#include "platform/ui/OnScreenStick.h"
 
 #include "platform/core/SceneObject.h"
 #include "platform/input/InputSystem.h"

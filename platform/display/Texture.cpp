@@ -1,4 +1,4 @@
-#include "platform/ui/Texture.h"
+#include "platform/display/Texture.h"
 
 #include <png.h>
 
