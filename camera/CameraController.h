@@ -50,7 +50,7 @@ class CameraController : public platform::Component {
     void SetAnimVariables() {}
 };
 
-void RegisterCameraTypes();
+// The description names the character, so it is built only in CameraController.cpp, which sees both types.
+extern template const platform::TypeInfo& platform::TypeOf<CameraController>();
 
-// The character is a designer-set field; its description needs the whole type.
-#include "character/Controller.h"
+void RegisterCameraTypes();

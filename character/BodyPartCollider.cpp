@@ -46,6 +46,8 @@ bool VolumeStillOn(const Helper::Attacker& record) {
 
 }  // namespace
 
+template const platform::TypeInfo& platform::TypeOf<BodyPartCollider>();
+
 void BodyPartCollider::OnTriggerEnter(platform::Collider& other) {
     if (!other.Owner().CompareTag(kMeleeTag)) return;
     platform::SceneObject& attacker = RootOf(other);

@@ -42,6 +42,5 @@ class BodyPartCollider : public platform::Component {
 
 PLATFORM_ENUM_NAMES(BodyPartCollider::BodyPart, "Head", "Hands", "Legs", "Body")
 
-// Both owners are designer-visible fields; their descriptions need the whole types.
-#include "ai/AIController.h"
-#include "character/Controller.h"
+// The description names both owners, so it is built only in BodyPartCollider.cpp, which sees all three types.
+extern template const platform::TypeInfo& platform::TypeOf<BodyPartCollider>();

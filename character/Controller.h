@@ -315,8 +315,8 @@ private:
 PLATFORM_ENUM_NAMES(Controller::Direction, "Forward", "Backward", "Left", "Right", "Stationary",
                     "ForwardLeft", "ForwardRight", "BackwardLeft", "BackwardRight")
 
+// The description names the camera rig, so it is built only in CharacterTypes.cpp, which sees both types.
+extern template const platform::TypeInfo& platform::TypeOf<Controller>();
+
 /// Registers the character's component types by name (content files name them).
 void RegisterCharacterTypes();
-
-// The camera rig is a designer-set field; its description needs the whole type.
-#include "camera/CameraController.h"
