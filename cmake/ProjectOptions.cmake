@@ -27,6 +27,18 @@ if(SHOOTER_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Folders are listed one by one. A folder with a CMakeLists.txt under dir that is not in the list fails the
+# configure step, so new code or tests are never skipped silently.
+function(shooter_check_listed dir)
+  file(GLOB lists RELATIVE ${dir} ${dir}/*/CMakeLists.txt)
+  foreach(list ${lists})
+    get_filename_component(folder ${list} DIRECTORY)
+    if(NOT folder IN_LIST ARGN)
+      message(FATAL_ERROR "${dir}/${folder} has a CMakeLists.txt but is not listed in its parent CMakeLists.txt")
+    endif()
+  endforeach()
+endfunction()
+
 # A gameplay layer: a static library named after its folder.
 function(shooter_layer name)
   cmake_parse_arguments(L "" "" "SOURCES;DEPS" ${ARGN})
