@@ -44,9 +44,10 @@ class AIArea : public platform::NavSurface {
     /// exists.
     void AddPlayerToGlobalList([[maybe_unused]] Controller& controller) {}
     /// Makes every soldier forget the character of opponent (null is allowed and ignored); with
-    /// removeFromGlobalList the zone forgets it too.
-    void ClearEmptyPlayer([[maybe_unused]] const std::shared_ptr<AIHelper::Opponent>& opponent,
-                          [[maybe_unused]] bool removeFromGlobalList) {}
+    /// removeFromGlobalList the zone forgets it too. The zone drops the first record of that character
+    /// from allPlayersInScene (with removeFromGlobalList) and from allKnowPlayersInZone; the soldiers'
+    /// side comes with their perception and does nothing yet.
+    void ClearEmptyPlayer(const std::shared_ptr<AIHelper::Opponent>& opponent, bool removeFromGlobalList);
     /// Re-deals the targets among the zone's soldiers.
     void ManagePlayersBetweenOpponents() {}
 };

@@ -15,6 +15,7 @@
 #include "platform/display/Display.h"
 #include "platform/math/Format.h"
 #include "platform/physics/RigidBody.h"
+#include "ui/UIButtons.h"
 #include "ui/UIManager.h"
 #include "weapons/WeaponController.h"
 
@@ -159,9 +160,9 @@ void Controller::Death(std::string_view /*attackType*/,
     if (dead_) return;  // pickups may refresh the display of a dead character
     dead_ = true;
     platform::World& world = GetWorld();
-    // The settings' mobile debug flag joins this test with the project settings object.
+    // Touch controls: a mobile platform, or the settings' mobile test mode on a desktop.
     platform::Display& display = world.GetSystem<platform::Display>();
-    const bool touchControls = display.IsMobile();
+    const bool touchControls = UIHelper::IsMobile(projectSettings.get(), world);
 
     // Cursor back for the menus.
     if (!touchControls) {

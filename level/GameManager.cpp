@@ -129,8 +129,27 @@ void GameManager::SpawnCharacters() {
         controller->ActiveCharacter = first;
         if (mobile && ui != nullptr)
             if (SceneObject* buttons = ui->UIButtonsMainObject.Get()) buttons->SetActive(true);
-        if (SceneObject* cam = controller->thisCamera.Get())
-            if (auto* listener = cam->GetComponent<SoundListener>()) listener->SetEnabled(first);
+        listenerPending_.push_back(true);
+    }
+    SettleListeners();
+}
+
+void GameManager::SettleListeners() {
+    // The camera may be found only by the character's own set-up, at its first frame: each character's
+    // listener is settled once its camera is known, the first character's on, every other one off.
+    for (std::size_t i = 0; i < listenerPending_.size() && i < controllers.size(); ++i) {
+        if (!listenerPending_[i]) continue;
+        ::Controller* controller = controllers[i].Get();
+        if (controller == nullptr) {
+            listenerPending_[i] = false;
+            continue;
+        }
+        SceneObject* cam = controller->thisCamera.Get();
+        if (cam == nullptr)
+            if (::CameraController* rig = controller->CameraController.Get()) cam = &rig->Owner();
+        if (cam == nullptr) continue;
+        listenerPending_[i] = false;
+        if (auto* listener = cam->GetComponent<SoundListener>()) listener->SetEnabled(i == 0);
     }
 }
 
@@ -163,6 +182,7 @@ Routine GameManager::FaceSpawnZone() {
 }
 
 void GameManager::OnUpdate() {
+    SettleListeners();
     if (!gameStarted || Characters.empty() || controllers.empty() || inventoryManager.empty()) return;
     ::Controller* controller = CurrentController();
     if (controller == nullptr || CurrentInventory() == nullptr) return;

@@ -85,6 +85,8 @@ private:
     bool PausePressed() const;
     platform::Routine ResumeAfterDelay();
     platform::Routine FaceSpawnZone();
+    /// Turns on the first character's audio listener and off the others' as soon as each camera is known.
+    void SettleListeners();
 
     void PauseWithMenu(float) { Pause(true); }
     void OptionsMenuEvent(float) { OptionsMenu(); }
@@ -95,6 +97,7 @@ private:
     bool fastRestartStarted_ = false;
     float firstSpawnYaw_ = 0.0f;
     bool hasFirstSpawnZone_ = false;
+    std::vector<bool> listenerPending_;  ///< per spawned character: its listener is not settled yet
     platform::Handle<platform::Camera> cameraForSwitching_;
     platform::Subscription deviceChanges_;
 };

@@ -1,5 +1,6 @@
 #include "level/ingamemanage.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "character/Controller.h"
@@ -11,6 +12,13 @@
 #include "platform/services/AdsClient.h"
 
 using namespace platform;
+
+namespace {
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+}  // namespace
 
 void ingamemanage::OnStart() {
     World& world = GetWorld();
@@ -46,6 +54,16 @@ void ingamemanage::DealFaces() {
     }
 }
 
+void ingamemanage::ReadLimit() {
+    if (limitRead_ && mtime == mtimeWritten_) return;
+    limitRead_ = true;
+    // Beyond this a count of ticks would overflow; no level runs for thirty years.
+    constexpr double kLongest = 1e9;
+    const double seconds = std::isfinite(mtime) ? std::clamp(static_cast<double>(mtime), -kLongest, kLongest) : 0.0;
+    remainingTicks_ = std::llround(seconds * static_cast<double>(kTicksPerSecond));
+    mtimeWritten_ = mtime;
+}
+
 std::string ingamemanage::KillText() const { return std::to_string(enemkiled) + "/" + std::to_string(enemnumber); }
 
 std::string ingamemanage::TimeText() const {
@@ -68,21 +86,28 @@ void ingamemanage::OnUpdate() {
 
     WriteKillText();
 
-    // Countdown
-    mtime -= dt;
-    mint = static_cast<int>(std::floor(mtime / 60.0f));
-    sec = static_cast<int>(std::floor(mtime - 60.0f * static_cast<float>(mint)));
+    // Countdown, in whole ticks; minutes and seconds are floored from the exact count.
+    ReadLimit();
+    remainingTicks_ -= std::llround(static_cast<double>(dt) * static_cast<double>(kTicksPerSecond));
+    mtime = static_cast<float>(static_cast<double>(remainingTicks_) / static_cast<double>(kTicksPerSecond));
+    mtimeWritten_ = mtime;
+    const std::int64_t minuteTicks = 60 * kTicksPerSecond;
+    const std::int64_t minutes = FloorDiv(remainingTicks_, minuteTicks);
+    mint = static_cast<int>(minutes);
+    sec = static_cast<int>(FloorDiv(remainingTicks_ - minutes * minuteTicks, kTicksPerSecond));
+    const bool timeOut = remainingTicks_ <= 0;
     UIText* time = timetxt.Get();
-    if (mtime <= 0.0f) {
+    if (timeOut) {
         if (enemkiled < enemnumber && !onetm) losegm = true;
     }
     if (time != nullptr) {
         time->SetText(TimeText());
-        if (mtime <= kRedTextTime) time->color = Color{1.0f, 0.0f, 0.0f, 1.0f};
+        if (remainingTicks_ <= static_cast<std::int64_t>(kRedTextTime) * kTicksPerSecond)
+            time->color = Color{1.0f, 0.0f, 0.0f, 1.0f};
     }
 
     // Win
-    if (enemkiled >= 1 && mtime > 0.0f && enemkiled == enemnumber && !onetm) {
+    if (enemkiled >= 1 && !timeOut && enemkiled == enemnumber && !onetm) {
         onetm = true;
         if (SceneObject* panel = winpnl.Get()) panel->SetActive(true);
     }

@@ -2,6 +2,7 @@
 // The level's rules: a countdown against which every chaser must be killed, the kill counter, the faces dealt
 // to the chasers, the win panel, the lethal time-out and the interstitial cadence.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@ public:
     int sec = 0;          ///< whole seconds beyond mint
     int enemnumber = 0;   ///< chasers in the level, counted at the first frame
     int enemkiled = 0;    ///< chasers killed so far; each chaser adds one as it dies
-    float mtime = 0.0f;   ///< seconds left of the countdown (the level's limit in the content)
+    float mtime = 0.0f;   ///< seconds left of the countdown (the level's limit in the content); kept in
+                          ///< whole ticks and written back here every frame
     platform::Handle<platform::UIText> timetxt;  ///< shows the countdown
     platform::Handle<platform::UIText> enemtxt;  ///< shows the kill counter
     bool losegm = false;  ///< the time ran out with chasers left
@@ -63,9 +65,20 @@ public:
     /// The countdown's text: "00:00" at or below zero, else "0" then "{0:0}:{1:00}" of mint and sec.
     std::string TimeText() const;
 
+    /// Ticks of the countdown per second. Every usual frame rate (24, 25, 30, 48, 50, 60, 90, 100, 120,
+    /// 144 a second) is a whole number of ticks, and a frame time given as a float still rounds to its
+    /// exact count, so the countdown keeps the true time where summing float seconds drifts below it.
+    static constexpr std::int64_t kTicksPerSecond = 70'560'000;
+
 private:
     void DealFaces();
     void WriteKillText();
+    /// Takes the remaining time from mtime when it differs from what the countdown last wrote there
+    /// (the content's limit at the start, or a value set by other code since).
+    void ReadLimit();
 
     bool warnedTexts_ = false;
+    std::int64_t remainingTicks_ = 0;
+    float mtimeWritten_ = 0.0f;
+    bool limitRead_ = false;
 };

@@ -161,10 +161,11 @@ Routine myenemctr::StrikeCooldown() {
 void myenemctr::OnTriggerEnter(Collider& other) {
     SceneObject& entering = other.Owner();
 
-    // Strike: only a living player character is struck; without one, nothing happens and hitplr stays clear.
+    // Strike: only a player character with its Controller and its audio source (the strike's grunt and
+    // pant play on it) is struck; without either, nothing happens and hitplr stays clear.
     if (entering.Name().find("swat") != std::string::npos && !hitplr) {
         Controller* player = ControllerOf(mnplr.Get());
-        if (player != nullptr) {
+        if (player != nullptr && PlayerAudio() != nullptr) {
             hitplr = true;
             if (player->health > 0.0f) {
                 StartRoutine(StrikeCooldown());

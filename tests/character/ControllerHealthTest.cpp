@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ai/AIArea.h"
+#include "input/ProjectSettings.h"
 #include "camera/CameraController.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Layers.h"
@@ -236,12 +238,36 @@ TEST_F(ControllerHealth, DeathTurnsTheBodyIntoARagdollAndStopsTheCharacter) {
     EXPECT_EQ(W().GetSystem<platform::Display>().CursorLockState(), platform::CursorLock::None);
     EXPECT_TRUE(c.inventory->currentWeapon.Empty()) << "the weapon in hand is destroyed";
     EXPECT_EQ(W().Prefs().GetInt("CameraType", -1), 0);
-    EXPECT_EQ(s.zone->FindOpponent(*c.controller), s.zone->allPlayersInScene.front());
+    EXPECT_EQ(s.zone->FindOpponent(*c.controller), nullptr) << "the zone forgets the character";
 
     Step(1.0f);
     EXPECT_LT(c.Bone(0)->GetTransform().Position().y, hipsBefore - 0.3f) << "the hips fall";
     c.controller->Damage(10.0f);
     EXPECT_FLOAT_EQ(c.controller->health, 0.0f) << "dead is final";
+}
+
+// The touch controls are in use on a mobile platform or in the settings' mobile test mode: then the death
+// leaves the cursor as it is and hides the touch buttons; with a mouse it brings the cursor back.
+TEST_F(ControllerHealth, DeathHandsCursorOrTouchButtonsBackByTheControlsInUse) {
+    for (bool mobileDebug : {false, true}) {
+        ResetWorld({});
+        DeathScene s = MakeDeathScene(W());
+        auto settings = std::make_shared<ProjectSettings>();
+        settings->mobileDebug = mobileDebug;
+        s.c.controller->projectSettings = settings;
+        platform::SceneObject* touch = W().CreateObject("Touch Buttons");
+        s.hud.ui->UIButtonsMainObject = touch->GetHandle();
+        platform::Display& display = W().GetSystem<platform::Display>();
+        display.SetCursorVisible(false);
+        display.SetCursorLockState(platform::CursorLock::Locked);
+
+        s.c.controller->Damage(100.0f);
+        ASSERT_TRUE(s.c.controller->IsDead());
+        EXPECT_EQ(display.CursorVisible(), !mobileDebug) << mobileDebug;
+        EXPECT_EQ(display.CursorLockState(),
+                  mobileDebug ? platform::CursorLock::Locked : platform::CursorLock::None);
+        EXPECT_EQ(touch->ActiveSelf(), !mobileDebug) << mobileDebug;
+    }
 }
 
 TEST_F(ControllerHealth, DeathRunsOnce) {

@@ -9,6 +9,7 @@
 #include "platform/core/Layers.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
 #include "tests/level/LevelScene.h"
@@ -156,6 +157,39 @@ TEST_F(ChaserTest, StrikeOnTwentyFiveHealthKillsAndTheDeadAreNotStruckAgain) {
     EXPECT_TRUE(b->hitplr) << "a dead character keeps the chaser's strike spent";
 }
 
+// The strike's sounds play on the player character: without its audio source, or without its Controller,
+// the strike does nothing at all, and the chaser can still strike once the piece is there.
+TEST_F(ChaserTest, StrikeNeedsTheControllerAndTheAudioSourceOfThePlayer) {
+    for (bool keepController : {true, false}) {
+        SetUp();  // a fresh world and floor for each case
+        Controller* player = AddPlayer({0, 0, 0});
+        SceneObject& root = player->Owner();
+        if (keepController) {
+            W().RemoveComponentNow(root.GetComponent<SoundSource>());
+        } else {
+            W().RemoveComponentNow(player);
+            player = nullptr;
+        }
+        myenemctr* chaser = AddChaser({0, 0, 5}, {{0, 0, 5}});
+        AddRules(1000.0f);
+        Frames(1);
+        Agent(chaser)->Warp({0, 0, 0.3f});
+        Frames(2);
+        EXPECT_FALSE(chaser->hitplr) << "controller kept: " << keepController;
+        EXPECT_FALSE(Screen()->GetComponent<AnimationStateMachine>()->CurrentState(0).IsName("myhitanim"));
+        if (player != nullptr) {
+            EXPECT_EQ(player->health, 100.0f);
+            // With the audio source back, the next contact is a strike.
+            root.AddComponent<SoundSource>();
+            Agent(chaser)->Warp({0, 0, 5});
+            Frames(2);
+            Agent(chaser)->Warp({0, 0, 0.3f});
+            Frames(2);
+            EXPECT_EQ(player->health, 75.0f);
+        }
+    }
+}
+
 TEST_F(ChaserTest, ThirdBulletKillsLeavesTheDeathEffectAndCountsOnce) {
     Controller* player = AddPlayer({0, 0, -15});
     myenemctr* chaser = AddChaser({0, 0, 5}, {{0, 0, 5}});
@@ -202,13 +236,51 @@ TEST_F(ChaserTest, WithoutAPlayerCharacterItOnlyPatrolsAndStillDies) {
 
 TEST_F(ChaserTest, ContentFaultsAreLoggedAndPlayGoesOn) {
     LogCapture log;
-    myenemctr* chaser = AddChaser({0, 0, 5}, {});
-    chaser->VisionConeResolution = 1;
+    AddChaser({0, 0, 5}, {});
     Frames(3);
     EXPECT_TRUE(log.Contains("Missing patrol points"));
     EXPECT_TRUE(log.Contains("ingamemanage"));
-    chaser->VisionConeResolution = 0;
+}
+
+// A fan of one ray looks along its left edge, -VisionAngle / 2 from the facing; a fan of none looks nowhere.
+TEST_F(ChaserTest, FansOfOneAndNoRays) {
+    PhysicsWorld& physics = W().GetSystem<PhysicsWorld>();
+    myenemctr* chaser = AddChaser({0, 0, 0}, {{0, 0, 0}});
+    AddRules(1000.0f);
     Frames(1);
+    chaser->SetEnabled(false);  // the fan is cast by hand; the chaser neither moves nor turns
+    const float half = chaser->VisionAngle / 2.0f;
+    const Vec3 eye = chaser->GetTransform().Position();
+    const Vec3 leftEdge{-std::sin(half), 0.0f, std::cos(half)};
+    struct Case {
+        int rays;
+        Vec3 player;  // relative to the chaser's feet
+        bool seen;
+    };
+    const Case cases[] = {{1, leftEdge * 5.0f, true}, {1, {0, 0, 5}, false}, {0, leftEdge * 5.0f, false},
+                          {-3, {0, 0, 5}, false}};
+    for (const Case& k : cases) {
+        chaser->VisionConeResolution = k.rays;
+        chaser->flwplr = false;
+        Controller* player = AddPlayer(Vec3(eye.x, 0.0f, eye.z) + k.player);
+        chaser->mnplr = player->Owner().GetHandle();
+        Frames(1);  // the player's collider is seen by the queries
+        physics.SetRayRecording(true);
+        physics.ClearDebugRays();
+        EXPECT_EQ(chaser->CastVisionFan(), k.seen) << k.rays;
+        const std::size_t cast = physics.DebugRays().size();
+        EXPECT_EQ(cast, static_cast<std::size_t>(std::max(k.rays, 0))) << k.rays;
+        if (cast == 1) {
+            const DebugRay& r = physics.DebugRays().front();
+            const Vec3 d = Normalize(r.to - r.from);
+            EXPECT_NEAR(d.x, leftEdge.x, 1e-3f);
+            EXPECT_NEAR(d.z, leftEdge.z, 1e-3f);
+        }
+        physics.SetRayRecording(false);
+        EXPECT_EQ(chaser->flwplr, k.seen) << k.rays;
+        W().Destroy(&player->Owner());
+        Frames(1);
+    }
 }
 
 }  // namespace

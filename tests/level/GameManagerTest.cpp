@@ -226,6 +226,40 @@ TEST_F(GameManagerTest, TwoRecordsSpawnBothAndControlGoesToTheFirstSpawned) {
     EXPECT_EQ(hero->CameraController.Get()->_mouseAbsolute, Vec2(90.0f, 0.0f));
 }
 
+// A template may leave the camera to the character's own set-up: the listeners follow once it is found.
+TEST_F(GameManagerTest, ListenersAreSettledWhenTheCamerasBecomeKnown) {
+    Floor();
+    SceneObject* heroT = CharacterTemplate("Hero");
+    SceneObject* buddyT = CharacterTemplate("Buddy");
+    for (SceneObject* t : {heroT, buddyT}) {
+        auto* c = t->GetComponent<Controller>();
+        c->thisCamera = {};
+        c->CameraController = {};
+    }
+    SpawnZone* zone = Zone(Vec3(0.0f), Vec3(2, 1, 2));
+    GameManager* gm = Manager({{Handle<SceneObject>(heroT), Handle<SpawnZone>(zone)},
+                               {Handle<SceneObject>(buddyT), Handle<SpawnZone>(zone)}});
+    Frames(1);
+    ASSERT_EQ(gm->controllers.size(), 2u);
+    Controller* hero = gm->controllers[0].Get();
+    Controller* buddy = gm->controllers[1].Get();
+    // What the character's set-up finds later: the rig for the hero, the camera object for the buddy.
+    Transform* heroRig = hero->Owner().GetTransform().Child(0);
+    Transform* buddyRig = buddy->Owner().GetTransform().Child(0);
+    ASSERT_TRUE(heroRig && buddyRig);
+    SceneObject* heroCam = &heroRig->Owner();
+    SceneObject* buddyCam = &buddyRig->Owner();
+    hero->CameraController = heroCam->GetComponent<::CameraController>()->HandleOf<::CameraController>();
+    buddy->thisCamera = buddyCam->GetHandle();
+    Frames(1);
+    EXPECT_TRUE(heroCam->GetComponent<SoundListener>()->Enabled());
+    EXPECT_FALSE(buddyCam->GetComponent<SoundListener>()->Enabled());
+    // Settled once: what other code does with the listeners afterwards is left alone.
+    buddyCam->GetComponent<SoundListener>()->SetEnabled(true);
+    Frames(1);
+    EXPECT_TRUE(buddyCam->GetComponent<SoundListener>()->Enabled());
+}
+
 TEST_F(GameManagerTest, TouchButtonsShowOnlyInMobileTestMode) {
     for (bool mobile : {false, true}) {
         Floor();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/display/WorldSprite.h"
 #include "platform/services/AdsClient.h"
 #include "platform/ui/UIGraphic.h"
@@ -24,11 +26,19 @@ TEST_P(LevelRulesTest, CountdownTextsAndRedAtThirtySeconds) {
     EXPECT_EQ(TimeText()->Text(), "01:14") << "one frame in, the whole seconds are 74";
     EXPECT_EQ(KillText()->Text(), "0/0");
     const Color white = TimeText()->color;
-    while (rules->mtime - frameStep_ > 30.0f) Frames(1);
+    // The count keeps the true time: the frame that ends exactly 45 s in reads 00:30 and turns red, the
+    // one before still reads 00:30 in white, the one after 00:29.
+    const int framesTo45 = static_cast<int>(std::lround(45.0 / static_cast<double>(frameStep_)));
+    Frames(framesTo45 - 2);
+    EXPECT_EQ(TimeText()->Text(), "00:30");
     EXPECT_EQ(TimeText()->color, white);
-    Frames(1);  // the frame in which the time first drops to 30 or below
-    EXPECT_LE(rules->mtime, 30.0f);
+    Frames(1);
+    EXPECT_EQ(TimeText()->Text(), "00:30");
     EXPECT_EQ(TimeText()->color, Color(1, 0, 0, 1));
+    EXPECT_EQ(rules->mint, 0);
+    EXPECT_EQ(rules->sec, 30);
+    Frames(1);
+    EXPECT_EQ(TimeText()->Text(), "00:29");
     Step(31.0f);
     EXPECT_EQ(TimeText()->Text(), "00:00");
     EXPECT_EQ(TimeText()->color, Color(1, 0, 0, 1)) << "it stays red";

@@ -71,6 +71,23 @@ TEST_F(DisplayTest, QualityLevelsByIndexWithOrWithoutExpensiveChanges) {
     EXPECT_EQ(D().FindQualityLevel("Potato"), -1);
 }
 
+// A list without levels would leave no level to clamp to: it is refused, and a shorter list pulls the
+// current level into range.
+TEST_F(DisplayTest, QualityListIsNeverEmpty) {
+    const std::vector<std::string> before = D().QualityNames();
+    LogCapture log;
+    D().SetQualityNames({});
+    EXPECT_TRUE(log.Contains("Refused empty quality list"));
+    EXPECT_EQ(D().QualityNames(), before);
+    D().SetQualityLevel(-4);
+    EXPECT_EQ(D().QualityLevel(), 0);
+    D().SetQualityLevel(static_cast<int>(before.size()) - 1);
+    D().SetQualityNames({"Only"});
+    EXPECT_EQ(D().QualityLevel(), 0);
+    D().SetQualityLevel(7);
+    EXPECT_EQ(D().QualityLevel(), 0);
+}
+
 TEST_F(DisplayTest, LockedCursorIsHiddenAndTheWindowIsTold) {
     std::vector<std::string> calls;
     D().SetBackend(std::make_unique<RecordingBackend>(&calls));
