@@ -18,6 +18,7 @@
 #include "platform/animation/AnimationGraph.h"
 #include "platform/animation/AnimationStateMachine.h"
 #include "platform/animation/AnimationSystem.h"
+#include "platform/core/Json.h"
 #include "platform/core/World.h"
 
 namespace {

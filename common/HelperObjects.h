@@ -46,33 +46,3 @@ platform::Routine Frames(int frameCount);
 }  // namespace WaitFor
 
 }  // namespace Helper
-
-/// Lists of switches (std::vector<bool> packs its bits, so it needs its own field description). An entry
-/// that does not read keeps the value it had at that index, false beyond the old length.
-template <>
-struct platform::FieldTraits<std::vector<bool>> {
-    static void Read(std::vector<bool>& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_array()) {
-            ctx.Error("expected a list");
-            return;
-        }
-        if (j.size() > FieldTraits<std::vector<int>>::kMaxElements) {
-            ctx.Error("list too long");
-            return;
-        }
-        std::vector<bool> out(j.size(), false);
-        for (std::size_t i = 0; i < j.size(); ++i) {
-            ReadScope scope(ctx, i);
-            bool b = i < v.size() ? static_cast<bool>(v[i]) : false;
-            ReadBool(b, j[i], ctx);
-            out[i] = b;
-        }
-        v = std::move(out);
-    }
-    static Json Write(const std::vector<bool>& v) {
-        Json a = Json::array();
-        for (bool b : v) a.push_back(b);
-        return a;
-    }
-    static void Copy(const std::vector<bool>& s, std::vector<bool>& d, CopyContext&) { d = s; }
-};

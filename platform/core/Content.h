@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/core/Assets.h"
+#include "platform/core/Json.h"
 #include "platform/core/Reflection.h"
 
 namespace platform {

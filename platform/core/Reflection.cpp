@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+
+#include "platform/core/Json.h"
 
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -30,6 +33,34 @@ const char* KindName(const Json& j) {
     }
 }
 
+/// A number for a fault message: whole numbers in full, others to six significant digits.
+std::string NumberText(double d) {
+    char buf[32];
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+        std::snprintf(buf, sizeof buf, "%.0f", d);
+    else
+        std::snprintf(buf, sizeof buf, "%.6g", d);
+    return buf;
+}
+
+/// Applies the context's range to d: true with d clamped into it, false when it is refused.
+bool ApplyRange(double& d, ReadContext& ctx) {
+    const NumberRange* r = ctx.Range();
+    if (r == nullptr) return true;
+    if (r->loOpen ? d <= r->lo : d < r->lo) {
+        if (r->loOpen) {
+            ctx.Error(NumberText(d) + " is not " + r->Text() + "; the value is not used");
+            return false;
+        }
+        ctx.Error(NumberText(d) + " is not " + r->Text() + "; clamped to " + NumberText(r->lo));
+        d = r->lo;
+    } else if (d > r->hi) {
+        ctx.Error(NumberText(d) + " is not " + r->Text() + "; clamped to " + NumberText(r->hi));
+        d = r->hi;
+    }
+    return true;
+}
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -37,6 +68,14 @@ int HexDigit(char c) {
     return -1;
 }
 }  // namespace
+
+std::string NumberRange::Text() const {
+    const bool hasLo = std::isfinite(lo), hasHi = std::isfinite(hi);
+    if (hasLo && hasHi) return (loOpen ? "above " + NumberText(lo) + " up to " : "from " + NumberText(lo) + " to ") + NumberText(hi);
+    if (hasLo) return (loOpen ? "above " : "at least ") + NumberText(lo);
+    if (hasHi) return "at most " + NumberText(hi);
+    return "any number";
+}
 
 // ---- ReadContext ----
 
@@ -66,6 +105,7 @@ Component* ReadContext::ResolveComponent(const Json& value, const TypeInfo& type
     long long index = 0;
     if (value.is_object() && value.contains("index")) {
         ReadScope scope(*this, "index");
+        RangeScope unranged(*this, nullptr);
         if (!ReadInt(index, 0, 1000, value["index"], *this)) return nullptr;
     }
     long long seen = 0;
@@ -78,15 +118,23 @@ Component* ReadContext::ResolveComponent(const Json& value, const TypeInfo& type
     return nullptr;
 }
 
-Json DescribeReference(const Object* o) {
-    if (o == nullptr) return nullptr;
-    Json j = Json::object();
-    j["ref"] = o->InstanceId();
-    if (auto* so = dynamic_cast<const SceneObject*>(o)) j["name"] = so->Name();
-    if (auto* c = dynamic_cast<const Component*>(o)) {
-        j["name"] = c->Owner().Name();
-        j["type"] = c->Type().name;
+void DescribeReference(const Object* o, Json& out) {
+    if (o == nullptr) {
+        out = nullptr;
+        return;
     }
+    out = Json::object();
+    out["ref"] = o->InstanceId();
+    if (auto* so = dynamic_cast<const SceneObject*>(o)) out["name"] = so->Name();
+    if (auto* c = dynamic_cast<const Component*>(o)) {
+        out["name"] = c->Owner().Name();
+        out["type"] = c->Type().name;
+    }
+}
+
+Json DescribeReference(const Object* o) {
+    Json j;
+    DescribeReference(o, j);
     return j;
 }
 
@@ -102,35 +150,44 @@ bool ReadBool(bool& out, const Json& j, ReadContext& ctx) {
 }
 
 bool ReadInt(long long& out, long long lo, long long hi, const Json& j, ReadContext& ctx) {
-    if (j.is_number_integer() && !j.is_number_unsigned()) {
-        long long v = j.get<long long>();
-        if (v < lo || v > hi) {
-            ctx.Error("number out of range: " + std::to_string(v));
-            return false;
-        }
-        out = v;
-        return true;
-    }
+    long long v = 0;
     if (j.is_number_unsigned()) {
-        unsigned long long v = j.get<unsigned long long>();
-        if (hi < 0 || v > static_cast<unsigned long long>(hi)) {
-            ctx.Error("number out of range: " + std::to_string(v));
+        unsigned long long u = j.get<unsigned long long>();
+        if (hi < 0 || u > static_cast<unsigned long long>(hi)) {
+            ctx.Error("number out of range: " + std::to_string(u) + " (at most " + std::to_string(hi) + ")");
             return false;
         }
-        out = static_cast<long long>(v);
-        return true;
-    }
-    if (j.is_number_float()) {
-        double d = j.get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) {
-            out = static_cast<long long>(d);
-            return true;
+        v = static_cast<long long>(u);
+    } else if (j.is_number_integer()) {
+        v = j.get<long long>();
+    } else if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || d != std::floor(d) || d < -9.2e18 || d > 9.2e18) {
+            ctx.Error("expected a whole number, found " + NumberText(d));
+            return false;
         }
-        ctx.Error("expected a whole number in range");
+        v = static_cast<long long>(d);
+    } else {
+        ctx.Error(std::string("expected a whole number, found ") + KindName(j));
         return false;
     }
-    ctx.Error(std::string("expected a whole number, found ") + KindName(j));
-    return false;
+    if (v < lo || v > hi) {
+        ctx.Error("number out of range: " + std::to_string(v) + " (" + std::to_string(lo) + " to " +
+                  std::to_string(hi) + ")");
+        return false;
+    }
+    if (ctx.Range() != nullptr) {
+        double d = static_cast<double>(v);
+        if (!ApplyRange(d, ctx)) return false;
+        if (d != static_cast<double>(v)) {
+            // Clamped to a bound: the nearest whole number inside it.
+            const NumberRange& r = *ctx.Range();
+            v = d <= r.lo ? static_cast<long long>(std::ceil(r.lo)) : static_cast<long long>(std::floor(r.hi));
+            v = std::clamp(v, lo, hi);
+        }
+    }
+    out = v;
+    return true;
 }
 
 bool ReadDouble(double& out, double limit, const Json& j, ReadContext& ctx) {
@@ -140,9 +197,10 @@ bool ReadDouble(double& out, double limit, const Json& j, ReadContext& ctx) {
     }
     double d = j.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > limit) {
-        ctx.Error("number out of range");
+        ctx.Error("number out of range: " + NumberText(d) + " (magnitude at most " + NumberText(limit) + ")");
         return false;
     }
+    if (!ApplyRange(d, ctx)) return false;
     out = d;
     return true;
 }
@@ -165,7 +223,7 @@ bool ReadFloats(float* out, int n, const Json& j, ReadContext& ctx) {
     for (int i = 0; i < n; ++i) {
         double d;
         ReadScope scope(ctx, static_cast<std::size_t>(i));
-        if (!ReadDouble(d, 3.0e38, j[static_cast<std::size_t>(i)], ctx)) return false;
+        if (!ReadDouble(d, kMaxVectorComponent, j[static_cast<std::size_t>(i)], ctx)) return false;
         tmp[i] = static_cast<float>(d);
     }
     std::copy(tmp, tmp + n, out);
@@ -200,6 +258,19 @@ bool ReadColor(Color& out, const Json& j, ReadContext& ctx) {
     }
     ctx.Error("expected a colour: [r, g, b(, a)] or \"#RRGGBB(AA)\"");
     return false;
+}
+
+bool ReadColor32(Color32& out, const Json& j, ReadContext& ctx) {
+    Color c;
+    if (j.is_array()) {
+        float f[4] = {255, 255, 255, 255};
+        if (!(j.size() == 3 ? ReadFloats(f, 3, j, ctx) : ReadFloats(f, 4, j, ctx))) return false;
+        c = Color{f[0] / 255.0f, f[1] / 255.0f, f[2] / 255.0f, f[3] / 255.0f};
+    } else if (!ReadColor(c, j, ctx)) {
+        return false;
+    }
+    out = Color32::FromColor(c);
+    return true;
 }
 
 bool ReadLayerMask(LayerMask& out, const Json& j, ReadContext& ctx) {
@@ -247,6 +318,67 @@ bool ReadEnum(int& out, const std::string_view* names, int count, const Json& j,
     return true;
 }
 
+bool IsNull(const Json& j) { return j.is_null(); }
+
+bool ReadListSize(std::size_t& size, std::size_t maxEntries, const Json& j, ReadContext& ctx) {
+    if (!j.is_array()) {
+        ctx.Error(std::string("expected a list, found ") + KindName(j));
+        return false;
+    }
+    if (j.size() > maxEntries) {
+        ctx.Error("list too long: " + std::to_string(j.size()) + " entries (at most " + std::to_string(maxEntries) +
+                  ")");
+        return false;
+    }
+    size = j.size();
+    return true;
+}
+
+const Json& ListEntry(const Json& list, std::size_t index) { return list[index]; }
+
+bool ExpectObject(const Json& j, ReadContext& ctx) {
+    if (j.is_object()) return true;
+    ctx.Error(std::string("expected an object, found ") + KindName(j));
+    return false;
+}
+
+// ---- Writers ----
+
+void WriteNull(Json& out) { out = nullptr; }
+void WriteBool(Json& out, bool v) { out = v; }
+void WriteInt(Json& out, long long v) { out = v; }
+void WriteUnsigned(Json& out, unsigned long long v) { out = v; }
+void WriteDouble(Json& out, double v) { out = v; }
+void WriteString(Json& out, std::string_view v) { out = std::string(v); }
+void WriteFloats(Json& out, const float* v, int n) {
+    out = Json::array();
+    for (int i = 0; i < n; ++i) out.push_back(v[i]);
+}
+void WriteEmptyList(Json& out) { out = Json::array(); }
+Json& AppendEntry(Json& out) {
+    if (!out.is_array()) out = Json::array();
+    out.push_back(nullptr);
+    return out.back();
+}
+
+void FieldTraits<std::vector<bool>>::Read(std::vector<bool>& v, const Json& j, ReadContext& ctx) {
+    std::size_t size = 0;
+    if (!ReadListSize(size, kMaxListEntries, j, ctx)) return;
+    std::vector<bool> out(size, false);
+    for (std::size_t i = 0; i < size; ++i) {
+        ReadScope scope(ctx, i);
+        bool b = i < v.size() ? static_cast<bool>(v[i]) : false;
+        ReadBool(b, j[i], ctx);
+        out[i] = b;
+    }
+    v = std::move(out);
+}
+
+void FieldTraits<std::vector<bool>>::Write(const std::vector<bool>& v, Json& out) {
+    out = Json::array();
+    for (bool b : v) out.push_back(b);
+}
+
 // ---- TypeInfo ----
 
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
@@ -270,13 +402,19 @@ void TypeInfo::ReadFields(void* owner, const Json& j, ReadContext& ctx,
             ctx.Error("unknown field \"" + key + "\" of " + name);
             continue;
         }
+        RangeScope range(ctx, f->Range());
         f->Read(owner, it.value(), ctx);
     }
 }
 
+void TypeInfo::WriteFields(const void* owner, Json& out) const {
+    out = Json::object();
+    for (const auto& f : fields) f->Write(owner, out[f->Name()]);
+}
+
 Json TypeInfo::WriteFields(const void* owner) const {
-    Json j = Json::object();
-    for (const auto& f : fields) j[f->Name()] = f->Write(owner);
+    Json j;
+    WriteFields(owner, j);
     return j;
 }
 

@@ -4,10 +4,10 @@
 // One description per type drives copying (instantiate), loading from content files and debug inspection:
 //
 //   struct ReloadSettings {
-//       float reloadTime = 2.0f;
-//       int clipSize = 30;
-//       static void Describe(auto& f) { f.Field("reloadTime", &ReloadSettings::reloadTime)
-//                                         .Field("clipSize", &ReloadSettings::clipSize); }
+//       float reloadTime = 2.0f;  ///< [Limit: 0 to 10]
+//       int clipSize = 30;        ///< [Limit: 1 to 1000]
+//       static void Describe(auto& f) { f.Field("reloadTime", &ReloadSettings::reloadTime).Range(0, 10)
+//                                         .Field("clipSize", &ReloadSettings::clipSize).Range(1, 1000); }
 //   };
 //
 // Components also declare PLATFORM_COMPONENT(Name) in their body; Describe may add animation-event methods,
@@ -16,12 +16,15 @@
 // degrees in files), Color, Color32, LayerMask, enums (by name with EnumNames, or by number), described
 // records, Handle<SceneObject> (a reference inside the file or a template asset), Handle<component type>,
 // shared assets (std::shared_ptr<const A> with A::LoadAsset), and std::vector of any of these.
+// A range after a field (Range, AtLeast, Above) bounds its numbers: the loader clamps or refuses a number
+// outside it with one fault, in one place for every format that reads through these traits.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -37,6 +40,8 @@
 
 namespace platform {
 
+/// A parsed JSON value. Only its name is known here: files that build or inspect documents themselves
+/// include "platform/core/Json.h"; field traits go through the readers and writers below.
 using Json = nlohmann::json;
 class SceneObject;
 class Component;
@@ -60,6 +65,17 @@ struct EnumNames;
         static constexpr std::string_view names[] = {__VA_ARGS__};   \
     };
 
+/// The accepted values of a designer number (given in Describe after the field, see Fields::Range). A
+/// number outside a closed bound is clamped to it; one at or beyond an open bound keeps the field's value.
+/// Either way the fault is logged once.
+struct NumberRange {
+    double lo = -std::numeric_limits<double>::infinity();
+    double hi = std::numeric_limits<double>::infinity();
+    bool loOpen = false;  ///< lo itself is refused ("above 0")
+    /// "0 to 100", "above 0", "at least 1", "at most 5".
+    std::string Text() const;
+};
+
 /// Where a value is being read from, and how references and assets resolve.
 class ReadContext {
 public:
@@ -77,6 +93,11 @@ public:
     void Pop() { path_.pop_back(); }
     Assets* GetAssets() const { return assets_; }
 
+    /// The range of the field being read (null outside a ranged field); numbers read through ReadInt,
+    /// ReadDouble and ReadFloats obey it.
+    const NumberRange* Range() const { return range_; }
+    void SetRange(const NumberRange* range) { range_ = range; }
+
     /// Resolves a reference to an object ({"ref": id} or {"asset": template}); null when it does not
     /// resolve (already reported).
     virtual SceneObject* ResolveObject(const Json& value);
@@ -87,6 +108,7 @@ private:
     std::string file_;
     Assets* assets_;
     std::vector<std::string> path_;
+    const NumberRange* range_ = nullptr;
     mutable int errors_ = 0;
 };
 
@@ -105,6 +127,19 @@ private:
     ReadContext& ctx_;
 };
 
+/// RAII for ReadContext::SetRange: the range in force while a value is read.
+class RangeScope {
+public:
+    RangeScope(ReadContext& ctx, const NumberRange* range) : ctx_(ctx), saved_(ctx.Range()) { ctx_.SetRange(range); }
+    ~RangeScope() { ctx_.SetRange(saved_); }
+    RangeScope(const RangeScope&) = delete;
+    RangeScope& operator=(const RangeScope&) = delete;
+
+private:
+    ReadContext& ctx_;
+    const NumberRange* saved_;
+};
+
 /// Object mapping used while copying a tree: references to objects inside the copied tree go to the copy.
 struct CopyContext {
     std::unordered_map<const Object*, Object*> remap;
@@ -116,28 +151,70 @@ struct CopyContext {
 };
 
 /// Writes a reference as {"ref": instance id, "name": ...} for inspection.
+void DescribeReference(const Object* o, Json& out);
 Json DescribeReference(const Object* o);
 
+/// Field traits: static void Read(T&, const Json&, ReadContext&), static void Write(const T&, Json& out) and
+/// static void Copy(const T& src, T& dst, CopyContext&). Read reports every fault through the context and
+/// leaves the value as it was where the file's value is not usable. (A Write that returns the Json instead
+/// is accepted too; it needs the whole JSON library where the type is described.)
 template <class T, class Enable = void>
 struct FieldTraits;
 
-// ---- Numbers, strings, booleans ----
+// ---- Readers: one fault per unusable value, reported at the context's place ----
 
 bool ReadBool(bool& out, const Json& j, ReadContext& ctx);
+/// A whole number in [lo, hi]; the context's range clamps it further.
 bool ReadInt(long long& out, long long lo, long long hi, const Json& j, ReadContext& ctx);
+/// A finite number of magnitude at most limit; the context's range clamps it further.
 bool ReadDouble(double& out, double limit, const Json& j, ReadContext& ctx);
 bool ReadString(std::string& out, const Json& j, ReadContext& ctx);
-/// n numbers from an array of exactly n entries.
+/// n numbers from an array of exactly n entries, each of magnitude at most kMaxVectorComponent.
 bool ReadFloats(float* out, int n, const Json& j, ReadContext& ctx);
 bool ReadColor(Color& out, const Json& j, ReadContext& ctx);
+/// [r, g, b(, a)] in 0-255, or a colour as ReadColor takes it.
+bool ReadColor32(Color32& out, const Json& j, ReadContext& ctx);
 bool ReadLayerMask(LayerMask& out, const Json& j, ReadContext& ctx);
 /// An enum value by name (names given) or by number in [0, count).
 bool ReadEnum(int& out, const std::string_view* names, int count, const Json& j, ReadContext& ctx);
+bool IsNull(const Json& j);
+/// The size of a list of at most maxEntries entries; anything else is a fault.
+bool ReadListSize(std::size_t& size, std::size_t maxEntries, const Json& j, ReadContext& ctx);
+const Json& ListEntry(const Json& list, std::size_t index);
+/// True for an object; otherwise logs "expected an object".
+bool ExpectObject(const Json& j, ReadContext& ctx);
+
+/// Largest magnitude of a vector component (positions, sizes, offsets, angles) in a content file.
+inline constexpr double kMaxVectorComponent = 1.0e6;
+/// Longest list a field reads.
+inline constexpr std::size_t kMaxListEntries = 1u << 20;
+
+// ---- Writers, for inspection and the state hash ----
+
+void WriteNull(Json& out);
+void WriteBool(Json& out, bool v);
+void WriteInt(Json& out, long long v);
+void WriteUnsigned(Json& out, unsigned long long v);
+void WriteDouble(Json& out, double v);
+void WriteString(Json& out, std::string_view v);
+void WriteFloats(Json& out, const float* v, int n);
+/// Makes out an empty list.
+void WriteEmptyList(Json& out);
+/// Appends a null entry to the list out and returns it.
+Json& AppendEntry(Json& out);
+
+template <class V>
+void WriteValue(const V& v, Json& out) {
+    if constexpr (requires { FieldTraits<V>::Write(v, out); })
+        FieldTraits<V>::Write(v, out);
+    else
+        out = FieldTraits<V>::Write(v);
+}
 
 template <>
 struct FieldTraits<bool> {
     static void Read(bool& v, const Json& j, ReadContext& ctx) { ReadBool(v, j, ctx); }
-    static Json Write(const bool& v) { return v; }
+    static void Write(const bool& v, Json& out) { WriteBool(out, v); }
     static void Copy(const bool& s, bool& d, CopyContext&) { d = s; }
 };
 
@@ -154,7 +231,12 @@ struct FieldTraits<I> {
         long long x;
         if (ReadInt(x, kLo, kHi, j, ctx)) v = static_cast<I>(x);
     }
-    static Json Write(const I& v) { return v; }
+    static void Write(const I& v, Json& out) {
+        if constexpr (std::is_signed_v<I>)
+            WriteInt(out, static_cast<long long>(v));
+        else
+            WriteUnsigned(out, static_cast<unsigned long long>(v));
+    }
     static void Copy(const I& s, I& d, CopyContext&) { d = s; }
 };
 
@@ -165,14 +247,14 @@ struct FieldTraits<F> {
         double x;
         if (ReadDouble(x, static_cast<double>(std::numeric_limits<F>::max()), j, ctx)) v = static_cast<F>(x);
     }
-    static Json Write(const F& v) { return v; }
+    static void Write(const F& v, Json& out) { WriteDouble(out, static_cast<double>(v)); }
     static void Copy(const F& s, F& d, CopyContext&) { d = s; }
 };
 
 template <>
 struct FieldTraits<std::string> {
     static void Read(std::string& v, const Json& j, ReadContext& ctx) { ReadString(v, j, ctx); }
-    static Json Write(const std::string& v) { return v; }
+    static void Write(const std::string& v, Json& out) { WriteString(out, v); }
     static void Copy(const std::string& s, std::string& d, CopyContext&) { d = s; }
 };
 
@@ -183,10 +265,10 @@ struct VectorFieldTraits {
         if (ReadFloats(f, N, j, ctx))
             for (int i = 0; i < N; ++i) v[i] = f[i];
     }
-    static Json Write(const V& v) {
-        Json a = Json::array();
-        for (int i = 0; i < N; ++i) a.push_back(v[i]);
-        return a;
+    static void Write(const V& v, Json& out) {
+        float f[N];
+        for (int i = 0; i < N; ++i) f[i] = v[i];
+        WriteFloats(out, f, N);
     }
     static void Copy(const V& s, V& d, CopyContext&) { d = s; }
 };
@@ -203,9 +285,10 @@ struct FieldTraits<Quat> {
         float f[3];
         if (ReadFloats(f, 3, j, ctx)) v = Euler(f[0], f[1], f[2]);
     }
-    static Json Write(const Quat& v) {
+    static void Write(const Quat& v, Json& out) {
         Vec3 e = ToEuler(v);
-        return Json::array({e.x, e.y, e.z});
+        const float f[3] = {e.x, e.y, e.z};
+        WriteFloats(out, f, 3);
     }
     static void Copy(const Quat& s, Quat& d, CopyContext&) { d = s; }
 };
@@ -213,33 +296,27 @@ struct FieldTraits<Quat> {
 template <>
 struct FieldTraits<Color> {
     static void Read(Color& v, const Json& j, ReadContext& ctx) { ReadColor(v, j, ctx); }
-    static Json Write(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static void Write(const Color& v, Json& out) {
+        const float f[4] = {v.r, v.g, v.b, v.a};
+        WriteFloats(out, f, 4);
+    }
     static void Copy(const Color& s, Color& d, CopyContext&) { d = s; }
 };
 
 template <>
 struct FieldTraits<Color32> {
-    static void Read(Color32& v, const Json& j, ReadContext& ctx) {
-        Color c;
-        if (j.is_array()) {
-            float f[4] = {255, 255, 255, 255};
-            if (j.size() == 3 ? ReadFloats(f, 3, j, ctx) : ReadFloats(f, 4, j, ctx))
-                c = Color{f[0] / 255.0f, f[1] / 255.0f, f[2] / 255.0f, f[3] / 255.0f};
-            else
-                return;
-        } else if (!ReadColor(c, j, ctx)) {
-            return;
-        }
-        v = Color32::FromColor(c);
+    static void Read(Color32& v, const Json& j, ReadContext& ctx) { ReadColor32(v, j, ctx); }
+    static void Write(const Color32& v, Json& out) {
+        WriteEmptyList(out);
+        for (unsigned c : {v.r, v.g, v.b, v.a}) WriteUnsigned(AppendEntry(out), c);
     }
-    static Json Write(const Color32& v) { return Json::array({v.r, v.g, v.b, v.a}); }
     static void Copy(const Color32& s, Color32& d, CopyContext&) { d = s; }
 };
 
 template <>
 struct FieldTraits<LayerMask> {
     static void Read(LayerMask& v, const Json& j, ReadContext& ctx) { ReadLayerMask(v, j, ctx); }
-    static Json Write(const LayerMask& v) { return v.value; }
+    static void Write(const LayerMask& v, Json& out) { WriteUnsigned(out, v.value); }
     static void Copy(const LayerMask& s, LayerMask& d, CopyContext&) { d = s; }
 };
 
@@ -260,14 +337,26 @@ struct FieldTraits<E> {
                 v = static_cast<E>(y);
         }
     }
-    static Json Write(const E& v) {
+    static void Write(const E& v, Json& out) {
         if constexpr (NamedEnum<E>) {
             auto i = static_cast<std::size_t>(v);
-            if (i < std::size(EnumNames<E>::names)) return std::string(EnumNames<E>::names[i]);
+            if (i < std::size(EnumNames<E>::names)) {
+                WriteString(out, EnumNames<E>::names[i]);
+                return;
+            }
         }
-        return static_cast<long long>(v);
+        WriteInt(out, static_cast<long long>(v));
     }
     static void Copy(const E& s, E& d, CopyContext&) { d = s; }
+};
+
+/// Lists of switches (std::vector<bool> packs its bits). An entry that does not read keeps the value it
+/// had at that index, false beyond the old length.
+template <>
+struct FieldTraits<std::vector<bool>> {
+    static void Read(std::vector<bool>& v, const Json& j, ReadContext& ctx);
+    static void Write(const std::vector<bool>& v, Json& out);
+    static void Copy(const std::vector<bool>& s, std::vector<bool>& d, CopyContext&) { d = s; }
 };
 
 // ---- Type descriptions ----
@@ -278,11 +367,19 @@ public:
     virtual ~FieldInfo() = default;
     const std::string& Name() const { return name_; }
     virtual void Read(void* owner, const Json& j, ReadContext& ctx) const = 0;
-    virtual Json Write(const void* owner) const = 0;
+    virtual void Write(const void* owner, Json& out) const = 0;
     virtual void Copy(const void* src, void* dst, CopyContext& ctx) const = 0;
+    /// The accepted range of the field's numbers; null when only the type limits them.
+    const NumberRange* Range() const { return hasRange_ ? &range_ : nullptr; }
+    void SetRange(const NumberRange& range) {
+        range_ = range;
+        hasRange_ = true;
+    }
 
 private:
     std::string name_;
+    NumberRange range_;
+    bool hasRange_ = false;
 };
 
 enum CallbackBits : std::uint32_t {
@@ -316,6 +413,7 @@ struct TypeInfo {
     void ReadFields(void* owner, const Json& j, ReadContext& ctx,
                     std::initializer_list<std::string_view> skip = {}) const;
     Json WriteFields(const void* owner) const;
+    void WriteFields(const void* owner, Json& out) const;
     void CopyFields(const void* src, void* dst, CopyContext& ctx) const;
 };
 
@@ -340,6 +438,15 @@ public:
         info_.fields.push_back(std::make_unique<Impl<V>>(std::string(name), static_cast<V T::*>(member)));
         return *this;
     }
+    /// The field added last accepts numbers from lo to hi (each number of a vector or list): a number
+    /// outside is clamped, with one fault.
+    Fields& Range(double lo, double hi) { return Limit(NumberRange{lo, hi, false}); }
+    /// ... numbers from lo up.
+    Fields& AtLeast(double lo) { return Limit(NumberRange{lo, std::numeric_limits<double>::infinity(), false}); }
+    /// ... numbers above lo only: lo or less keeps the field's value, with one fault.
+    Fields& Above(double lo) { return Limit(NumberRange{lo, std::numeric_limits<double>::infinity(), true}); }
+    /// ... numbers above lo up to hi (clamped at hi).
+    Fields& Above(double lo, double hi) { return Limit(NumberRange{lo, hi, true}); }
     template <class C>
         requires std::is_base_of_v<C, T>
     Fields& Method(std::string_view name, void (C::*method)(float)) {
@@ -371,6 +478,11 @@ public:
     }
 
 private:
+    Fields& Limit(const NumberRange& range) {
+        if (!info_.fields.empty()) info_.fields.back()->SetRange(range);
+        return *this;
+    }
+
     template <class V>
     class Impl final : public FieldInfo {
     public:
@@ -378,8 +490,8 @@ private:
         void Read(void* owner, const Json& j, ReadContext& ctx) const override {
             FieldTraits<V>::Read(static_cast<T*>(owner)->*member_, j, ctx);
         }
-        Json Write(const void* owner) const override {
-            return FieldTraits<V>::Write(static_cast<const T*>(owner)->*member_);
+        void Write(const void* owner, Json& out) const override {
+            WriteValue(static_cast<const T*>(owner)->*member_, out);
         }
         void Copy(const void* src, void* dst, CopyContext& ctx) const override {
             FieldTraits<V>::Copy(static_cast<const T*>(src)->*member_, static_cast<T*>(dst)->*member_, ctx);
@@ -454,13 +566,9 @@ template <class R>
     requires(Described<R> && !std::is_base_of_v<Component, R>)
 struct FieldTraits<R> {
     static void Read(R& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_object()) {
-            ctx.Error("expected an object");
-            return;
-        }
-        TypeOf<R>().ReadFields(&v, j, ctx);
+        if (ExpectObject(j, ctx)) TypeOf<R>().ReadFields(&v, j, ctx);
     }
-    static Json Write(const R& v) { return TypeOf<R>().WriteFields(&v); }
+    static void Write(const R& v, Json& out) { TypeOf<R>().WriteFields(&v, out); }
     static void Copy(const R& s, R& d, CopyContext& ctx) {
         d = s;
         TypeOf<R>().CopyFields(&s, &d, ctx);
@@ -470,7 +578,7 @@ struct FieldTraits<R> {
 template <class U>
 struct FieldTraits<Handle<U>> {
     static void Read(Handle<U>& v, const Json& j, ReadContext& ctx) {
-        if (j.is_null()) {
+        if (IsNull(j)) {
             v.Reset();
             return;
         }
@@ -481,7 +589,7 @@ struct FieldTraits<Handle<U>> {
             v = Handle<U>(static_cast<U*>(ctx.ResolveComponent(j, TypeOf<U>())));
         }
     }
-    static Json Write(const Handle<U>& v) { return DescribeReference(v.Get()); }
+    static void Write(const Handle<U>& v, Json& out) { DescribeReference(v.Get(), out); }
     static void Copy(const Handle<U>& s, Handle<U>& d, CopyContext& ctx) {
         d = Handle<U>(static_cast<U*>(ctx.Map(s.Get())));
     }
@@ -497,7 +605,7 @@ template <class A>
     requires LoadableAsset<A>
 struct FieldTraits<std::shared_ptr<const A>> {
     static void Read(std::shared_ptr<const A>& v, const Json& j, ReadContext& ctx) {
-        if (j.is_null()) {
+        if (IsNull(j)) {
             v.reset();
             return;
         }
@@ -510,40 +618,37 @@ struct FieldTraits<std::shared_ptr<const A>> {
         v = ctx.GetAssets()->Load<A>(name);
         if (!v) ctx.Error("asset not found: " + name);
     }
-    static Json Write(const std::shared_ptr<const A>& v) {
-        if constexpr (requires(const A& a) { a.Name(); }) {
-            if (v) return std::string(v->Name());
+    static void Write(const std::shared_ptr<const A>& v, Json& out) {
+        if (!v) {
+            WriteNull(out);
+            return;
         }
-        return v ? Json("<asset>") : Json(nullptr);
+        if constexpr (requires(const A& a) { a.Name(); })
+            WriteString(out, v->Name());
+        else
+            WriteString(out, "<asset>");
     }
     static void Copy(const std::shared_ptr<const A>& s, std::shared_ptr<const A>& d, CopyContext&) { d = s; }
 };
 
 template <class U>
 struct FieldTraits<std::vector<U>> {
-    static constexpr std::size_t kMaxElements = 1u << 20;
+    static constexpr std::size_t kMaxElements = kMaxListEntries;
     static void Read(std::vector<U>& v, const Json& j, ReadContext& ctx) {
-        if (!j.is_array()) {
-            ctx.Error("expected a list");
-            return;
-        }
-        if (j.size() > kMaxElements) {
-            ctx.Error("list too long");
-            return;
-        }
+        std::size_t size = 0;
+        if (!ReadListSize(size, kMaxElements, j, ctx)) return;
         v.clear();
-        v.reserve(j.size());
-        for (std::size_t i = 0; i < j.size(); ++i) {
+        v.reserve(size);
+        for (std::size_t i = 0; i < size; ++i) {
             ReadScope scope(ctx, i);
             U element{};
-            FieldTraits<U>::Read(element, j[i], ctx);
+            FieldTraits<U>::Read(element, ListEntry(j, i), ctx);
             v.push_back(std::move(element));
         }
     }
-    static Json Write(const std::vector<U>& v) {
-        Json a = Json::array();
-        for (const U& e : v) a.push_back(FieldTraits<U>::Write(e));
-        return a;
+    static void Write(const std::vector<U>& v, Json& out) {
+        WriteEmptyList(out);
+        for (const U& e : v) WriteValue(e, AppendEntry(out));
     }
     static void Copy(const std::vector<U>& s, std::vector<U>& d, CopyContext& ctx) {
         d.resize(s.size());

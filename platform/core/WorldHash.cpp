@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/core/Reflection.h"
+#include "platform/core/Json.h"
 #include "platform/core/World.h"
 
 namespace platform {

@@ -4,6 +4,7 @@
 
 #include "common/HelperAnimation.h"
 #include "platform/animation/AnimationClip.h"
+#include "platform/core/Json.h"
 #include "platform/core/World.h"
 #include "platform/effects/LineStrip.h"
 
