@@ -61,13 +61,20 @@ Component* SceneObject::AddComponent(std::string_view typeName) {
 }
 
 Component* SceneObject::Attach(std::unique_ptr<Component> component, bool addRequired) {
+    if (Doomed() || world_->tearingDown_) {
+        world_->ReportMisuse("SceneObject", "refused to add [" + component->Type().name + "] to " +
+                                                (world_->tearingDown_ ? "an object of a world being torn down"
+                                                                      : "a destroyed object") +
+                                                " [" + name_ + "]");
+        return nullptr;
+    }
     Component* c = component.get();
     const TypeInfo& info = c->Type();
     for (const TypeInfo* req : addRequired ? info.required : std::vector<const TypeInfo*>{}) {
         bool has = false;
         for (const auto& existing : components_)
             if (!existing->IsDestroyed() && req->isInstance(existing.get())) has = true;
-        if (!has && req->create) Attach(std::unique_ptr<Component>(req->create()));
+        if (!has && req->create && Attach(std::unique_ptr<Component>(req->create())) == nullptr) return nullptr;
     }
     c->owner_ = this;
     components_.push_back(std::move(component));
@@ -77,6 +84,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component, bool addReq
 
 int SceneObject::SendEvent(std::string_view method, float argument) {
     int called = 0;
+    ++world_->callbackDepth_;
     // A handler may add components; index so that growth is safe.
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
@@ -89,6 +97,7 @@ int SceneObject::SendEvent(std::string_view method, float argument) {
             }
         }
     }
+    --world_->callbackDepth_;
     return called;
 }
 

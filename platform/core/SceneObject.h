@@ -68,6 +68,7 @@ public:
     // ---- Components ----
     /// Adds a component of type T. Its creation and enable callbacks run before this returns when the object
     /// is active. For single-instance kinds that already have one, returns the existing one (with a warning).
+    /// Null (logged) on a destroyed object or while the world is torn down.
     template <class T>
     T* AddComponent();
     /// Adds a component by its registered type name; null (with a log line) for an unknown name.
@@ -113,6 +114,8 @@ private:
     /// Attaches a component; addRequired also adds the components its type requires when missing.
     Component* Attach(std::unique_ptr<Component> component, bool addRequired = true);
     void RefreshActiveInHierarchy(bool parentActive);
+    /// Destroyed, or its destroy callbacks are running: nothing new may be tied to it.
+    bool Doomed() const { return IsDestroyed() || dying_; }
 
     World* world_;
     Transform transform_;
@@ -123,6 +126,7 @@ private:
     bool activeInHierarchy_ = false;
     bool isTemplate_ = false;
     bool survivesLoad_ = false;
+    bool dying_ = false;  ///< its destroy callbacks are running; marked destroyed right after
     bool notifyMoves_ = false;
     bool queuedMove_ = false;
     std::uint32_t hideFlags_ = kHideNone;

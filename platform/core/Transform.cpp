@@ -200,18 +200,20 @@ void Transform::LookAt(const Vec3& worldPoint, const Vec3& worldUp) {
 
 void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     if (parent == parent_) return;
+    World& world = owner_->GetWorld();
+    if (owner_->Doomed() || world.TearingDown()) {
+        world.ReportMisuse("Transform", "refused to reparent [" + owner_->Name() + "]: " +
+                                            (world.TearingDown() ? "the world is torn down" : "it is destroyed"));
+        return;
+    }
     if (parent != nullptr) {
         if (parent == this || parent->IsChildOf(*this)) {
             Log::Error("Transform", "refused to parent [" + owner_->Name() + "] under itself");
             return;
         }
-        if (parent->owner_->IsDestroyed()) {
-            Log::Error("Transform", "refused to parent [" + owner_->Name() + "] under a destroyed object");
-            return;
-        }
-        if (&parent->owner_->GetWorld() != &owner_->GetWorld() ||
-            parent->owner_->IsTemplate() != owner_->IsTemplate()) {
-            Log::Error("Transform", "refused to parent [" + owner_->Name() + "] across worlds or templates");
+        if (!world.AcceptParent(parent, "parent", owner_->Name())) return;
+        if (parent->owner_->IsTemplate() != owner_->IsTemplate()) {
+            Log::Error("Transform", "refused to parent [" + owner_->Name() + "] across templates and live objects");
             return;
         }
     }

@@ -34,23 +34,50 @@ World::~World() {
     }
     routines_.clear();
     routineById_.clear();
-    for (auto& o : objects_) {
-        for (auto& c : o->components_) {
-            if (c->IsDestroyed()) continue;
-            if (c->liveEnabled_) {
-                c->liveEnabled_ = false;
-                c->OnDisable();
+    // Last callbacks may not add objects or components (refused while tearing down); indices keep the walk
+    // safe whatever they do.
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject& o = *objects_[i];
+        for (std::size_t k = 0; k < o.components_.size(); ++k) {
+            Component& c = *o.components_[k];
+            if (c.IsDestroyed()) continue;
+            if (c.liveEnabled_) {
+                c.liveEnabled_ = false;
+                c.OnDisable();
             }
-            if (c->created_) c->OnDestroy();
-            c->MarkDestroyed();
+            if (c.created_ && !c.IsDestroyed()) c.OnDestroy();
+            c.MarkDestroyed();
         }
-        o->MarkDestroyed();
+        o.MarkDestroyed();
     }
     objects_.clear();
     templates_.clear();
     removedComponents_.clear();
     orderedSystems_.clear();
     systems_.clear();
+}
+
+void World::ReportMisuse(std::string_view source, const std::string& what) const {
+    Log::Error(source, what);
+#ifndef NDEBUG
+    if (misuseHook_) misuseHook_(what);
+#endif
+}
+
+bool World::AcceptParent(const Transform* parent, std::string_view what, std::string_view name) const {
+    if (parent == nullptr) return true;
+    const SceneObject& p = parent->Owner();
+    if (&p.GetWorld() != this) {
+        ReportMisuse("World", "refused to " + std::string(what) + " [" + std::string(name) + "] under [" + p.Name() +
+                                  "] of another world");
+        return false;
+    }
+    if (p.Doomed()) {
+        ReportMisuse("World", "refused to " + std::string(what) + " [" + std::string(name) +
+                                  "] under the destroyed object [" + p.Name() + "]");
+        return false;
+    }
+    return true;
 }
 
 // ---- Objects ----
@@ -64,7 +91,11 @@ SceneObject* World::NewObject(std::string name, bool isTemplate) {
 }
 
 SceneObject* World::CreateObject(std::string name, Transform* parent) {
-    if (tearingDown_) return nullptr;
+    if (tearingDown_) {
+        ReportMisuse("World", "refused to create [" + name + "] while the world is torn down");
+        return nullptr;
+    }
+    if (!AcceptParent(parent, "create", name)) return nullptr;
     // Under a template, the new object is part of that template.
     const bool asTemplate = parent != nullptr && parent->Owner().IsTemplate();
     ++buildDepth_;
@@ -99,6 +130,13 @@ void World::UpdateLiveState(Component& c) {
     if (buildDepth_ > 0 || tearingDown_) return;
     SceneObject& o = c.Owner();
     if (c.IsDestroyed() || o.isTemplate_) return;
+    ++callbackDepth_;
+    UpdateLiveStateNow(c);
+    --callbackDepth_;
+}
+
+void World::UpdateLiveStateNow(Component& c) {
+    SceneObject& o = c.Owner();
     if (o.activeInHierarchy_ && !c.created_) {
         c.created_ = true;
         c.OnCreate();
@@ -183,17 +221,21 @@ SceneObject* World::CopyTree(const SceneObject& original, CopyContext& ctx, bool
 void World::BringToLife(SceneObject& root) { ActivationChanged(root); }
 
 SceneObject* World::Instantiate(const SceneObject& original, const InstantiateOptions& options) {
-    if (tearingDown_) return nullptr;
-    if (original.IsDestroyed()) {
-        Log::Error("World", "refused to copy a destroyed object [" + original.Name() + "]");
+    if (tearingDown_) {
+        ReportMisuse("World", "refused to copy [" + original.Name() + "] while the world is torn down");
         return nullptr;
     }
+    if (original.IsDestroyed()) {
+        ReportMisuse("World", "refused to copy a destroyed object [" + original.Name() + "]");
+        return nullptr;
+    }
+    if (!AcceptParent(options.parent, "copy", original.Name())) return nullptr;
     CopyContext ctx;
     SceneObject* copy = CopyTree(original, ctx, false);
     copy->name_ = options.name ? *options.name : original.Name() + "(Clone)";
     if (options.inactive) copy->activeSelf_ = false;
     ++buildDepth_;
-    if (options.parent != nullptr && !options.parent->Owner().IsTemplate() && !options.parent->Owner().IsDestroyed()) {
+    if (options.parent != nullptr && !options.parent->Owner().IsTemplate()) {
         copy->transform_.parent_ = options.parent;
         options.parent->children_.push_back(&copy->transform_);
         copy->transform_.MarkDirty();
@@ -220,7 +262,12 @@ void World::Destroy(SceneObject* object, float delaySeconds) {
         Log::Error("World", "refused to destroy the template [" + object->Name() + "]");
         return;
     }
-    if (delaySeconds > 0.0f && std::isfinite(delaySeconds)) {
+    if (!std::isfinite(delaySeconds)) {
+        ReportMisuse("World", "refused to destroy [" + object->Name() + "] after " + std::to_string(delaySeconds) +
+                                  " seconds");
+        return;
+    }
+    if (delaySeconds > 0.0f) {
         delayedDestroys_.emplace_back(Handle<Object>(object), time_.time + delaySeconds);
         return;
     }
@@ -229,7 +276,12 @@ void World::Destroy(SceneObject* object, float delaySeconds) {
 
 void World::Destroy(Component* component, float delaySeconds) {
     if (component == nullptr || component->IsDestroyed()) return;
-    if (delaySeconds > 0.0f && std::isfinite(delaySeconds)) {
+    if (!std::isfinite(delaySeconds)) {
+        ReportMisuse("World", "refused to destroy [" + component->Type().name + "] of [" + component->Owner().Name() +
+                                  "] after " + std::to_string(delaySeconds) + " seconds");
+        return;
+    }
+    if (delaySeconds > 0.0f) {
         delayedDestroys_.emplace_back(Handle<Object>(component), time_.time + delaySeconds);
         return;
     }
@@ -239,6 +291,8 @@ void World::Destroy(Component* component, float delaySeconds) {
 void World::RemoveComponentNow(Component* component) {
     if (component == nullptr) return;
     DestroyNow(*component);
+    // The teardown walks the component lists: leave the entry to it.
+    if (tearingDown_) return;
     auto& list = component->Owner().components_;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == component) {
@@ -252,25 +306,31 @@ void World::RemoveComponentNow(Component* component) {
 void World::DestroyNow(Component& c) {
     if (c.IsDestroyed()) return;
     StopRoutinesOf(&c);
+    ++callbackDepth_;
     if (c.liveEnabled_) {
         c.liveEnabled_ = false;
         c.OnDisable();
     }
-    if (c.IsDestroyed()) return;
-    if (c.created_) c.OnDestroy();
-    c.MarkDestroyed();
+    if (!c.IsDestroyed()) {
+        if (c.created_) c.OnDestroy();
+        c.MarkDestroyed();
+    }
+    --callbackDepth_;
     anyDestroyed_ = true;
 }
 
 void World::DestroyNow(SceneObject& object) {
-    if (object.IsDestroyed()) return;
+    if (object.Doomed()) return;
     std::vector<SceneObject*> nodes;
     CollectSubtree(object, nodes);
+    // While their last callbacks run, nothing new may be created, added or parented below these nodes.
+    for (SceneObject* n : nodes) n->dying_ = true;
     for (SceneObject* n : nodes) {
         for (std::size_t k = 0; k < n->components_.size(); ++k) DestroyNow(*n->components_[k]);
     }
     for (SceneObject* n : nodes) {
         n->MarkDestroyed();
+        n->dying_ = false;
         n->activeInHierarchy_ = false;
     }
     anyDestroyed_ = true;
@@ -297,6 +357,26 @@ void World::FreeDestroyed() {
     std::erase_if(physicsUpdateList_, dead);
     std::erase_if(pendingStart_, dead);
 
+    // The entries refuse to tie a live object to a destroyed one; should one slip through all the same, it
+    // becomes a root at its world pose rather than keep a parent that is about to be freed.
+    std::vector<Handle<SceneObject>> orphans;
+    for (const auto& o : objects_) {
+        Transform* parent = o->transform_.Parent();
+        if (o->IsDestroyed() || parent == nullptr || !parent->Owner().IsDestroyed()) continue;
+        Log::Error("World", "[" + o->Name() + "] was left under the destroyed [" + parent->Owner().Name() +
+                                "]; it becomes a root");
+        Transform& t = o->transform_;
+        const Vec3 position = t.Position();
+        const Quat rotation = t.Rotation();
+        const Vec3 scale = t.LossyScale();
+        t.parent_ = nullptr;
+        t.localPosition_ = position;
+        t.localRotation_ = rotation;
+        t.localScale_ = scale;
+        t.MarkDirty();
+        orphans.emplace_back(o.get());
+    }
+
     std::vector<std::unique_ptr<Component>> deadComponents;
     std::vector<std::unique_ptr<SceneObject>> deadObjects;
     for (auto& o : objects_) {
@@ -319,6 +399,8 @@ void World::FreeDestroyed() {
     deadComponents.clear();
     deadObjects.clear();
     removedComponents_.clear();
+    for (const auto& h : orphans)
+        if (SceneObject* o = h.Get()) ActivationChanged(*o);
 }
 
 void World::NoteMoved(SceneObject& object) {
@@ -409,6 +491,7 @@ void World::RunStarts() {
 }
 
 void World::Tick(float unscaledDelta) {
+    inTick_ = true;
     if (!std::isfinite(unscaledDelta) || unscaledDelta < 0.0f) unscaledDelta = 0.0f;
     unscaledDelta = std::min(unscaledDelta, time_.maximumDeltaTime);
     time_.unscaledDeltaTime = unscaledDelta;
@@ -495,14 +578,16 @@ void World::Tick(float unscaledDelta) {
     if (pendingScene_ >= 0) {
         int index = pendingScene_;
         pendingScene_ = -1;
-        LoadSceneNow(index);
+        LoadSceneAt(index);
     }
     ForEachSystem([&](WorldSystem& s) { s.OnFrameEnd(); });
+    inTick_ = false;
 }
 
 // ---- Scenes ----
 
 void World::LoadScene(int buildIndex) {
+    if (tearingDown_) return;
     if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes_.size())) {
         Log::Error("World", "<color=red>No scene at build index</color> [" + std::to_string(buildIndex) + "]");
         return;
@@ -520,6 +605,19 @@ void World::UnloadScene() {
 }
 
 bool World::LoadSceneNow(int buildIndex) {
+    if (tearingDown_) {
+        ReportMisuse("World", "refused to load a scene while the world is torn down");
+        return false;
+    }
+    if (inTick_ || callbackDepth_ > 0) {
+        // Unloading now would free the component whose callback asked for it.
+        LoadScene(buildIndex);
+        return buildIndex >= 0 && buildIndex < static_cast<int>(scenes_.size());
+    }
+    return LoadSceneAt(buildIndex);
+}
+
+bool World::LoadSceneAt(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes_.size())) {
         Log::Error("World", "<color=red>No scene at build index</color> [" + std::to_string(buildIndex) + "]");
         return false;
@@ -564,7 +662,9 @@ RoutineHandle World::StartRoutineFor(Component& owner, Routine routine, std::str
     routineById_[r->id] = r;
 
     r->running = true;
+    ++callbackDepth_;
     r->current.resume();
+    --callbackDepth_;
     r->running = false;
     RoutineHandle handle(this, r->id);
     if (r->finished || r->stopped) FinishRoutine(*r);

@@ -15,6 +15,11 @@
 //   9. routines waiting for the end of the frame resume
 //  10. delayed destroys fall due; destroyed objects are freed; a requested scene load happens
 // Components of one kind are called in creation order within a phase.
+//
+// Lifetime guards: a call that would tie new state to an object on its way out is refused, with one error
+// line and an empty result: a destroyed (or being destroyed) owner or parent, a parent of another world, a
+// call while the world is being torn down, a destroy delay that is not a finite number. Debug builds also
+// hand each refusal to the misuse hook (SetMisuseHook), where tests observe it and a developer can break.
 
 #include <cstdint>
 #include <filesystem>
@@ -110,17 +115,19 @@ public:
 
     // ---- Objects ----
     /// A new, active, empty object (under parent, keeping its local pose at the origin). Under a template
-    /// the new object becomes part of that template.
+    /// the new object becomes part of that template. Null (logged) under a destroyed parent.
     SceneObject* CreateObject(std::string name, Transform* parent = nullptr);
     /// A deep copy of original (a template or a live object): every component with its designer fields,
     /// references inside the copied tree remapped to the copy, references outside kept. Callbacks of the
-    /// copy (creation, enable) run before this returns unless it is created inactive.
+    /// copy (creation, enable) run before this returns unless it is created inactive. Null (logged) for a
+    /// destroyed original or a destroyed parent or a parent of another world.
     SceneObject* Instantiate(const SceneObject& original, const InstantiateOptions& options = {});
     SceneObject* Instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
                              Transform* parent = nullptr);
     /// Destroys the object and everything below it: handles test empty at once, it gets no more callbacks
     /// (after its OnDisable / OnDestroy), its routines stop; memory is freed at the end of the frame.
-    /// With a delay, this happens after that many seconds of scaled time.
+    /// With a delay, this happens after that many seconds of scaled time; a delay of 0 or less destroys at
+    /// once, a NaN or infinite one is refused with a log line.
     void Destroy(SceneObject* object, float delaySeconds = 0.0f);
     void Destroy(Component* component, float delaySeconds = 0.0f);
     /// Destroys the component and takes it off its object's component list now.
@@ -174,7 +181,9 @@ public:
     /// Requests a load of the scene at build index; it happens at the end of the frame. An index outside
     /// the build list is refused with a log line.
     void LoadScene(int buildIndex);
-    /// Loads the scene at once (start-up, tests). Returns false when it could not be loaded.
+    /// Loads the scene at once (start-up, tests). Returns false when it could not be loaded. Called during a
+    /// frame or from a component's callback, where unloading would free the caller, the load is deferred to
+    /// the end of the frame like LoadScene; it then returns whether the index was accepted.
     bool LoadSceneNow(int buildIndex);
     int ActiveSceneIndex() const { return activeScene_; }
     void Quit() { quitRequested_ = true; }
@@ -190,6 +199,10 @@ public:
     /// Marks an object so that systems hear of its movement through OnObjectMoved.
     void NotifyMoves(SceneObject& object, bool notify);
 
+    /// Debug builds call hook with the text of every refused misuse (see the lifetime guards above), after
+    /// its log line. Release builds only log. An empty hook removes it.
+    void SetMisuseHook(std::function<void(std::string_view)> hook) { misuseHook_ = std::move(hook); }
+
 private:
     friend class SceneObject;
     friend class Component;
@@ -204,8 +217,14 @@ private:
     friend class ContentLoader;
 
     SceneObject* NewObject(std::string name, bool isTemplate);
+    /// Logs a refused call and hands it to the misuse hook in debug builds.
+    void ReportMisuse(std::string_view source, const std::string& what) const;
+    /// Refuses (logged) a parent that is destroyed, being destroyed or in another world.
+    bool AcceptParent(const Transform* parent, std::string_view what, std::string_view name) const;
+    bool LoadSceneAt(int buildIndex);
     void OnAttached(Component& c);
     void UpdateLiveState(Component& c);
+    void UpdateLiveStateNow(Component& c);
     void ActivationChanged(SceneObject& object);
     void DestroyNow(SceneObject& object);
     void DestroyNow(Component& component);
@@ -236,6 +255,8 @@ private:
     bool quitRequested_ = false;
     bool inPhysicsStep_ = false;
     bool tearingDown_ = false;
+    bool inTick_ = false;
+    int callbackDepth_ = 0;  ///< > 0 while a component callback or routine runs outside the frame loop
     int buildDepth_ = 0;  ///< > 0 while a tree is being built: callbacks wait
     double physicsAccumulator_ = 0.0;
     std::uint64_t nextCreationIndex_ = 1;
@@ -258,6 +279,7 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
     mutable std::vector<WorldSystem*> orderedSystems_;
     mutable bool systemsDirty_ = false;
+    std::function<void(std::string_view)> misuseHook_;
 };
 
 // ---- Template definitions ----
