@@ -11,6 +11,18 @@ import random
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
+# The game's privacy-policy page, opened by the home screen's button. A setting of the home screen's content:
+# publishing the game means putting the real address here and regenerating.
+PRIVACY_POLICY_URL = "https://example.com/privacy"
+
+
+def screen_canvas(reference, sort_order=0):
+    """A screen canvas laid out for a screen of the reference size that scales with the real one, texts
+    included, halfway between matching its width and its height."""
+    return {"type": "UICanvas", "renderMode": "ScreenOverlay", "scaleMode": "ScaleWithScreenSize",
+            "referenceResolution": list(reference), "matchWidthOrHeight": 0.5, "sortOrder": sort_order}
+
+
 LAYERS = {"5": "UI", "8": "Character", "9": "Enemy", "10": "Head", "11": "Grass", "12": "Noise Collider",
           "13": "Smoke", "14": "MultiplayerCharacter"}
 
@@ -237,7 +249,7 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim):
                         "rotation": [0, rng.randrange(0, 360, 45), 0],
                         "overrides": [{"type": "myenemctr", "pos": own}]})
     objects.append({"name": "myscreen", "components": [{"type": "AnimationStateMachine", "graph": "animation/screen"}]})
-    objects.append({"name": "Level Canvas", "components": [{"type": "UICanvas"}], "children": [
+    objects.append({"name": "Level Canvas", "components": [screen_canvas((1280, 720))], "children": [
         {"name": "Time", "id": "timetxt", "components": [
             {"type": "UIRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
              "anchoredPosition": [0, -20], "sizeDelta": [240, 60]},
@@ -320,7 +332,7 @@ def ui_manager_template():
     hud = {"name": "HUD", "id": "hud", "layer": "UI", "components": [rect((0, 0), (1, 1))], "children": [
         {"name": "Blood Splatter", "id": "splatter", "layer": "UI", "active": False, "components": [
             rect((0, 0), (1, 1)),
-            {"type": "UIRawImage", "color": [0.6, 0, 0, 0], "raycastTarget": False}]},
+            {"type": "UIRawImage", "texture": "sprites/splatter", "color": [1, 1, 1, 0], "raycastTarget": False}]},
         text_object("Health", "100", 40, anchor=(0, 0), pos=(150, 90), box=(200, 60), align="MiddleLeft",
                     oid="health"),
         {"name": "Health Bar Back", "layer": "UI", "components": [
@@ -346,8 +358,7 @@ def ui_manager_template():
     return {"object": {
         "name": "UI Manager", "layer": "UI",
         "components": [
-            {"type": "UICanvas", "renderMode": "ScreenOverlay", "scaleMode": "ScaleWithScreenSize",
-             "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5, "sortOrder": 10},
+            screen_canvas((1920, 1080), 10),
             {"type": "UIManager",
              "gameOptions": {"MainObject": {"ref": "optionsmenu"}, "back": {"ref": "back"},
                              "frameRate": {"ref": "fps"}},
@@ -386,11 +397,10 @@ def home_scene():
     """The home screen: a title and the buttons that start a level by build index or open the privacy page."""
     return {"objects": [
         {"name": "Home", "id": "home",
-         "components": [{"type": "homecontrol", "privacyPolicyUrl": "https://example.com/privacy"}]},
+         "components": [{"type": "homecontrol", "privacyPolicyUrl": PRIVACY_POLICY_URL}]},
         {"name": "Singleton", "components": [{"type": "mysingelton"}]},
         {"name": "Home Canvas", "components": [
-            {"type": "UICanvas", "scaleMode": "ScaleWithScreenSize", "referenceResolution": [1280, 720],
-             "matchWidthOrHeight": 0.5}], "children": [
+            screen_canvas((1280, 720))], "children": [
             {"name": "Background", "components": [
                 {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1]},
                 {"type": "UIImage", "color": [0.07, 0.09, 0.14, 1], "raycastTarget": False}]},

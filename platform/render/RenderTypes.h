@@ -70,6 +70,12 @@ enum class RectFill {
     Horizontal,  ///< origin 0 = grows from the left edge, 1 = from the right edge
     Vertical,    ///< origin 0 = grows from the bottom edge, 1 = from the top edge
     Radial360,   ///< a pie swept about the centre; origin 0 bottom, 1 right, 2 top, 3 left
+    /// A quarter pie about a corner; origin 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right.
+    /// Clockwise from bottom-left starts along the left edge and ends along the bottom one.
+    Radial90,
+    /// A half pie about an edge's middle; origin 0 bottom, 1 left, 2 top, 3 right. Clockwise from the
+    /// bottom starts pointing left, passes up and ends pointing right.
+    Radial180,
 };
 
 /// Looks of a screen rectangle.

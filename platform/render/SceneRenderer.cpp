@@ -5,7 +5,6 @@
 
 #include "platform/core/World.h"
 #include "platform/display/Camera.h"
-#include "platform/display/Display.h"
 #include "platform/display/WorldSprite.h"
 #include "platform/effects/LineStrip.h"
 #include "platform/effects/ParticleEmitter.h"
@@ -19,9 +18,6 @@
 #include "platform/render/RenderContext.h"
 #include "platform/render/RgbaImage.h"
 #include "platform/display/Texture.h"
-#include "platform/ui/UICanvas.h"
-#include "platform/ui/UIGraphic.h"
-#include "platform/ui/UIRect.h"
 
 namespace platform {
 
@@ -46,30 +42,6 @@ Mat4 CapsuleAxis(const Mat4& m, int direction) {
     if (direction == 0) return m * glm::mat4_cast(AngleAxis(-90.0f, kVec3Forward));
     if (direction == 2) return m * glm::mat4_cast(AngleAxis(90.0f, kVec3Right));
     return m;
-}
-
-TextAlignH AlignH(TextAlignment a) {
-    switch (a) {
-        case TextAlignment::UpperCenter:
-        case TextAlignment::MiddleCenter:
-        case TextAlignment::LowerCenter: return TextAlignH::Center;
-        case TextAlignment::UpperRight:
-        case TextAlignment::MiddleRight:
-        case TextAlignment::LowerRight: return TextAlignH::Right;
-        default: return TextAlignH::Left;
-    }
-}
-
-TextAlignV AlignV(TextAlignment a) {
-    switch (a) {
-        case TextAlignment::MiddleLeft:
-        case TextAlignment::MiddleCenter:
-        case TextAlignment::MiddleRight: return TextAlignV::Middle;
-        case TextAlignment::LowerLeft:
-        case TextAlignment::LowerCenter:
-        case TextAlignment::LowerRight: return TextAlignV::Bottom;
-        default: return TextAlignV::Top;
-    }
 }
 
 }  // namespace
@@ -222,38 +194,6 @@ void SceneRenderer::DrawDebug(World& world, const SceneDrawOptions& options) {
             for (std::size_t i = 0; i < navIndices_.size(); ++i) navIndices_[i] = static_cast<std::uint32_t>(i);
             renderer_.DrawMesh(navTriangles_, navIndices_, lift, kNavMesh);
         }
-    }
-}
-
-void SceneRenderer::DrawScreen(World& world) {
-    RenderContext& context = renderer_.Context();
-    Display& display = world.GetSystem<Display>();
-    const float sx = display.Width() > 0 ? static_cast<float>(context.Width()) / display.Width() : 1.0f;
-    const float sy = display.Height() > 0 ? static_cast<float>(context.Height()) / display.Height() : 1.0f;
-    auto rectOf = [&](const UIRect& r) {
-        auto c = r.WorldCorners();  // lower-left, upper-left, upper-right, lower-right, in screen pixels
-        return ScreenRect{c[0].x * sx, c[0].y * sy, (c[2].x - c[0].x) * sx, (c[2].y - c[0].y) * sy};
-    };
-    auto onOverlay = [](const Component& c) {
-        UICanvas* canvas = c.Owner().GetComponentInParent<UICanvas>();
-        return canvas != nullptr && canvas->renderMode == CanvasRenderMode::ScreenOverlay;
-    };
-    // Images first, then texts over them; both in creation order.
-    for (UIImage* image : world.FindAll<UIImage>()) {
-        if (!image->IsActiveAndEnabled() || !onOverlay(*image)) continue;
-        RectStyle style;
-        style.color = image->DrawColor();
-        if (image->sprite) style.texture = TextureFor(image->sprite->GetTexture());
-        renderer_.DrawRect(rectOf(image->Rect()), style);
-    }
-    for (UIText* text : world.FindAll<UIText>()) {
-        if (!text->IsActiveAndEnabled() || !onOverlay(*text) || text->Text().empty()) continue;
-        TextStyle style;
-        style.size = std::clamp(static_cast<float>(text->fontSize) * sy, 1.0f, 256.0f);
-        style.color = text->DrawColor();
-        style.alignH = AlignH(text->alignment);
-        style.alignV = AlignV(text->alignment);
-        renderer_.DrawText(text->Text(), rectOf(text->Rect()), style);
     }
 }
 

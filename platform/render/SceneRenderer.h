@@ -40,7 +40,9 @@ private:
     /// Particles, trails and line strips.
     void DrawEffects(World& world);
     void DrawDebug(World& world, const SceneDrawOptions& options);
+    /// The screen-overlay canvases (SceneRendererScreen.cpp).
     void DrawScreen(World& world);
+    struct ScreenPass;
     TextureId TextureFor(const std::shared_ptr<const Texture>& texture);
 
     Renderer& renderer_;

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
 #include "platform/core/Log.h"
 #include "platform/math/Math.h"
 #include "platform/render/GlFunctions.h"
@@ -67,11 +71,16 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings) {
         Log::Error(kSource, std::string("<color=red>No OpenGL library</color> [") + SDL_GetError() + "]");
         return nullptr;
     }
+    // A window larger than the screen would show only part of the game.
+    int width = settings.width, height = settings.height;
+    if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        std::tie(width, height) = FitInside(width, height, usable.w, usable.h);
+    }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     n.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                settings.width, settings.height, flags);
+                                width, height, flags);
     if (!n.window) {
         Log::Error(kSource, std::string("<color=red>Cannot open window</color> [") + SDL_GetError() + "]");
         return nullptr;
@@ -123,8 +132,21 @@ void Window::PollEvents() {
     }
 }
 
+std::pair<int, int> Window::FitInside(int width, int height, int maxWidth, int maxHeight) {
+    if (width <= 0 || height <= 0 || maxWidth <= 0 || maxHeight <= 0) return {width, height};
+    if (width <= maxWidth && height <= maxHeight) return {width, height};
+    const double scale = std::min(static_cast<double>(maxWidth) / width, static_cast<double>(maxHeight) / height);
+    return {std::clamp(static_cast<int>(std::floor(width * scale)), 1, maxWidth),
+            std::clamp(static_cast<int>(std::floor(height * scale)), 1, maxHeight)};
+}
+
 void Window::Resize(int width, int height) {
-    SDL_SetWindowSize(native_->window, Clamp(width, 1, kMaxSide), Clamp(height, 1, kMaxSide));
+    width = Clamp(width, 1, kMaxSide);
+    height = Clamp(height, 1, kMaxSide);
+    const int display = SDL_GetWindowDisplayIndex(native_->window);
+    if (SDL_Rect usable{}; display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0)
+        std::tie(width, height) = FitInside(width, height, usable.w, usable.h);
+    SDL_SetWindowSize(native_->window, width, height);
     RefreshSize();
 }
 

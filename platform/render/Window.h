@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/render/RenderContext.h"
 
@@ -28,7 +29,8 @@ public:
     /// Raw event hook; sdlEvent points to an SDL_Event valid only during the call.
     using EventHook = std::function<void(const void* sdlEvent)>;
 
-    /// Opens the window and makes its context current. Null, with a log line saying why (no display,
+    /// Opens the window and makes its context current; a size larger than the screen's usable area is
+    /// shrunk to fit it, keeping its proportions. Null, with a log line saying why (no display,
     /// no GL 3.3 core, bad size), when it cannot.
     static std::unique_ptr<Window> Create(const WindowSettings& settings = {});
     ~Window() override;
@@ -53,8 +55,13 @@ public:
     void RequestQuit() { quitRequested_ = true; }
     void ClearQuitRequest() { quitRequested_ = false; }
 
-    /// Changes the window size (pixels, clamped to [1, 8192]).
+    /// Changes the window size (pixels, clamped to [1, 8192], and shrunk like a new window to fit the
+    /// screen it is on).
     void Resize(int width, int height);
+    /// The size of a window asked for as width x height on a screen area of maxWidth x maxHeight: as
+    /// asked when it fits, else the largest size of the same proportions that does. Sizes that are not
+    /// positive come back unchanged.
+    static std::pair<int, int> FitInside(int width, int height, int maxWidth, int maxHeight);
     /// Turns waiting for the display's refresh on or off; false when the driver refuses the change.
     bool SetVsync(bool on);
     void SetTitle(const std::string& title);

@@ -38,12 +38,30 @@ float ExpectedArea(const ScreenRect& r, const FillCase& c) {
             bool in = false;
             if (c.method == RectFill::Horizontal) in = c.origin == 1 ? fx > 1.0f - amount : fx < amount;
             if (c.method == RectFill::Vertical) in = c.origin == 1 ? fy > 1.0f - amount : fy < amount;
-            if (c.method == RectFill::Radial360) {
-                static constexpr float kStart[4] = {-90.0f, 0.0f, 90.0f, 180.0f};
-                const float angle = std::atan2((fy - 0.5f) * r.height, (fx - 0.5f) * r.width) * kRad2Deg;
-                float swept = c.clockwise ? kStart[c.origin] - angle : angle - kStart[c.origin];
+            if (c.method == RectFill::Radial360 || c.method == RectFill::Radial90 ||
+                c.method == RectFill::Radial180) {
+                // Pivot (fractions of the rectangle) and start angle of each origin, clockwise and not.
+                struct Sweep {
+                    float px, py, cw, ccw;
+                };
+                static constexpr Sweep kFull[4] = {
+                    {0.5f, 0.5f, -90, -90}, {0.5f, 0.5f, 0, 0}, {0.5f, 0.5f, 90, 90}, {0.5f, 0.5f, 180, 180}};
+                // Corners bottom-left, top-left, top-right, bottom-right, each starting along an edge.
+                static constexpr Sweep kQuarter[4] = {
+                    {0, 0, 90, 0}, {0, 1, 0, -90}, {1, 1, -90, 180}, {1, 0, 180, 90}};
+                // Middles of the bottom, left, top and right edges.
+                static constexpr Sweep kHalf[4] = {
+                    {0.5f, 0, 180, 0}, {0, 0.5f, 90, -90}, {0.5f, 1, 0, 180}, {1, 0.5f, -90, 90}};
+                const Sweep& w = c.method == RectFill::Radial360 ? kFull[c.origin]
+                                 : c.method == RectFill::Radial90 ? kQuarter[c.origin]
+                                                                  : kHalf[c.origin];
+                const float range = c.method == RectFill::Radial360 ? 360.0f
+                                    : c.method == RectFill::Radial90 ? 90.0f
+                                                                     : 180.0f;
+                const float angle = std::atan2((fy - w.py) * r.height, (fx - w.px) * r.width) * kRad2Deg;
+                float swept = c.clockwise ? w.cw - angle : angle - w.ccw;
                 swept = std::fmod(std::fmod(swept, 360.0f) + 360.0f, 360.0f);
-                in = swept < amount * 360.0f;
+                in = swept < amount * range;
             }
             inside += in ? 1 : 0;
         }
@@ -51,7 +69,7 @@ float ExpectedArea(const ScreenRect& r, const FillCase& c) {
 }
 
 void PrintTo(const FillCase& c, std::ostream* os) {
-    static constexpr const char* kNames[] = {"none", "horizontal", "vertical", "radial"};
+    static constexpr const char* kNames[] = {"none", "horizontal", "vertical", "radial", "quarter", "half"};
     *os << kNames[static_cast<int>(c.method)] << " origin " << c.origin << (c.clockwise ? " cw" : " ccw")
         << " amount " << c.amount;
 }
@@ -92,8 +110,9 @@ std::vector<FillCase> AllFills() {
             cases.push_back({RectFill::Horizontal, origin, true, amount});
             cases.push_back({RectFill::Vertical, origin, true, amount});
         }
-        for (int origin : {0, 1, 2, 3})
-            for (bool cw : {true, false}) cases.push_back({RectFill::Radial360, origin, cw, amount});
+        for (RectFill radial : {RectFill::Radial360, RectFill::Radial90, RectFill::Radial180})
+            for (int origin : {0, 1, 2, 3})
+                for (bool cw : {true, false}) cases.push_back({radial, origin, cw, amount});
     }
     return cases;
 }

@@ -129,3 +129,21 @@ TEST(WindowDisplay, ADriverThatShowsNothingIsRefusedWhenADisplayIsRequired) {
 
 }  // namespace
 }  // namespace render_test
+
+TEST(WindowSize, AWindowLargerThanTheScreenShrinksToFitKeepingItsProportions) {
+    struct Case {
+        int w, h, maxW, maxH, fitW, fitH;
+    };
+    const Case cases[] = {
+        {1280, 720, 800, 450, 800, 450},     // the same proportions: the whole screen
+        {1280, 720, 1920, 1080, 1280, 720},  // fits: as asked
+        {1280, 720, 1024, 768, 1024, 576},   // too wide
+        {800, 1000, 1920, 500, 400, 500},    // too tall
+        {1280, 720, 0, 0, 1280, 720},        // no screen size known
+    };
+    for (const Case& c : cases) {
+        const auto [w, h] = platform::Window::FitInside(c.w, c.h, c.maxW, c.maxH);
+        EXPECT_EQ(w, c.fitW) << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH;
+        EXPECT_EQ(h, c.fitH) << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH;
+    }
+}
