@@ -22,7 +22,16 @@ function(shooter_target_options target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-if(SHOOTER_SANITIZE)
+if(SHOOTER_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "SHOOTER_FUZZ needs clang (the fuzz preset sets it)")
+  endif()
+  # Coverage for libFuzzer in every object; the fuzz executables add the fuzzer's main when linking.
+  # clang 14 cannot assemble the function-type check in coroutine frames, so that one check is left out.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(SHOOTER_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -4,16 +4,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 
 #include "input/LogitechDualAction.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz::Check;
 
 void CheckStick(const DualActionStick& s) {
     for (float v : {s.value.x, s.value.y}) Check(std::isfinite(v) && v >= -1.0f && v <= 1.0f);

@@ -4,29 +4,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string_view>
 
 #include "input/ProjectSettings.h"
-#include "platform/core/Log.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-namespace {
-
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-}  // namespace
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        platform::Log::SetConsoleEnabled(false);
-        return true;
-    }();
-    (void)quiet;
-
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto s = ProjectSettings::FromText(text, "Input.json");
+    fuzz::QuietLog();
+    auto s = ProjectSettings::FromText(fuzz::Text(data, size), "Input.json");
     Check(s != nullptr);
     Check(s->keyboardButtonsInProjectSettings.size() == ProjectSettings::kKeyboardSlots);
     Check(s->gamepadButtonsInProjectSettings.size() == ProjectSettings::kGamepadSlots);

@@ -1,0 +1,29 @@
+// Fuzz entry for the scene loader: any text as a scene file, loaded into a fresh world with every game type
+// registered (so the objects' creation callbacks run on what was read), then one frame. Whatever the file
+// holds, loading and the frame end normally and leave a world that can be destroyed.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/GameTypes.h"
+#include "platform/core/Content.h"
+#include "platform/core/World.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool registered = [] {
+        fuzz::QuietLog();
+        RegisterGameTypes();
+        return true;
+    }();
+    (void)registered;
+
+    platform::WorldSettings settings;
+    settings.seed = 7;
+    settings.contentRoot = SHOOTER_SOURCE_DIR "/content";
+    settings.scenes = {"scenes/fuzz"};
+    platform::World world(settings);
+    if (platform::ContentLoader::LoadSceneText(world, fuzz::Text(data, size), "scenes/fuzz.json"))
+        world.Tick(1.0f / 60.0f);
+    return 0;
+}
