@@ -2,23 +2,37 @@
 // The game program's command line.
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
+/// What the program's exit status means (listed in --help and the README).
+enum ExitCode : int {
+    kExitOk = 0,             ///< the run ended (whatever its outcome), help was shown, or the content is clean
+    kExitContentFaults = 1,  ///< --check-content found faults
+    kExitUsage = 2,          ///< the command line was refused
+    kExitFailed = 3,         ///< no content or no such level, an unreadable replay, or a file that could not be
+                             ///< written (recording, screenshot)
+};
+
 struct GameOptions {
     int level = -1;                ///< build index to play; -1: level 1 headless, the home screen in a window
+    bool levelGiven = false;       ///< --level was on the command line
     std::uint64_t seed = 1;        ///< seed of the world's random generator
-    std::optional<double> seconds; ///< game time to run; by default until the outcome is settled (headless)
-                                   ///< or until the window closes
+    bool seedGiven = false;        ///< --seed was on the command line
+    std::optional<double> seconds; ///< most game time to run; headless runs end earlier once the outcome is
+                                   ///< settled, windows when they are closed
+    std::optional<int> frames;     ///< most frames to run (the frames before a screenshot: 1 by default)
     bool headless = true;          ///< no window: --headless, a screenshot, or no display without --window
     bool windowRequested = false;  ///< --window given
-    std::string screenshot;        ///< offscreen PNG to write after `frames` frames
-    int frames = 1;                ///< frames before the screenshot
+    std::string screenshot;        ///< offscreen PNG to write after the frames
     std::string record;            ///< write the run's input script here
     std::string replay;            ///< play this input script
     bool checkContent = false;     ///< load every scene and template, report every fault, exit
     std::string contentRoot;       ///< content folder; found next to the program when empty
 };
 
-/// Parses argv; returns an exit code when the program should stop at once (help, bad arguments).
-std::optional<int> ParseGameOptions(int argc, char** argv, GameOptions& out);
+/// Parses argv; returns an exit code when the program should stop at once (help, bad arguments). Help goes
+/// to out, complaints to err.
+std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptions& out, std::FILE* outFile,
+                                    std::FILE* errFile);

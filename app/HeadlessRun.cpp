@@ -3,12 +3,14 @@
 #include <cmath>
 #include <string>
 
+#include "app/InputRecording.h"
 #include "character/Controller.h"
 #include "level/GameManager.h"
 #include "level/ingamemanage.h"
 #include "level/myenemctr.h"
 #include "platform/core/World.h"
 #include "platform/core/WorldHash.h"
+#include "platform/display/Display.h"
 #include "platform/math/Format.h"
 #include "ui/UIManager.h"
 
@@ -16,8 +18,9 @@ using namespace platform;
 
 namespace {
 
-constexpr float kFrameStep = 1.0f / 60.0f;
 constexpr double kGraceSeconds = 5.0;
+/// Frames a lost level waits for the game manager to open the game-over menu.
+constexpr int kGameOverWaitFrames = 60;
 
 enum class Outcome { Running, Won, Lost };
 
@@ -37,7 +40,7 @@ Outcome Judge(World& world) {
     return Outcome::Running;
 }
 
-void PrintStatus(World& world, std::FILE* out) {
+std::string StatusLine(World& world) {
     ingamemanage* rules = world.FindFirst<ingamemanage>();
     Controller* player = world.FindFirst<Controller>();
     int chasing = 0;
@@ -46,8 +49,8 @@ void PrintStatus(World& world, std::FILE* out) {
     std::string time = rules != nullptr ? rules->TimeText() : "--:--";
     std::string kills = rules != nullptr ? rules->KillText() : "-/-";
     std::string health = player != nullptr ? FormatF0(player->health) : "-";
-    std::fprintf(out, "t=%s time %s kills %s health %s chasing %d\n", FormatF0(world.GetTime().time).c_str(),
-                 time.c_str(), kills.c_str(), health.c_str(), chasing);
+    return "t=" + FormatF0(world.GetTime().time) + " time " + time + " kills " + kills + " health " + health +
+           " chasing " + std::to_string(chasing);
 }
 
 // The game-over menu the game manager opens for a dead character.
@@ -60,33 +63,46 @@ bool GameOverShown(World& world) {
 
 }  // namespace
 
-int RunHeadless(World& world, const GameOptions& options, std::FILE* out) {
+int RunHeadless(World& world, const GameOptions& options, const ReplayClock& replay, std::FILE* out) {
     ingamemanage* rules = world.FindFirst<ingamemanage>();
-    // By default: until the outcome is settled, at most the level's limit plus a grace period.
-    double limit = options.seconds ? *options.seconds
-                                   : (rules != nullptr ? static_cast<double>(rules->mtime) : 0.0) + kGraceSeconds;
-    const bool untilSettled = !options.seconds;
-    const long long maxFrames = static_cast<long long>(std::ceil(limit / kFrameStep));
+    // By default: at most the level's limit plus a grace period.
+    const double limit = options.seconds ? *options.seconds
+                                         : (rules != nullptr ? static_cast<double>(rules->mtime) : 0.0) + kGraceSeconds;
+    const bool timedReplay = replay.Active();
+    long long maxFrames = timedReplay ? replay.Frames() : static_cast<long long>(std::ceil(limit / kHeadlessFrameSeconds));
+    if (options.frames) maxFrames = std::min<long long>(maxFrames, *options.frames);
+    Display& display = world.GetSystem<Display>();
+
     double nextStatus = 1.0;
-    Outcome outcome = Outcome::Running;
-    for (long long frame = 0; frame < maxFrames && !world.QuitRequested(); ++frame) {
-        world.Tick(kFrameStep);
+    std::string lastStatus;
+    int waitedForMenu = 0;
+    for (long long frame = 1; frame <= maxFrames && !world.QuitRequested(); ++frame) {
+        if (timedReplay && options.seconds && world.GetTime().time + 1e-9 >= *options.seconds) break;
+        if (timedReplay)
+            if (const auto screen = replay.Screen(frame);
+                screen && (screen->width != display.Width() || screen->height != display.Height()))
+                display.SetScreenSize(screen->width, screen->height);
+        world.Tick(timedReplay ? replay.Delta(frame, kHeadlessFrameSeconds) : kHeadlessFrameSeconds);
         if (world.GetTime().time + 1e-9 >= nextStatus) {
-            PrintStatus(world, out);
-            nextStatus += 1.0;
+            lastStatus = StatusLine(world);
+            std::fprintf(out, "%s\n", lastStatus.c_str());
+            nextStatus = std::floor(world.GetTime().time + 1e-9) + 1.0;
         }
-        outcome = Judge(world);
-        if (untilSettled && outcome != Outcome::Running) break;
+        // The outcome ends the run; a lost level once its game-over menu shows (or it never comes).
+        if (timedReplay) continue;
+        const Outcome outcome = Judge(world);
+        if (outcome == Outcome::Won) break;
+        if (outcome == Outcome::Lost && (GameOverShown(world) || ++waitedForMenu > kGameOverWaitFrames)) break;
     }
-    // A lost level ends on the game-over menu: let the game manager open it.
-    bool gameOver = GameOverShown(world);
-    for (int frame = 0; outcome == Outcome::Lost && !gameOver && frame < 60; ++frame) {
-        world.Tick(kFrameStep);
-        gameOver = GameOverShown(world);
-    }
-    PrintStatus(world, out);
-    std::fprintf(out, "outcome: %s\n", OutcomeName(outcome));
-    if (gameOver) std::fprintf(out, "menu: game over\n");
+    const std::string status = StatusLine(world);
+    if (status != lastStatus) std::fprintf(out, "%s\n", status.c_str());
+    PrintRunEnd(world, out);
+    return kExitOk;
+}
+
+void PrintRunEnd(World& world, std::FILE* out) {
+    std::fprintf(out, "outcome: %s\n", OutcomeName(Judge(world)));
+    if (GameOverShown(world)) std::fprintf(out, "menu: game over\n");
     std::fprintf(out, "hash: %s\n", HashWorldHex(world).c_str());
-    return 0;
+    std::fflush(out);
 }

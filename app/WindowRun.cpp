@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
+#include "app/FramePacer.h"
+#include "app/HeadlessRun.h"
 #include "app/InputRecording.h"
 #include "level/myenemctr.h"
 #include "platform/audio/AudioSystem.h"
@@ -63,6 +66,8 @@ struct GameScreen::State {
     SceneRenderer scene;
     DebugOverlay overlay;
     float frameSeconds = 0.0f;
+    int screenWidth = 0;  ///< the size told to the world; 0: the context's
+    int screenHeight = 0;
 
     State(World& w, RenderContext& c, Window* window)
         : world(w), context(c), renderer(c), scene(renderer), overlay(renderer, window) {
@@ -118,13 +123,20 @@ GameScreen::~GameScreen() {
 
 DebugOverlay& GameScreen::Overlay() { return state_->overlay; }
 
+void GameScreen::SetScreenSize(int width, int height) {
+    const bool follow = width <= 0 || height <= 0;
+    state_->screenWidth = follow ? 0 : width;
+    state_->screenHeight = follow ? 0 : height;
+}
+
 void GameScreen::Frame(float seconds) {
     State& s = *state_;
     const float dt = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, kMaxFrameSeconds) : 0.0f;
     s.frameSeconds = seconds;
     Display& display = s.world.GetSystem<Display>();
-    if (display.Width() != s.context.Width() || display.Height() != s.context.Height())
-        display.SetScreenSize(s.context.Width(), s.context.Height());
+    const int width = s.screenWidth > 0 ? s.screenWidth : s.context.Width();
+    const int height = s.screenHeight > 0 ? s.screenHeight : s.context.Height();
+    if (display.Width() != width || display.Height() != height) display.SetScreenSize(width, height);
     s.context.MakeCurrent();
     s.world.Tick(dt);
     s.context.Present();
@@ -138,7 +150,8 @@ std::unique_ptr<Window> OpenGameWindow() {
     return window;
 }
 
-int RunWindowed(World& world, Window& window, const GameOptions& options) {
+int RunWindowed(World& world, Window& window, const GameOptions& options, const ReplayClock& replay,
+                std::FILE* out) {
     Display& display = world.GetSystem<Display>();
     display.SetBackend(std::make_unique<WindowDisplay>(window));
     GameScreen screen(world, window, &window);
@@ -157,16 +170,34 @@ int RunWindowed(World& world, Window& window, const GameOptions& options) {
         });
     }
 
-    using Clock = std::chrono::steady_clock;
+    using Clock = FramePacer::Clock;
+    FramePacer pacer;
     Clock::time_point last = Clock::now();
-    float frameSeconds = 1.0f / 60.0f;
-    while (!window.QuitRequested() && !world.QuitRequested()) {
+    float frameSeconds = kHeadlessFrameSeconds;
+    const long long maxFrames = replay.Active() ? replay.Frames() : -1;
+    for (long long frame = 1; !window.QuitRequested() && !world.QuitRequested(); ++frame) {
         if (options.seconds && world.GetTime().time + 1e-9 >= *options.seconds) break;
+        if (options.frames && frame > *options.frames) break;
+        if (maxFrames >= 0 && frame > maxFrames) break;
         window.PollEvents();
         if (window.QuitRequested()) break;
+        if (replay.Active()) {
+            // The recorded run's screen: the window takes its size where it can, the world always.
+            if (const auto size = replay.Screen(frame)) {
+                if (window.Width() != size->width || window.Height() != size->height)
+                    window.Resize(size->width, size->height);
+                screen.SetScreenSize(size->width, size->height);
+            }
+            frameSeconds = replay.Delta(frame, kHeadlessFrameSeconds);
+        }
         screen.Frame(frameSeconds);
+        // Paced to the game's frame rate (or the display's), or to the recorded frame's length.
+        const double period = replay.Active() ? replay.Delta(frame + 1, kHeadlessFrameSeconds)
+                                              : FramePacer::Period(display.TargetFrameRate(), window.RefreshRate(),
+                                                                   window.VsyncActive());
+        std::this_thread::sleep_until(pacer.Next(Clock::now(), period));
         const Clock::time_point now = Clock::now();
-        frameSeconds = std::chrono::duration<float>(now - last).count();
+        if (!replay.Active()) frameSeconds = std::chrono::duration<float>(now - last).count();
         last = now;
     }
 
@@ -174,5 +205,6 @@ int RunWindowed(World& world, Window& window, const GameOptions& options) {
     window.SetEventHook({});
     display.SetBackend(nullptr);
     audio.CloseOutputDevice();
-    return 0;
+    PrintRunEnd(world, out);
+    return kExitOk;
 }

@@ -3,6 +3,7 @@
 // developer's debug overlay over it. The body of a frame (GameScreen) does not need the window: it runs
 // against an offscreen context with scripted input too, which is how the tests drive it.
 
+#include <cstdio>
 #include <memory>
 
 #include "app/GameOptions.h"
@@ -13,6 +14,7 @@ class RenderContext;
 class Window;
 class World;
 }  // namespace platform
+class ReplayClock;
 
 /// The longest frame the world is told about: a longer stall (a dragged window, a debugger) counts as
 /// this long, so the chasers do not jump through walls. [Units: s]
@@ -34,6 +36,9 @@ public:
     /// One frame that took seconds of real time (clamped to [0, kMaxFrameSeconds]): the world's tick,
     /// which draws, then Present.
     void Frame(float seconds);
+    /// The screen size the world is told about instead of the context's (a replay keeps the recorded
+    /// run's, so the UI lays out as it did); 0 x 0 follows the context again.
+    void SetScreenSize(int width, int height);
     platform::DebugOverlay& Overlay();
 
 private:
@@ -44,7 +49,10 @@ private:
 /// Opens the game's window. Null, after a line on stderr saying why, when it cannot.
 std::unique_ptr<platform::Window> OpenGameWindow();
 
-/// Plays the loaded world in window until the window is closed, the world quits, or options.seconds of
-/// game time have passed. Real devices drive it unless options.replay feeds a script. Returns the exit
-/// code.
-int RunWindowed(platform::World& world, platform::Window& window, const GameOptions& options);
+/// Plays the loaded world in window until the window is closed, the world quits, options.seconds of game
+/// time or options.frames frames have passed, or a replay's recorded frames are done. Real devices drive
+/// it unless a replay's script was set as the input source; a replay's frames take their recorded times
+/// and its screen size. Frames are paced by sleeping (see FramePacer). Prints the run's end (PrintRunEnd)
+/// to out when it closes. Returns the exit code.
+int RunWindowed(platform::World& world, platform::Window& window, const GameOptions& options,
+                const ReplayClock& replay, std::FILE* out);

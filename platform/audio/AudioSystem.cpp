@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSystem.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,32 @@ namespace {
 constexpr int kDeviceRate = 48000;
 constexpr std::size_t kMaxRecord = 4096;
 constexpr float kMaxQueuedSeconds = 0.15f;  // beyond this the device is behind: skip rather than pile up latency
+extern "C" void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// The ALSA library that SDL's sound backend loads prints its own complaints straight to the terminal
+// (several lines for a machine without a sound card). Its message handler is set once, in the same
+// library instance SDL gets, to drop them: the one line that matters comes from us.
+void QuietSoundLibrary() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&IgnoreAlsaMessage);
+    // The library stays loaded, so the handler outlives SDL closing and reopening it.
+}
+
+/// Says once per run that there is no sound, and why.
+void ReportNoOutput() {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    Log::Warning("Audio", std::string("<color=yellow>No audio output</color>; playing without sound [") +
+                              SDL_GetError() + "]");
+}
+
 }  // namespace
 
 struct AudioSystem::Device {
@@ -39,8 +66,9 @@ void AudioSystem::SetVolume(float volume) {
 
 bool AudioSystem::OpenOutputDevice() {
     if (device_) return true;
+    QuietSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Error("Audio", std::string("<color=red>No audio output</color> [") + SDL_GetError() + "]");
+        ReportNoOutput();
         return false;
     }
     SDL_AudioSpec want{};
@@ -51,7 +79,7 @@ bool AudioSystem::OpenOutputDevice() {
     SDL_AudioSpec have{};
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
-        Log::Error("Audio", std::string("<color=red>No audio output</color> [") + SDL_GetError() + "]");
+        ReportNoOutput();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <utility>
 
@@ -21,6 +22,33 @@ LogState& State() {
     return state;
 }
 
+/// The terminal colour of a rich-text colour value ("red", "#ff8800", "#ff8800ff"); empty when unknown.
+std::string ColourCode(std::string_view value) {
+    if (!value.empty() && value.front() == '#') {
+        const std::string_view hex = value.substr(1);
+        if (hex.size() != 6 && hex.size() != 8) return {};
+        unsigned rgb[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            for (char c : hex.substr(static_cast<std::size_t>(i) * 2, 2)) {
+                const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                              : (c >= 'a' && c <= 'f')                   ? c - 'a' + 10
+                              : (c >= 'A' && c <= 'F')                   ? c - 'A' + 10
+                                                                         : -1;
+                if (d < 0) return {};
+                rgb[i] = rgb[i] * 16 + static_cast<unsigned>(d);
+            }
+        }
+        return "\x1b[38;2;" + std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" + std::to_string(rgb[2]) + "m";
+    }
+    static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
+        {"red", "31"},   {"green", "32"}, {"yellow", "33"}, {"orange", "33"}, {"blue", "34"},
+        {"magenta", "35"}, {"cyan", "36"}, {"white", "37"}, {"black", "30"},  {"grey", "90"},
+        {"gray", "90"},  {"lime", "92"},  {"aqua", "96"},   {"purple", "35"}, {"brown", "33"}};
+    for (const auto& [name, code] : kNamed)
+        if (value == name) return "\x1b[" + std::string(code) + "m";
+    return {};
+}
+
 void WriteConsole(const LogRecord& r) {
     static const bool colour = isatty(fileno(stderr)) != 0;
     const char* tag = r.level == LogLevel::Error ? "error" : (r.level == LogLevel::Warning ? "warning" : "info");
@@ -30,7 +58,7 @@ void WriteConsole(const LogRecord& r) {
         on = r.level == LogLevel::Error ? "\x1b[31m" : (r.level == LogLevel::Warning ? "\x1b[33m" : "\x1b[2m");
         off = "\x1b[0m";
     }
-    std::string line = r.Line();
+    const std::string line = Log::TerminalText(r.Line(), colour);
     std::fprintf(stderr, "%s%s:%s %s\n", on, tag, off, line.c_str());
 }
 
@@ -79,6 +107,62 @@ void Log::RemoveSink(int id) {
 }
 
 void Log::SetConsoleEnabled(bool enabled) { State().console = enabled; }
+
+std::string Log::TerminalText(std::string_view line, bool colours) {
+    std::string out;
+    out.reserve(line.size());
+    std::vector<std::string> colourStack;  // open colour tags, innermost last
+    bool styled = false;
+    for (std::size_t i = 0; i < line.size();) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c == '<') {
+            const std::size_t close = line.find('>', i + 1);
+            if (close != std::string_view::npos) {
+                const std::string_view tag = line.substr(i + 1, close - i - 1);
+                std::string code;
+                bool known = true;
+                if (tag.starts_with("color=")) {
+                    code = ColourCode(tag.substr(6));
+                    known = !code.empty();
+                    if (known) colourStack.push_back(code);
+                } else if (tag == "/color") {
+                    if (!colourStack.empty()) colourStack.pop_back();
+                    code = colourStack.empty() ? "\x1b[39m" : colourStack.back();
+                } else if (tag == "b") {
+                    code = "\x1b[1m";
+                } else if (tag == "/b") {
+                    code = "\x1b[22m";
+                } else if (tag == "i") {
+                    code = "\x1b[3m";
+                } else if (tag == "/i") {
+                    code = "\x1b[23m";
+                } else if (tag.starts_with("size=") || tag == "/size") {
+                    code.clear();
+                } else {
+                    known = false;
+                }
+                if (known) {
+                    if (colours && !code.empty()) {
+                        out += code;
+                        styled = true;
+                    }
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        if ((c < 0x20 && c != '\t') || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+        ++i;
+    }
+    if (styled) out += "\x1b[0m";
+    return out;
+}
 void Log::SetMinimumLevel(LogLevel level) { State().minimum = level; }
 
 LogCapture::LogCapture() {

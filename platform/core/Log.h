@@ -34,6 +34,11 @@ public:
     static void RemoveSink(int id);
     /// The console sink prints to stderr (ANSI colours on a terminal). On by default.
     static void SetConsoleEnabled(bool enabled);
+    /// A line as the console prints it. Rich-text tags (<color=red>, <color=#ff8800>, <b>, <i>, <size=n>
+    /// and their ends) become terminal colours and styles with colours, and are dropped without; other
+    /// text, and '<' that opens no such tag, stays. Control characters (escape sequences a content
+    /// name might carry) are shown as \xNN, so no line can drive the terminal.
+    static std::string TerminalText(std::string_view line, bool colours);
     /// Records below this level are dropped before reaching any sink.
     static void SetMinimumLevel(LogLevel level);
 };

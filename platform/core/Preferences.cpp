@@ -37,6 +37,18 @@ bool WriteAll(int fd, const std::string& data) {
 
 Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) { Load(); }
 
+Preferences Preferences::InMemory(std::map<std::string, int, std::less<>> values) {
+    Preferences p{std::filesystem::path{}};
+    p.inMemory_ = true;
+    p.values_ = std::move(values);
+    return p;
+}
+
+void Preferences::Touch() {
+    dirty_ = true;
+    ++changes_;
+}
+
 std::filesystem::path Preferences::DefaultPath() {
     if (const char* dir = std::getenv("SHOOTER_CONFIG_DIR"); dir && *dir)
         return std::filesystem::path(dir) / "preferences.json";
@@ -49,13 +61,13 @@ std::filesystem::path Preferences::DefaultPath() {
 
 void Preferences::Load() {
     values_.clear();
+    if (file_.empty()) return;
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
     auto size = std::filesystem::file_size(file_, ec);
     std::string where = file_.string();
     if (ec || size > kMaxPreferencesBytes) {
         Log::Warning("Preferences", where + ": unreadable or too large; using defaults");
-        dirty_ = true;
         return;
     }
     std::ifstream in(file_, std::ios::binary);
@@ -64,7 +76,6 @@ void Preferences::Load() {
     nlohmann::json j = nlohmann::json::parse(ss.str(), nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         Log::Warning("Preferences", where + ": corrupt file; using defaults");
-        dirty_ = true;
         return;
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -74,7 +85,6 @@ void Preferences::Load() {
             values_[it.key()] = static_cast<int>(v.get<long long>());
         } else {
             Log::Warning("Preferences", where + ": ignored bad entry [" + it.key().substr(0, 64) + "]");
-            dirty_ = true;
         }
     }
 }
@@ -92,7 +102,7 @@ void Preferences::SetInt(std::string_view key, int value) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second == value) return;
     values_[std::string(key)] = value;
-    dirty_ = true;
+    Touch();
 }
 
 bool Preferences::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -101,16 +111,28 @@ void Preferences::DeleteKey(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end()) return;
     values_.erase(it);
-    dirty_ = true;
+    Touch();
 }
 
 void Preferences::DeleteAll() {
     if (values_.empty()) return;
     values_.clear();
-    dirty_ = true;
+    Touch();
+}
+
+bool Preferences::SaveIfChanged() {
+    if (!dirty_) return true;
+    if (failedChanges_ == changes_) return false;
+    if (Save()) return true;
+    failedChanges_ = changes_;
+    return false;
 }
 
 bool Preferences::Save() {
+    if (inMemory_ || file_.empty()) {
+        dirty_ = false;
+        return true;
+    }
     nlohmann::json j = nlohmann::json::object();
     for (const auto& [k, v] : values_) j[k] = v;
     std::string data = j.dump(2) + "\n";
@@ -118,8 +140,9 @@ bool Preferences::Save() {
     std::error_code ec;
     std::filesystem::path dir = file_.parent_path();
     if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    // One temporary name per process: two games saving at once never write into the same file.
     std::filesystem::path tmp = file_;
-    tmp += ".tmp";
+    tmp += "." + std::to_string(::getpid()) + ".tmp";
 
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {

@@ -3,7 +3,8 @@
 //
 // The input system owns the devices and updates them once a frame, before anything else runs; every query
 // below answers for the current frame. "Pressed" and "released" are true only in the frame the change was
-// sampled; a press and a release in the same frame report both, with the button not held. A pointer to a
+// sampled; a press and a release in the same frame count as a press in that frame, held through it, and
+// the release in the next (touches do the same with their phases). A pointer to a
 // device is valid until the next frame's sampling; keep ids or controls across frames.
 
 #include <array>
@@ -17,15 +18,36 @@ namespace platform {
 
 class InputSystem;
 
-/// Held flag and the frames of the last press and release.
+/// Held flag and the frames of the last press and release. A press and a release sampled in the same
+/// frame count as a press in that frame (held through it) and the release in the next, so a quick tap
+/// is never lost to code that reads the held state.
 struct ButtonState {
     bool held = false;
+    bool releasePending = false;  ///< released in the frame it was pressed: released at the next BeginFrame
     long long pressFrame = -1;
     long long releaseFrame = -1;
     void Set(bool down, long long frame) {
-        if (down == held) return;
-        held = down;
-        (down ? pressFrame : releaseFrame) = frame;
+        if (down) {
+            releasePending = false;
+            if (held) return;
+            held = true;
+            pressFrame = frame;
+            return;
+        }
+        if (!held || releasePending) return;
+        if (pressFrame == frame) {
+            releasePending = true;
+            return;
+        }
+        held = false;
+        releaseFrame = frame;
+    }
+    /// Called at each sampling, before its events: a release held back from the last frame happens now.
+    void BeginFrame(long long frame) {
+        if (!releasePending) return;
+        releasePending = false;
+        held = false;
+        releaseFrame = frame;
     }
     bool PressedIn(long long frame) const { return pressFrame == frame; }
     bool ReleasedIn(long long frame) const { return releaseFrame == frame; }

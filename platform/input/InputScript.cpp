@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::string_view kMouseButtonNames[] = {"Left", "Right", "Middle", "Back", "Forward"};
 constexpr std::size_t kMaxReportBytes = 4096;
+constexpr float kDefaultDeltaTime = 1.0f / 60.0f;
+constexpr double kMaxDeltaTime = 1.0;
+constexpr long long kMaxScreenSide = 16384;
 
 Json Pair(Vec2 v) { return Json::array({v.x, v.y}); }
 
@@ -215,16 +218,47 @@ void InputScript::Sort() {
                      [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
 }
 
-std::string InputScript::ToJsonText() const {
+void InputScript::NoteFrame(long long frame, float deltaTime, int width, int height) {
+    if (frame < 1) return;
+    // Frames missed in between (there are none when recording) count as the default step.
+    while (static_cast<long long>(deltaTimes_.size()) < frame - 1) deltaTimes_.push_back(kDefaultDeltaTime);
+    if (static_cast<long long>(deltaTimes_.size()) == frame - 1) deltaTimes_.push_back(deltaTime);
+    else deltaTimes_[static_cast<std::size_t>(frame - 1)] = deltaTime;
+    if (width <= 0 || height <= 0) return;
+    const std::optional<ScriptedScreen> now = ScreenAt(frame);
+    if (!now || now->width != width || now->height != height) screens_.push_back({frame, width, height});
+}
+
+std::optional<ScriptedScreen> InputScript::ScreenAt(long long frame) const {
+    std::optional<ScriptedScreen> found;
+    for (const ScriptedScreen& s : screens_)
+        if (s.frame <= frame) found = s;
+    return found;
+}
+
+Json InputScript::ToJson() const {
     Json list = Json::array();
     for (const ScriptedEvent& s : events_) list.push_back(WriteEntry(s));
     Json doc = {{"events", std::move(list)}};
-    return doc.dump(1);
+    if (!deltaTimes_.empty()) doc["deltaTimes"] = deltaTimes_;
+    if (!screens_.empty()) {
+        Json screens = Json::array();
+        for (const ScriptedScreen& s : screens_)
+            screens.push_back({{"frame", s.frame}, {"size", Json::array({s.width, s.height})}});
+        doc["screens"] = std::move(screens);
+    }
+    return doc;
 }
+
+std::string InputScript::ToJsonText() const { return ToJson().dump(1); }
 
 std::optional<InputScript> InputScript::FromJsonText(std::string_view text, std::string_view file) {
     Json doc = ContentLoader::Parse(text, file);
     if (doc.is_discarded()) return std::nullopt;
+    return FromJson(doc, file);
+}
+
+std::optional<InputScript> InputScript::FromJson(const Json& doc, std::string_view file) {
     if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
         Log::Error("Input", std::string(file) + ": expected {\"events\": [...]}");
         return std::nullopt;
@@ -241,6 +275,47 @@ std::optional<InputScript> InputScript::FromJsonText(std::string_view text, std:
         script.events_.push_back(std::move(s));
     }
     script.Sort();
+
+    auto fault = [&](const std::string& where, const std::string& why) {
+        Log::Error("Input", std::string(file) + ":/" + where + ": " + why);
+    };
+    if (doc.contains("deltaTimes")) {
+        const Json& times = doc["deltaTimes"];
+        if (!times.is_array()) {
+            fault("deltaTimes", "expected a list of seconds");
+        } else {
+            for (std::size_t i = 0; i < times.size(); ++i) {
+                const bool ok = times[i].is_number() && std::isfinite(times[i].get<double>()) &&
+                                times[i].get<double>() >= 0.0 && times[i].get<double>() <= kMaxDeltaTime;
+                if (!ok) fault("deltaTimes/" + std::to_string(i), "expected seconds from 0 to 1");
+                script.deltaTimes_.push_back(ok ? times[i].get<float>() : kDefaultDeltaTime);
+            }
+        }
+    }
+    if (doc.contains("screens")) {
+        const Json& screens = doc["screens"];
+        for (std::size_t i = 0; screens.is_array() && i < screens.size(); ++i) {
+            const Json& e = screens[i];
+            ScriptedScreen screen;
+            const bool ok = e.is_object() && e.contains("frame") && e["frame"].is_number_integer() &&
+                            e["frame"].get<long long>() >= 1 && e.contains("size") && e["size"].is_array() &&
+                            e["size"].size() == 2 && e["size"][0].is_number_integer() &&
+                            e["size"][1].is_number_integer() && e["size"][0].get<long long>() >= 1 &&
+                            e["size"][1].get<long long>() >= 1 && e["size"][0].get<long long>() <= kMaxScreenSide &&
+                            e["size"][1].get<long long>() <= kMaxScreenSide;
+            if (!ok) {
+                fault("screens/" + std::to_string(i), "expected {\"frame\": n, \"size\": [width, height]}");
+                continue;
+            }
+            screen.frame = e["frame"].get<long long>();
+            screen.width = e["size"][0].get<int>();
+            screen.height = e["size"][1].get<int>();
+            script.screens_.push_back(screen);
+        }
+        if (!screens.is_array()) fault("screens", "expected a list");
+        std::stable_sort(script.screens_.begin(), script.screens_.end(),
+                         [](const ScriptedScreen& a, const ScriptedScreen& b) { return a.frame < b.frame; });
+    }
     return script;
 }
 

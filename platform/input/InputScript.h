@@ -7,12 +7,17 @@
 //                 { "frame": 3, "type": "Key", "device": 1, "key": "Space", "down": true },
 //                 { "frame": 4, "type": "Touch", "device": 3, "touch": 0, "phase": "Began", "position": [100, 80] } ] }
 // Frames count from 1, the first sampling of the world. Recording what the real devices did (see
-// InputSystem::StartRecording) yields the same form, so a play-through can be replayed exactly.
+// InputSystem::StartRecording) yields the same form, so a play-through can be replayed exactly. A recording
+// also keeps the time of every frame and the screen size, since a window's frames are not of one length and
+// pointer positions mean something only on a screen of the same size:
+//   "deltaTimes": [0.0166667, 0.0171, ...],          (seconds of frame 1, 2, ...)
+//   "screens": [ { "frame": 1, "size": [1280, 720] } ]  (the size from that frame on)
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Content.h"
 #include "platform/input/InputTypes.h"
 
 namespace platform {
@@ -24,6 +29,14 @@ public:
     /// Appends the events that happened since the previous call. frame counts the input system's
     /// samplings from 1.
     virtual void Poll(long long frame, std::vector<InputEvent>& out) = 0;
+};
+
+/// The screen size from a frame on. [Units: pixels]
+struct ScriptedScreen {
+    long long frame = 1;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ScriptedScreen&) const = default;
 };
 
 struct ScriptedEvent {
@@ -48,13 +61,27 @@ public:
     /// Events in frame order (stable for events of one frame).
     void Sort();
 
+    /// Frame times and screen sizes, as recorded. Frame n (from 1) lasted DeltaTimes()[n - 1] seconds; a
+    /// script without them (hand-written ones) is untimed and the player picks its own frame length.
+    void NoteFrame(long long frame, float deltaTime, int width, int height);
+    const std::vector<float>& DeltaTimes() const { return deltaTimes_; }
+    bool Timed() const { return !deltaTimes_.empty(); }
+    const std::vector<ScriptedScreen>& Screens() const { return screens_; }
+    /// The screen size in frame (the last change at or before it); nothing when the script has none.
+    std::optional<ScriptedScreen> ScreenAt(long long frame) const;
+
+    Json ToJson() const;
     std::string ToJsonText() const;
     /// Reads a script; entries that are malformed are reported ("(Input) file:/events/3: what") and
-    /// skipped, the rest is kept. Nothing (with a log line) when the text is not a script at all.
+    /// skipped (a bad frame time counts as 1/60 s), the rest is kept. Nothing (with a log line) when the
+    /// text is not a script at all.
     static std::optional<InputScript> FromJsonText(std::string_view text, std::string_view file);
+    static std::optional<InputScript> FromJson(const Json& doc, std::string_view file);
 
 private:
     std::vector<ScriptedEvent> events_;
+    std::vector<float> deltaTimes_;
+    std::vector<ScriptedScreen> screens_;
 };
 
 /// Plays a script; events can also be pushed for the next frame while running (tests).

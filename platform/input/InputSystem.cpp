@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/display/Display.h"
 
 namespace platform {
 
@@ -37,6 +38,19 @@ void InputSystem::OnInput() {
         mouse_->scroll_ = Vec2{0.0f};
     }
     if (touchscreen_) touchscreen_->BeginFrame();
+    for (const auto& d : devices_) {
+        if (auto* k = dynamic_cast<Keyboard*>(d.get()))
+            for (ButtonState& b : k->keys_) b.BeginFrame(frame_);
+        else if (auto* m = dynamic_cast<Mouse*>(d.get()))
+            for (ButtonState& b : m->buttons_) b.BeginFrame(frame_);
+        else if (auto* g = dynamic_cast<Gamepad*>(d.get()))
+            for (ButtonState& b : g->buttons_) b.BeginFrame(frame_);
+    }
+    if (recording_) {
+        const Display& display = GetWorld().GetSystem<Display>();
+        recorded_.NoteFrame(frame_ - recordStart_, GetWorld().UnscaledDeltaTime(), display.Width(),
+                            display.Height());
+    }
 
     pending_.clear();
     if (source_) source_->Poll(frame_, pending_);
@@ -100,7 +114,10 @@ void InputSystem::Apply(const InputEvent& e) {
                 why = "no layout reads reports of this device";
             } else {
                 // Start from the current state so that a decoder filling only some controls keeps the rest.
-                for (int i = 0; i < kGamepadRawButtons; ++i) report.buttons[static_cast<std::size_t>(i)] = g->RawHeld(i);
+                for (int i = 0; i < kGamepadRawButtons; ++i) {
+                    const ButtonState& b = g->buttons_[static_cast<std::size_t>(i)];
+                    report.buttons[static_cast<std::size_t>(i)] = b.held && !b.releasePending;
+                }
                 report.leftStick = g->left_;
                 report.rightStick = g->right_;
                 report.leftTrigger = g->leftTrigger_;
@@ -282,16 +299,17 @@ void InputSystem::StartRecording() {
         // What is held now, so that the replay starts from the same state (its press edges fall in frame 1).
         if (auto* k = dynamic_cast<Keyboard*>(d.get())) {
             for (int i = 1; i < kKeyCount; ++i)
-                if (k->keys_[static_cast<std::size_t>(i)].held)
+                if (k->keys_[static_cast<std::size_t>(i)].held && !k->keys_[static_cast<std::size_t>(i)].releasePending)
                     recorded_.Add(1, InputEvent::KeyChange(d->Id(), static_cast<Key>(i), true));
         } else if (auto* m = dynamic_cast<Mouse*>(d.get())) {
             recorded_.Add(1, InputEvent::MouseMoveTo(d->Id(), m->position_, Vec2{0.0f}));
             for (int i = 0; i < kMouseButtonCount; ++i)
-                if (m->buttons_[static_cast<std::size_t>(i)].held)
+                if (m->buttons_[static_cast<std::size_t>(i)].held && !m->buttons_[static_cast<std::size_t>(i)].releasePending)
                     recorded_.Add(1, InputEvent::MouseButtonChange(d->Id(), static_cast<MouseButton>(i), true));
         } else if (auto* g = dynamic_cast<Gamepad*>(d.get())) {
             for (int i = 0; i < kGamepadRawButtons; ++i)
-                if (g->RawHeld(i)) recorded_.Add(1, InputEvent::PadButton(d->Id(), i, true));
+                if (g->buttons_[static_cast<std::size_t>(i)].held && !g->buttons_[static_cast<std::size_t>(i)].releasePending)
+                    recorded_.Add(1, InputEvent::PadButton(d->Id(), i, true));
             const std::pair<GamepadAxis, float> axes[] = {
                 {GamepadAxis::LeftX, g->left_.x},           {GamepadAxis::LeftY, g->left_.y},
                 {GamepadAxis::RightX, g->right_.x},         {GamepadAxis::RightY, g->right_.y},

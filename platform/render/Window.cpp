@@ -158,9 +158,18 @@ bool Window::SetVsync(bool on) {
             Log::Warning(kSource,
                          std::string("<color=yellow>Swap interval refused</color> [") + SDL_GetError() + "]");
         vsyncRefusalsLogged_ |= bit;
+        vsyncActive_ = false;
         return false;
     }
+    vsyncActive_ = on;
     return true;
+}
+
+int Window::RefreshRate() const {
+    const int index = SDL_GetWindowDisplayIndex(native_->window);
+    SDL_DisplayMode mode{};
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
 }
 
 void Window::SetTitle(const std::string& title) {

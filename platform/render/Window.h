@@ -64,6 +64,10 @@ public:
     static std::pair<int, int> FitInside(int width, int height, int maxWidth, int maxHeight);
     /// Turns waiting for the display's refresh on or off; false when the driver refuses the change.
     bool SetVsync(bool on);
+    /// True while the swap is set to wait for the display's refresh (asked for and accepted).
+    bool VsyncActive() const { return vsyncActive_; }
+    /// The refresh rate of the display the window is on, in Hz; 0 when the display does not say.
+    int RefreshRate() const;
     void SetTitle(const std::string& title);
     /// Shows or hides the pointer; locked keeps it still and reports only movement, confined keeps it
     /// inside the window.
@@ -85,6 +89,7 @@ private:
     int height_ = 0;
     bool quitRequested_ = false;
     int vsyncRefusalsLogged_ = 0;  // bit 1: on refused, bit 2: off refused
+    bool vsyncActive_ = false;
 };
 
 }  // namespace platform

@@ -47,9 +47,52 @@ std::string Printable(std::string_view url) {
     return out;
 }
 
+/// Starts argv without a shell: stdin from /dev/null, stdout and stderr to it. The pid, or -1.
+pid_t Start(const std::vector<std::string>& argv) {
+    if (argv.empty()) return -1;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+/// Waits for a child off the game thread, so it never lingers as a zombie.
+void ReapInBackground(pid_t pid) {
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
 }  // namespace
 
 UrlOpener::UrlOpener(World& world) : WorldSystem(world) {}
+
+UrlOpener::~UrlOpener() {
+    for (const Child& c : children_) ReapInBackground(c.pid);
+}
+
+void UrlOpener::OnFrameEnd() {
+    std::erase_if(children_, [](const Child& c) {
+        int status = 0;
+        const pid_t done = waitpid(c.pid, &status, WNOHANG);
+        if (done == 0) return false;  // still running
+        // xdg-open exits 0 once a browser took the address; anything else means none could.
+        if (done < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            Log::Warning("UrlOpener", "<color=yellow>No browser could open the address</color> [" + c.url + "]");
+        return true;
+    });
+}
 
 std::string UrlOpener::Check(std::string_view url) {
     if (url.empty()) return "empty address";
@@ -103,30 +146,21 @@ bool UrlOpener::Open(std::string_view url) {
         return false;
     }
     std::vector<std::string> argv{program_, std::string(url)};
-    bool ok = launcher_ ? launcher_(argv) : Spawn(argv);
+    bool ok = false;
+    if (launcher_) {
+        ok = launcher_(argv);
+    } else if (const pid_t pid = Start(argv); pid > 0) {
+        children_.push_back({static_cast<int>(pid), std::string(url)});
+        ok = true;
+    }
     if (!ok) Log::Error("UrlOpener", "<color=red>Could not start the browser</color> [" + program_ + "]");
     return ok;
 }
 
 bool UrlOpener::Spawn(const std::vector<std::string>& argv) {
-    if (argv.empty()) return false;
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    // The opener usually exits at once after handing over to the browser; reap it off the game thread.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    const pid_t pid = Start(argv);
+    if (pid < 0) return false;
+    ReapInBackground(pid);
     return true;
 }
 

@@ -7,7 +7,8 @@
 // other schemes (file:, javascript:, data:, ...), a leading "-" (which the opener would read as an
 // option), control characters or spaces, characters that may not appear in an address (quotes, angle
 // brackets, backslash, ...), a missing host, credentials before the host, or a length over 2048.
-// Opening never waits for the browser.
+// Opening never waits for the browser. The opener's own output goes nowhere (without a browser it lists
+// every program it tried); when it gives up, one line says that no browser could open the address.
 
 #include <functional>
 #include <string>
@@ -24,6 +25,10 @@ public:
     using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
 
     explicit UrlOpener(World& world);
+    ~UrlOpener() override;
+
+    /// Notes openers that have finished; one that failed is reported here.
+    void OnFrameEnd() override;
 
     /// Empty when url may be opened, else why not.
     static std::string Check(std::string_view url);
@@ -36,13 +41,20 @@ public:
     /// The program given the address; "xdg-open" by default.
     void SetOpenerProgram(std::string program) { program_ = std::move(program); }
 
-    /// Spawns argv[0] (looked up on PATH) with the arguments, no shell, stdin from /dev/null; the child
-    /// is reaped in the background. False when it could not be started.
+    /// Spawns argv[0] (looked up on PATH) with the arguments, no shell, stdin from /dev/null and its
+    /// output to /dev/null; the child is reaped in the background. False when it could not be started.
     static bool Spawn(const std::vector<std::string>& argv);
+    /// Openers started and not yet finished.
+    std::size_t Pending() const { return children_.size(); }
 
 private:
+    struct Child {
+        int pid = 0;
+        std::string url;
+    };
     Launcher launcher_;
     std::string program_ = "xdg-open";
+    std::vector<Child> children_;
 };
 
 }  // namespace platform

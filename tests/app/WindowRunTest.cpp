@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "app/Game.h"
 #include "app/GameTypes.h"
+#include "app/InputRecording.h"
 #include "app/WindowRun.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/WorldHash.h"
 #include "character/Controller.h"
 #include "level/GameManager.h"
 #include "level/ingamemanage.h"
@@ -91,6 +99,56 @@ TEST(WindowLoop, TheHomeMenuStartsLevelsByMouseAndKeyboard) {
         game.Frames(1);
         EXPECT_EQ(game.world->ActiveSceneIndex(), c.level) << c.what << "\n" << quiet.Dump();
     }
+}
+
+// A window run on a small screen, with frames of uneven length, that clicks "Level 2" and walks: its replay
+// without a window (whose screen is otherwise 1920 x 1080, and whose frames are otherwise 1/60 s) ends in
+// the state the window run ended in.
+TEST(WindowLoop, AWindowRecordingReplaysHeadlessToTheSameState) {
+    const auto dir = std::filesystem::temp_directory_path() / ("window-replay-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "run.json").string();
+    std::string recordedHash;
+    {
+        LogCapture quiet;
+        Game game(0);
+        ASSERT_NE(game.screen, nullptr) << quiet.Dump();
+        RecordedRun start;
+        start.level = 0;
+        start.seed = 1;
+        start.preferences = game.world->Prefs().Values();
+        StartInput(*game.world, nullptr, true);
+        int frame = 0;
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i, ++frame) game.screen->Frame(frame % 3 == 0 ? 0.031f : 0.0123f);
+        };
+        frames(3);
+        game.ClickOn("Level 2");
+        frames(5);
+        ASSERT_EQ(game.world->ActiveSceneIndex(), 2) << quiet.Dump();
+        game.Script().Push(InputEvent::KeyChange(InputScript::kKeyboard, Key::W, true));
+        frames(40);
+        game.Script().Push(InputEvent::KeyChange(InputScript::kKeyboard, Key::W, false));
+        frames(10);
+        recordedHash = HashWorldHex(*game.world);
+        ASSERT_TRUE(FinishRecording(*game.world, file, start, stderr));
+    }
+    const std::string content = testing_support::ContentDir().string();
+    const char* argv[] = {"game", "--content", content.c_str(), "--headless", "--replay", file.c_str()};
+    std::FILE* out = std::tmpfile();
+    int code = 0;
+    {
+        LogCapture quiet;
+        code = RunGame(6, argv, out, stderr);
+    }
+    std::rewind(out);
+    std::string report;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) report.append(buf, n);
+    std::fclose(out);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(report.find("hash: " + recordedHash), std::string::npos) << report;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(WindowLoop, PauseOptionsGameOverAndRestartWorkByKeyboardAndMouse) {

@@ -38,8 +38,14 @@ TEST_F(InputTest, KeyEdgesLastOneFrame) {
         {{}, true, false, false},
         {{{Key::Space, false}}, false, false, true},
         {{}, false, false, false},
-        {{{Key::Space, true}, {Key::Space, false}}, false, true, true},  // a tap shorter than a frame
+        // A tap shorter than a frame is a press held through its frame, and the release in the next.
+        {{{Key::Space, true}, {Key::Space, false}}, true, true, false},
+        {{}, false, false, true},
         {{}, false, false, false},
+        // Released and pressed again within a frame: both edges, held at its end.
+        {{{Key::Space, true}}, true, true, false},
+        {{{Key::Space, false}, {Key::Space, true}}, true, true, true},
+        {{{Key::Space, false}}, false, false, true},
     };
     int i = 0;
     for (const Frame& f : frames) {
@@ -53,6 +59,48 @@ TEST_F(InputTest, KeyEdgesLastOneFrame) {
         ++i;
     }
     EXPECT_FALSE(kb->Held(Key::A));
+}
+
+// Every kind of button keeps a tap that began and ended between two samplings.
+TEST_F(InputTest, ATapWithinOneFrameIsAPressThenAReleaseForEveryButton) {
+    AddPad();
+    Frames(1);
+    struct Case {
+        const char* what;
+        std::vector<InputEvent> tap;
+        ButtonControl control;
+    };
+    const Case cases[] = {
+        {"key",
+         {InputEvent::KeyChange(InputScript::kKeyboard, Key::E, true),
+          InputEvent::KeyChange(InputScript::kKeyboard, Key::E, false)},
+         Keyboard::Control(Key::E)},
+        {"mouse button",
+         {InputEvent::MouseButtonChange(InputScript::kMouse, MouseButton::Left, true),
+          InputEvent::MouseButtonChange(InputScript::kMouse, MouseButton::Left, false)},
+         Mouse::Control(MouseButton::Left)},
+        {"gamepad button",
+         {InputEvent::PadButton(kPad, static_cast<int>(GamepadButton::South), true),
+          InputEvent::PadButton(kPad, static_cast<int>(GamepadButton::South), false)},
+         ButtonControl{DeviceKind::Gamepad, kPad, static_cast<int>(GamepadButton::South)}},
+        {"gamepad trigger",
+         {InputEvent::PadAxis(kPad, GamepadAxis::RightTrigger, 1.0f),
+          InputEvent::PadAxis(kPad, GamepadAxis::RightTrigger, 0.0f)},
+         ButtonControl{DeviceKind::Gamepad, kPad, static_cast<int>(GamepadButton::RightTrigger)}},
+    };
+    for (const Case& c : cases) {
+        for (const InputEvent& e : c.tap) Push(e);
+        Frames(1);
+        EXPECT_TRUE(input->Pressed(c.control)) << c.what;
+        EXPECT_TRUE(input->Held(c.control)) << c.what << ": held through the frame of the tap";
+        EXPECT_FALSE(input->Released(c.control)) << c.what;
+        Frames(1);
+        EXPECT_FALSE(input->Pressed(c.control)) << c.what;
+        EXPECT_FALSE(input->Held(c.control)) << c.what;
+        EXPECT_TRUE(input->Released(c.control)) << c.what << ": released in the next frame";
+        Frames(1);
+        EXPECT_FALSE(input->Released(c.control)) << c.what;
+    }
 }
 
 TEST_F(InputTest, MouseDeltaAndScrollAreThisFramesOnly) {

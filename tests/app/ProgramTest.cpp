@@ -1,0 +1,197 @@
+// The game program from its command line: what it refuses and how, where a headless run ends, that a
+// recording replays to the recorded state, and that preferences outlive a run.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/GameTypes.h"
+#include "character/Controller.h"
+#include "platform/core/Log.h"
+#include "platform/core/Preferences.h"
+#include "platform/core/World.h"
+#include "platform/input/InputScript.h"
+#include "tests/support/WorldFixture.h"
+
+using namespace platform;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+    /// The value of the last "key: value" line of the report.
+    std::string Last(const std::string& key) const {
+        std::string found;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(key + ": ", 0) == 0) found = line.substr(key.size() + 2);
+        return found;
+    }
+};
+
+std::string ReadAll(std::FILE* f) {
+    std::rewind(f);
+    std::string s;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
+/// The program with args (after its name), headless unless they say otherwise, on the project's content.
+Result Game(std::vector<std::string> args, bool withContent = true) {
+    std::vector<std::string> argv{"game"};
+    if (withContent) argv.insert(argv.end(), {"--content", testing_support::ContentDir().string()});
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<const char*> raw;
+    for (const std::string& a : argv) raw.push_back(a.c_str());
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    LogCapture quiet;
+    Result r;
+    r.code = RunGame(static_cast<int>(raw.size()), raw.data(), out, err);
+    r.out = ReadAll(out);
+    r.err = ReadAll(err);
+    return r;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("program-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string File(const char* name) const { return (dir_ / name).string(); }
+    std::filesystem::path dir_;
+};
+
+TEST_F(ProgramTest, TheCommandLineSaysWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--level", "abc"}, 2, "\"abc\" is not a number"},
+        {{"--level", "7"}, 3, "there is no level 7: the build list has levels 0 to 2"},
+        {{"--seed", "-1"}, 2, "-1 is not in range 0 to 18446744073709551615"},
+        {{"--seed", "18446744073709551616"}, 2, "not in range 0 to 18446744073709551615"},
+        {{"--seconds", "soon"}, 2, "\"soon\" is not a number"},
+        {{"--frames", "0"}, 2, "0 is not in range"},
+        {{"--content", "/no/such/folder"}, 2, "no such folder: /no/such/folder"},
+        {{"--record", "/no/such/folder/run.json"}, 3, "cannot record to /no/such/folder/run.json"},
+        {{"--replay", "/no/such/run.json"}, 3, "cannot read the recording /no/such/run.json"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--headless");
+        const Result r = Game(args);
+        EXPECT_EQ(r.code, c.code) << c.args[0] << " " << c.args[1] << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("hash:"), std::string::npos) << "nothing ran";
+    }
+
+    std::ofstream(File("same.json")) << "{\"events\": []}";
+    const Result same = Game({"--headless", "--replay", File("same.json"), "--record", dir_.string() + "/./same.json"});
+    EXPECT_EQ(same.code, 2);
+    EXPECT_NE(same.err.find("is the file being replayed"), std::string::npos) << same.err;
+    EXPECT_FALSE(std::filesystem::exists(File("same.json.tmp")));
+
+    const Result help = Game({"--help"}, false);
+    EXPECT_EQ(help.code, 0);
+    for (const char* code : {"0  the run ended", "1  --check-content", "2  the command line", "3  no content"})
+        EXPECT_NE(help.out.find(code), std::string::npos) << code;
+}
+
+TEST_F(ProgramTest, AHeadlessRunEndsWhenTheOutcomeIsDecidedOrAtItsCaps) {
+    // Seed 7 loses level 1 within seconds: --seconds is only a cap.
+    const Result lost = Game({"--headless", "--level", "1", "--seed", "7", "--seconds", "200"});
+    ASSERT_EQ(lost.code, 0) << lost.err;
+    EXPECT_EQ(lost.Last("outcome"), "lost");
+    EXPECT_EQ(lost.Last("menu"), "game over");
+    std::vector<std::string> status;
+    std::istringstream lines(lost.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("t=", 0) == 0) status.push_back(line);
+    ASSERT_GE(status.size(), 2u);
+    EXPECT_LT(std::stod(status.back().substr(2)), 30.0) << "ended soon after the game-over menu";
+    for (std::size_t i = 1; i < status.size(); ++i) EXPECT_NE(status[i], status[i - 1]) << "no line twice";
+
+    // --frames alone runs that many frames and stops.
+    const Result frames = Game({"--headless", "--level", "1", "--seed", "7", "--frames", "30"});
+    ASSERT_EQ(frames.code, 0) << frames.err;
+    EXPECT_EQ(frames.Last("outcome"), "still running");
+    EXPECT_EQ(frames.out.find("screenshot"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ARecordingReplaysToTheRecordedStateHeadless) {
+    // A recorded run (from a scripted source, recording as the window does) and its replay.
+    InputScript played;
+    played.AddStandardDevices(1);
+    played.Add(10, InputEvent::KeyChange(InputScript::kKeyboard, Key::W, true));
+    played.Add(40, InputEvent::KeyChange(InputScript::kKeyboard, Key::W, false));
+    std::ofstream(File("played.json")) << played.ToJsonText();
+
+    const Result first = Game({"--headless", "--level", "1", "--seed", "5", "--frames", "90", "--replay",
+                              File("played.json"), "--record", File("a.json")});
+    ASSERT_EQ(first.code, 0) << first.err;
+    // The replay takes level, seed and frame count from the recording.
+    const Result second = Game({"--headless", "--replay", File("a.json"), "--record", File("b.json")});
+    ASSERT_EQ(second.code, 0) << second.err;
+    EXPECT_EQ(second.Last("hash"), first.Last("hash"));
+    EXPECT_FALSE(first.Last("hash").empty());
+
+    auto read = [](const std::string& f) {
+        std::ifstream in(f);
+        std::stringstream s;
+        s << in.rdbuf();
+        return InputScript::FromJsonText(s.str(), f);
+    };
+    auto a = read(File("a.json")), b = read(File("b.json"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Events(), b->Events()) << "recording a replay gives the same script";
+    EXPECT_EQ(a->DeltaTimes().size(), 90u);
+    EXPECT_EQ(a->DeltaTimes(), b->DeltaTimes());
+
+    std::ofstream(File("bad.json")) << "{ not a script";
+    EXPECT_EQ(Game({"--headless", "--replay", File("bad.json")}).code, 3);
+}
+
+TEST(Preferences, AValueWrittenInOneRunIsReadByTheNext) {
+    const auto dir = std::filesystem::temp_directory_path() / ("prefs-run-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const auto file = dir / "preferences.json";
+    int stored = -1;
+    {
+        LogCapture quiet;
+        RegisterGameTypes();
+        Preferences prefs(file);
+        WorldSettings s;
+        s.contentRoot = testing_support::ContentDir();
+        World world(s);
+        world.SetPrefs(&prefs);
+        KeepPreferencesSaved(world);
+        ASSERT_TRUE(world.LoadSceneNow(1));
+        world.Tick(1.0f / 60.0f);
+        Controller* player = world.FindFirst<Controller>();
+        ASSERT_NE(player, nullptr);
+        player->Damage(1000.0f);  // death remembers the view
+        world.Tick(1.0f / 60.0f);
+        stored = prefs.GetInt("CameraType", -1);
+        ASSERT_NE(stored, -1);
+        // Saved at the end of the frame that wrote it, not only at exit.
+        EXPECT_FALSE(prefs.Dirty());
+        EXPECT_EQ(Preferences(file).GetInt("CameraType", -1), stored);
+    }
+    EXPECT_EQ(Preferences(file).GetInt("CameraType", -1), stored);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
