@@ -62,6 +62,8 @@ public:
     /// Replaces the off-mesh links; rebuilds (from the cached layers, without rasterising) the tiles at
     /// the old and new link starts.
     void SetLinks(const std::vector<NavLinkDef>& links);
+    /// The off-mesh links the mesh was given, in world space as designed (Detour snaps its copy to the mesh).
+    const std::vector<NavLinkDef>& Links() const { return links_; }
     void Clear();
 
     bool Ready() const { return navMesh_ != nullptr; }

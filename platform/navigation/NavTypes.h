@@ -48,11 +48,11 @@ struct NavId {
     bool operator==(const NavId&) const = default;
 };
 
-/// Data of the off-mesh link an agent stands on.
+/// Data of the off-mesh link an agent stands on: the link's own points, ordered the way the agent crosses it.
 struct NavLinkData {
     bool valid = false;
-    Vec3 start{0.0f};  ///< where the agent entered the link
-    Vec3 end{0.0f};    ///< where the link lands
+    Vec3 start{0.0f};  ///< the link's point the agent crosses from (world space)
+    Vec3 end{0.0f};    ///< the link's point it lands on (world space)
 };
 
 }  // namespace platform

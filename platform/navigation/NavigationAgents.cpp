@@ -337,6 +337,33 @@ void Navigation::RepathAfterMeshChange(NavSurface& surface, bool onlyBroken) {
     }
 }
 
+namespace {
+
+/// The designed points of the link an agent stepped onto, start first in the way it travels. entered is where
+/// the agent stood before the step, landing where the crowd put the far end (snapped to the mesh). Falls back
+/// to those two points when no link matches (it was removed in the same step).
+NavLinkData LinkBeingCrossed(const NavMeshTiles& mesh, const Vec3& entered, const Vec3& landing) {
+    NavLinkData data{true, entered, landing};
+    float best = std::numeric_limits<float>::infinity();
+    for (const NavLinkDef& l : mesh.Links()) {
+        const float forward = glm::distance(entered, l.start) + glm::distance(landing, l.end);
+        if (forward < best) {
+            best = forward;
+            data.start = l.start;
+            data.end = l.end;
+        }
+        const float backward = glm::distance(entered, l.end) + glm::distance(landing, l.start);
+        if (l.bidirectional && backward < best) {
+            best = backward;
+            data.start = l.end;
+            data.end = l.start;
+        }
+    }
+    return data;
+}
+
+}  // namespace
+
 void Navigation::BeforeCrowdStep(NavAgent& a) {
     if (a.crowdIndex_ < 0) return;
     const dtCrowdAgent* ag = a.surface_->mesh_->Crowd()->getAgent(a.crowdIndex_);
@@ -358,9 +385,7 @@ void Navigation::AfterCrowdStep(NavAgent& a, float deltaTime) {
     // Off-mesh links
     if (ag->state == DT_CROWDAGENT_STATE_OFFMESH) {
         if (!a.link_.valid) {
-            a.link_.valid = true;
-            a.link_.start = a.preStepPosition_;
-            a.link_.end = ToVec3(ag->corridor.getPos());  // the corridor already stands at the far end
+            a.link_ = LinkBeingCrossed(mesh, a.preStepPosition_, ToVec3(ag->corridor.getPos()));
             if (!a.autoTraverseOffMeshLink) {
                 // Wait at the start of the link until gameplay completes it.
                 crowd->removeAgent(a.crowdIndex_);

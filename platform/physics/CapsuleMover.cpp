@@ -14,10 +14,14 @@ namespace {
 
 constexpr int kMaxSlides = 4;
 constexpr float kMinMove = 1e-5f;
+/// The least upward normal that counts as ground, whatever the slope limit: a wall met sideways (normal
+/// about level) is a side even at a limit of 90 degrees.
+constexpr float kMinGroundNormalY = 0.01f;
 
 struct MoverPass {
     PhysicsWorld::Impl& impl;
     const CapsuleMover& mover;
+    std::uint32_t mask;  ///< the layers the mover's layer collides with
     float radius, halfSegment, skin, walkableCos;
     Vec3 centerOffset;  ///< from the object's position to the capsule centre
 
@@ -32,7 +36,7 @@ struct MoverPass {
         if (distance < kMinMove) return false;
         Proxy* proxy = nullptr;
         shapes::HitResult hit;
-        if (!impl.CastNearest(ShapeAt(position), kVec3Down, distance + skin, kAllLayers.value, true, &mover.Owner(),
+        if (!impl.CastNearest(ShapeAt(position), kVec3Down, distance + skin, mask, true, &mover.Owner(),
                               proxy, hit)) {
             position += kVec3Down * distance;
             return false;
@@ -49,7 +53,7 @@ struct MoverPass {
         const Vec3 c = position + centerOffset;
         // A point swept down: the tree walk of the casts, without committing the ray scenes after every move.
         return impl.CastNearest(shapes::QueryShape::Sphere(c, 0.0f), kVec3Down, halfSegment + radius + reach,
-                                kAllLayers.value, true, &mover.Owner(), proxy, hit) &&
+                                mask, true, &mover.Owner(), proxy, hit) &&
                hit.normal.y > walkableCos;
     }
 
@@ -63,7 +67,7 @@ struct MoverPass {
             const Vec3 dir = delta / len;
             Proxy* proxy = nullptr;
             shapes::HitResult hit;
-            if (!impl.CastNearest(ShapeAt(position), dir, len + skin, kAllLayers.value, true, &mover.Owner(), proxy,
+            if (!impl.CastNearest(ShapeAt(position), dir, len + skin, mask, true, &mover.Owner(), proxy,
                                   hit)) {
                 position += delta;
                 break;
@@ -110,18 +114,29 @@ int CapsuleMover::Move(const Vec3& displacement) {
         Log::Error("Physics", "refused a non-finite move on [" + Owner().Name() + "]");
         return flags_;
     }
+    if (!InRange(displacement)) {
+        Log::Error("Physics", "refused a move beyond " + std::to_string(static_cast<int>(kPhysicsLimit)) + " m on [" +
+                                  Owner().Name() + "]");
+        return flags_;
+    }
     Transform& t = GetTransform();
     if (!IsActiveAndEnabled()) return kMoverNone;
-    auto& impl = GetWorld().GetSystem<PhysicsWorld>().Internals();
+    auto& physics = GetWorld().GetSystem<PhysicsWorld>();
+    auto& impl = physics.Internals();
+    // One sync for every cast of the move: nothing else runs between them.
+    impl.Sync(false);
+    const Proxy* self = impl.Find(*this);
+    if (self == nullptr || self->outOfRange) return kMoverNone;  // out of range: logged when it left
     WorldShape shape;
     ComputeShape(shape);
     const float slope = std::isfinite(slopeLimit) ? Clamp(slopeLimit, 0.0f, 90.0f) : 45.0f;
     MoverPass pass{impl,
                    *this,
+                   impl.layerCollides[static_cast<std::size_t>(Owner().Layer() & 31)],
                    shape.radius,
                    Length(shape.b - shape.a) * 0.5f,
                    std::isfinite(skinWidth) ? std::max(skinWidth, 1e-4f) : 0.01f,
-                   std::cos(slope * kDeg2Rad) - 1e-4f,
+                   std::max(std::cos(slope * kDeg2Rad) - 1e-4f, kMinGroundNormalY),
                    shape.center - t.Position()};
     const float step = std::isfinite(stepOffset) ? std::max(0.0f, stepOffset) : 0.0f;
 
@@ -157,7 +172,11 @@ int CapsuleMover::Move(const Vec3& displacement) {
     flags_ = flags;
     const float dt = GetWorld().DeltaTime();
     velocity_ = dt > 0.0f ? (pos - start) / dt : Vec3(0.0f);
-    if (pos != start) t.SetPosition(pos);
+    if (pos != start) {
+        impl.moverSweeping = true;  // a swept move, not a teleport: the simulation gets the capsule's velocity
+        t.SetPosition(pos);
+        impl.moverSweeping = false;
+    }
     return flags_;
 }
 

@@ -120,7 +120,13 @@ Bounds Collider::WorldBounds() const {
 
 int Collider::Layer() const { return Owner().Layer(); }
 
-RigidBody* Collider::AttachedBody() const { return Owner().GetComponentInParent<RigidBody>(); }
+RigidBody* Collider::AttachedBody() const {
+    for (const Transform* t = &GetTransform(); t != nullptr; t = t->Parent()) {
+        RigidBody* rb = t->Owner().GetComponent<RigidBody>();
+        if (rb != nullptr && rb->Enabled()) return rb;
+    }
+    return nullptr;
+}
 
 void Collider::ShapeChanged() {
     if (PhysicsWorld* physics = GetWorld().FindSystem<PhysicsWorld>()) physics->ColliderChanged(*this);

@@ -4,7 +4,7 @@
 // without a rigid body of their own make one body with the nearest rigid body above them.
 //
 // Shape fields are in the object's local space; the object's scale applies (a sphere takes the largest axis).
-// After changing a shape field from code, call ShapeChanged() so the next query sees it.
+// Shape fields and the trigger flag written from code are seen by the next query and the next step.
 
 #include <vector>
 
@@ -36,9 +36,11 @@ class Collider : public Component {
     virtual void AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
     /// The object's layer (0-31).
     int Layer() const;
-    /// The rigid body this collider belongs to (on its object or the nearest one above), or null.
+    /// The rigid body this collider belongs to: the nearest enabled one on its object or above it, or null.
+    /// Follows reparenting and bodies switched on or off.
     RigidBody* AttachedBody() const;
-    /// Tells physics that a shape field (centre, size, radius, ...) or the trigger flag changed.
+    /// Tells physics at once that a shape field (centre, size, radius, ...) or the trigger flag changed. Optional:
+    /// queries notice field writes by themselves.
     void ShapeChanged();
 
     /// The shape resolved into world space from the fields and the transform as they are now.

@@ -24,6 +24,14 @@ namespace platform {
 
 struct BodyRecord;
 
+/// A collider's designer fields that shape it (centre, size, radius, ...) and its trigger flag, packed so that
+/// writes from code can be noticed by comparing.
+using FieldKey = std::array<float, 12>;
+
+/// True when every coordinate of the shape is finite and within kPhysicsLimit: what Bullet and Embree can take.
+bool ShapeInRange(const WorldShape& s, const Bounds& bounds);
+bool InRange(const Vec3& v);
+
 /// One enabled collider as physics sees it.
 struct Proxy {
     Collider* collider = nullptr;
@@ -35,7 +43,8 @@ struct Proxy {
     bool trigger = false;
     bool isMover = false;
     BodyRecord* body = nullptr;  ///< the attached body's record, null for static geometry
-    std::array<float, 12> signature{};  ///< local shape fields, to notice writes from code
+    FieldKey (*readFields)(const Collider&) = nullptr;  ///< packs this collider type's fields
+    FieldKey signature{};        ///< the fields as last applied
 
     btDbvtNode* leaf = nullptr;
     std::unique_ptr<btDbvt> triangleTree;  ///< meshes: one leaf per triangle (data = index)
@@ -47,7 +56,8 @@ struct Proxy {
     std::vector<Vec3> rayTriangles;  ///< world triangles of the static geometry
     int dynamicIndex = -1;  ///< primitive index in the dynamic Embree geometry
 
-    // Simulation (static solids only; body colliders live in their body's compound)
+    // Simulation: static solids and capsule movers (a kinematic capsule) have their own object; body
+    // colliders live in their body's compound.
     std::unique_ptr<btCollisionObject> simObject;
     std::unique_ptr<btCollisionShape> simShape;
     std::unique_ptr<btTriangleMesh> simMesh;
@@ -56,6 +66,10 @@ struct Proxy {
     bool everSynced = false;
     bool markedMoving = false;  ///< on an object marked with SetMovingObject
     bool refusedShape = false;  ///< the fields hold non-finite values (logged once)
+    bool outOfRange = false;    ///< the shape lies beyond kPhysicsLimit: left out of everything (logged once)
+    bool moverTeleported = true;  ///< movers: the transform was written, not swept; no push velocity
+    float simRadius = -1.0f, simHalfHeight = -1.0f;  ///< movers: the capsule the simulation object was built for
+    int simLayer = -1;
     long long addedStep = 0;    ///< physics steps done when it was added (or last settled)
 
     bool Moving() const;
@@ -80,7 +94,13 @@ struct BodyRecord {
     int appliedGravity = -1;
     int appliedConstraints = -1;
     bool inWorld = false;
+    bool outOfRange = false;  ///< pose or velocity beyond kPhysicsLimit: out of the simulation (logged once)
     Vec3 preStepVelocity{0.0f};  ///< linear velocity before the last step, for contact reports
+    // Forces and torques added since the last step, applied to the body as it is built for the step.
+    Vec3 pendingForce{0.0f};         ///< N
+    Vec3 pendingAcceleration{0.0f};  ///< m/s², mass applied at the step
+    Vec3 pendingTorque{0.0f};        ///< N·m
+    Vec3 pendingAngularAcceleration{0.0f};  ///< rad/s², inertia applied at the step
 };
 
 struct JointRecord {
@@ -89,6 +109,15 @@ struct JointRecord {
     BodyRecord* a = nullptr;
     BodyRecord* b = nullptr;
     bool dirty = true;
+    // The joint frame in each body's space, fixed from the poses when the joint was made, so rebuilding a body
+    // (a collider change) keeps the rest pose. Made again only when the joint's anchor, axes or connected body
+    // change.
+    bool framed = false;
+    btTransform frameInA, frameInB;  ///< frameInB is in world space when there is no connected body
+    const RigidBody* framedWith = nullptr;
+    std::array<float, 9> framedFields{};
+    std::array<float, 4> builtLimits{};
+    bool loggedOutOfRange = false;
 };
 
 /// Extends Embree's context with what the filters need.
@@ -118,6 +147,8 @@ struct PhysicsWorld::Impl {
     std::vector<Proxy*> dirtyList;
     std::uint64_t nextOrder = 1;
     bool attachmentsDirty = false;
+    bool moverSweeping = false;  ///< a capsule mover is writing its swept position
+    bool pairFilterDirty = false;  ///< the layer matrix changed since the simulation's pairs were found
     btDbvt tree;
     std::set<const SceneObject*> movingObjects;
 
@@ -168,18 +199,29 @@ struct PhysicsWorld::Impl {
 
     // ---- Colliders and sync (PhysicsWorld.cpp) ----
     Proxy* Find(const Collider& c) const;
-    /// Brings every moved or changed collider up to date for queries; the ray scenes are committed only for
-    /// ray queries.
+    /// Brings every moved or changed collider up to date for queries (fields written from code included); the
+    /// ray scenes are committed only for ray queries.
     void Sync(bool forRays = true);
     void UpdateProxy(Proxy& p);
+    /// The record of the nearest enabled body on the collider's object or above it, or null.
+    static BodyRecord* BodyOf(const Collider& c);
+    /// Moves the proxy to the body it now belongs to; true when that changed.
+    bool Reattach(Proxy& p);
     void RefreshAttachments();
-    void RefreshFields();  ///< notices shape, layer and trigger writes from code (once per step)
+    void RefreshFields();  ///< notices shape, layer and trigger writes from code
+    /// Takes the proxy out of the tree, the ray scenes and the simulation (its shape is out of range).
+    void Withdraw(Proxy& p);
+    void MarkDirty(Proxy& p);
     void SetRayStatic(Proxy& p, bool rayStatic);
     void AddToDynamic(Proxy& p);
     void RemoveFromDynamic(Proxy& p);
     void RebuildStaticSim(Proxy& p);
+    void SyncMoverSim(Proxy& p);
+    /// Whether the simulation may pair the two objects (layers, and a mover never meets its own bones).
+    bool SimPairAllowed(const btCollisionObject& a, const btCollisionObject& b) const;
     void CommitRayScenes();
     void Step(float dt);
+    void RefreshPairFilter();
     void SendTriggerEvents();
     void SendCollisionEvents();
     void EndPairsOf(const Proxy& p);
@@ -194,6 +236,9 @@ struct PhysicsWorld::Impl {
                     const SceneObject* excludeUnder, Proxy*& proxy, shapes::HitResult& hit);
     void RayAll(const Vec3& origin, const Vec3& dir, float maxDistance, std::uint32_t mask, bool ignoreTriggers,
                 std::vector<std::pair<Proxy*, shapes::HitResult>>& out);
+    /// How far a cast can usefully go: maxDistance, cut at the far side of everything there is.
+    float CastReach(const Bounds& start, float maxDistance) const;
+    /// The nearest hit of a cast; the caller syncs first (a capsule mover syncs once for all its casts).
     bool CastNearest(const shapes::QueryShape& q, const Vec3& dir, float maxDistance, std::uint32_t mask,
                      bool ignoreTriggers, const SceneObject* excludeUnder, Proxy*& proxy, shapes::HitResult& hit);
     void CastAll(const shapes::QueryShape& q, const Vec3& dir, float maxDistance, std::uint32_t mask,
@@ -206,6 +251,8 @@ struct PhysicsWorld::Impl {
     bool CastProxy(const shapes::QueryShape& q, const Vec3& dir, float maxDistance, const Proxy& p,
                    shapes::HitResult& hit) const;
     RaycastHit MakeHit(Proxy& p, const shapes::HitResult& h) const;
+    /// Writes the first hits that fit into results; returns how many were written.
+    int FillHits(const std::vector<std::pair<Proxy*, shapes::HitResult>>& hits, std::span<RaycastHit> results) const;
 
     // ---- Bodies (RigidBody.cpp) ----
     BodyRecord* AddBody(RigidBody& body);
@@ -215,6 +262,8 @@ struct PhysicsWorld::Impl {
     /// The body's record with its designer fields applied, or null when it is not in the world.
     static BodyRecord* Live(const RigidBody& body);
     void PrepareBodies(float dt);
+    /// Takes a body whose pose or motion left the range out of the simulation, at rest at its transform.
+    void TakeOut(BodyRecord& r, const char* why);
     void WriteBack();
     void RebuildJoints();
     void DestroyJoint(JointRecord& j);

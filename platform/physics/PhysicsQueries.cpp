@@ -22,10 +22,22 @@ bool Refuse(const char* query, const char* what) {
     return false;
 }
 
+bool RefuseRange(const char* query, const char* what) {
+    Log::Error("Physics", std::string(query) + ": refused an out-of-range " + what + " (beyond " +
+                              std::to_string(static_cast<int>(kPhysicsLimit)) + " m)");
+    return false;
+}
+
+bool FiniteInRange(const char* query, const Vec3& v, const char* what) {
+    if (!IsFinite(v)) return Refuse(query, what);
+    if (!InRange(v)) return RefuseRange(query, what);
+    return true;
+}
+
 /// Checks a ray or cast's origin, direction and length. Returns false (logging non-finite input) when the query
 /// cannot hit anything; otherwise gives the unit direction.
 bool PrepareRay(const char* query, const Vec3& origin, const Vec3& direction, float maxDistance, Vec3& unit) {
-    if (!IsFinite(origin)) return Refuse(query, "origin");
+    if (!FiniteInRange(query, origin, "origin")) return false;
     if (!IsFinite(direction)) return Refuse(query, "direction");
     if (std::isnan(maxDistance)) return Refuse(query, "length");
     if (!(maxDistance >= 0.0f)) return false;
@@ -39,7 +51,7 @@ bool PrepareRay(const char* query, const Vec3& origin, const Vec3& direction, fl
 
 /// PrepareRay without the log lines (they were written when the ray was cast), for recording a batch.
 bool PrepareRayQuietly(const RayQuery& ray, Vec3& unit) {
-    if (!IsFinite(ray.origin) || !IsFinite(ray.direction) || !(ray.maxDistance >= 0.0f)) return false;
+    if (!InRange(ray.origin) || !IsFinite(ray.direction) || !(ray.maxDistance >= 0.0f)) return false;
     const float len = Length(ray.direction);
     if (!(len > 1e-6f)) return false;
     unit = ray.direction / len;
@@ -52,6 +64,7 @@ bool ValidRadius(const char* query, float radius) {
         Log::Error("Physics", std::string(query) + ": refused a negative radius");
         return false;
     }
+    if (radius > kPhysicsLimit) return RefuseRange(query, "radius");
     return true;
 }
 
@@ -154,6 +167,12 @@ void PhysicsWorld::Impl::Candidates(const Bounds& b, std::vector<Proxy*>& out) c
     tree.collideTV(tree.m_root, Volume(b), collect);
 }
 
+int PhysicsWorld::Impl::FillHits(const Hits& hits, std::span<RaycastHit> results) const {
+    const std::size_t n = std::min(hits.size(), results.size());
+    for (std::size_t i = 0; i < n; ++i) results[i] = MakeHit(*hits[i].first, hits[i].second);
+    return static_cast<int>(n);
+}
+
 RaycastHit PhysicsWorld::Impl::MakeHit(Proxy& p, const shapes::HitResult& h) const {
     RaycastHit r;
     r.point = h.point;
@@ -182,6 +201,8 @@ bool PhysicsWorld::Impl::CastProxy(const shapes::QueryShape& q, const Vec3& dir,
                                    shapes::HitResult& hit) const {
     if (p.shape.kind != ColliderShape::Mesh) return shapes::CastPart(q, dir, maxDistance, p.shape, -1, hit);
     if (!p.triangleTree || p.triangleTree->m_root == nullptr) return false;
+    // Touching any of its triangles at the start leaves the whole mesh out, as for the other shapes.
+    if (OverlapsProxy(q, p)) return false;
     std::vector<int> tris;
     CollectTriangles collect(tris);
     p.triangleTree->collideTV(p.triangleTree->m_root, Volume(SweptBounds(q.ComputeBounds(), dir, maxDistance)), collect);
@@ -371,17 +392,15 @@ int PhysicsWorld::RaycastNonAlloc(const Vec3& origin, const Vec3& direction, std
     if (!PrepareRay("RaycastNonAlloc", origin, direction, maxDistance, d)) return 0;
     Hits& hits = Scratch<std::pair<Proxy*, shapes::HitResult>>();
     impl_->RayAll(origin, d, maxDistance, mask.value, triggers == QueryTriggers::Ignore, hits);
-    const std::size_t n = std::min(hits.size(), results.size());
-    for (std::size_t i = 0; i < n; ++i) results[i] = impl_->MakeHit(*hits[i].first, hits[i].second);
+    const int n = impl_->FillHits(hits, results);
     if (recordRays_) RecordRay(origin, d, maxDistance, nullptr, n > 0);
-    return static_cast<int>(n);
+    return n;
 }
 
 bool PhysicsWorld::Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, LayerMask mask,
                             QueryTriggers triggers) {
     hit = RaycastHit{};
-    if (!IsFinite(start)) return Refuse("Linecast", "start");
-    if (!IsFinite(end)) return Refuse("Linecast", "end");
+    if (!FiniteInRange("Linecast", start, "start") || !FiniteInRange("Linecast", end, "end")) return false;
     const Vec3 delta = end - start;
     return Raycast(start, delta, hit, Length(delta), mask, triggers);
 }
@@ -401,7 +420,8 @@ int PhysicsWorld::RaycastBatch(std::span<const RayQuery> rays, std::span<Raycast
     for (std::size_t i = 0; i < n; ++i) {
         Vec3 d{0.0f};
         const bool ok = PrepareRay("RaycastBatch", rays[i].origin, rays[i].direction, rays[i].maxDistance, d);
-        InitRay(rh[i].ray, rays[i].origin, d, ok ? rays[i].maxDistance : -1.0f, mask.value);
+        // A refused ray sits out at the origin: Embree must never see its values.
+        InitRay(rh[i].ray, ok ? rays[i].origin : Vec3(0.0f), d, ok ? rays[i].maxDistance : -1.0f, mask.value);
         rh[i].hit.geomID = RTC_INVALID_GEOMETRY_ID;
         hits[i] = RaycastHit{};
     }
@@ -467,7 +487,7 @@ int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std:
     for (std::size_t i = 0; i < n; ++i) {
         Vec3 d{0.0f};
         const bool ok = PrepareRay("RaycastBatchAny", rays[i].origin, rays[i].direction, rays[i].maxDistance, d);
-        InitRay(rs[i], rays[i].origin, d, ok ? rays[i].maxDistance : -1.0f, mask.value);
+        InitRay(rs[i], ok ? rays[i].origin : Vec3(0.0f), d, ok ? rays[i].maxDistance : -1.0f, mask.value);
     }
     const int insideCount = MarkInside(m, rays, inside);
     RayContext ctx;
@@ -519,18 +539,22 @@ int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std:
 
 // ---- Casts ----
 
+float PhysicsWorld::Impl::CastReach(const Bounds& start, float maxDistance) const {
+    // Nothing lies further than the far side of the collider tree; this also keeps a huge or unlimited length
+    // from overflowing the swept bounds.
+    const Bounds world = Bounds::FromMinMax(FromBt(tree.m_root->volume.Mins()), FromBt(tree.m_root->volume.Maxs()));
+    const float reach = Length(world.Size()) + Length(start.center - world.center) + Length(start.extents);
+    return std::min(maxDistance, reach);
+}
+
 bool PhysicsWorld::Impl::CastNearest(const shapes::QueryShape& q, const Vec3& dir, float maxDistance,
                                      std::uint32_t mask, bool ignoreTriggers, const SceneObject* excludeUnder,
                                      Proxy*& proxy, shapes::HitResult& hit) {
-    Sync(false);
     proxy = nullptr;
     if (tree.m_root == nullptr) return false;
     const Bounds start = q.ComputeBounds();
-    float limit = maxDistance;
-    if (!std::isfinite(limit)) {
-        const Bounds world = Bounds::FromMinMax(FromBt(tree.m_root->volume.Mins()), FromBt(tree.m_root->volume.Maxs()));
-        limit = Length(world.Size()) + Length(start.center - world.center) + Length(start.extents);
-    }
+    const float reach = CastReach(start, maxDistance);
+    float limit = reach;
     auto& cands = Scratch<Proxy*>(1);
     Candidates(SweptBounds(start, dir, limit), cands);
     auto& order = Scratch<std::pair<float, Proxy*>>(1);
@@ -560,11 +584,7 @@ void PhysicsWorld::Impl::CastAll(const shapes::QueryShape& q, const Vec3& dir, f
     Sync(false);
     if (tree.m_root == nullptr) return;
     const Bounds start = q.ComputeBounds();
-    float limit = maxDistance;
-    if (!std::isfinite(limit)) {
-        const Bounds world = Bounds::FromMinMax(FromBt(tree.m_root->volume.Mins()), FromBt(tree.m_root->volume.Maxs()));
-        limit = Length(world.Size()) + Length(start.center - world.center) + Length(start.extents);
-    }
+    const float limit = CastReach(start, maxDistance);
     auto& cands = Scratch<Proxy*>(1);
     Candidates(SweptBounds(start, dir, limit), cands);
     shapes::HitResult h;
@@ -590,6 +610,7 @@ bool ValidBox(const char* query, const Vec3& halfExtents, const Quat& orientatio
         Log::Error("Physics", std::string(query) + ": refused a negative size");
         return false;
     }
+    if (!InRange(halfExtents)) return RefuseRange(query, "size");
     return true;
 }
 
@@ -602,6 +623,7 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
     if (!PrepareCast("SphereCast", origin, radius, direction, maxDistance, d)) return false;
     Proxy* p;
     shapes::HitResult h;
+    impl_->Sync(false);
     if (!impl_->CastNearest(shapes::QueryShape::Sphere(origin, radius), d, maxDistance, mask.value,
                             triggers == QueryTriggers::Ignore, nullptr, p, h))
         return false;
@@ -630,10 +652,9 @@ int PhysicsWorld::SphereCastNonAlloc(const Vec3& origin, float radius, const Vec
     Hits& hits = Scratch<std::pair<Proxy*, shapes::HitResult>>();
     impl_->CastAll(shapes::QueryShape::Sphere(origin, radius), d, maxDistance, mask.value,
                    triggers == QueryTriggers::Ignore, hits);
-    const std::size_t n = std::min(hits.size(), results.size());
-    for (std::size_t i = 0; i < n; ++i) results[i] = impl_->MakeHit(*hits[i].first, hits[i].second);
+    const int n = impl_->FillHits(hits, results);
     if (recordRays_) RecordRay(origin, d, maxDistance, nullptr, n > 0);
-    return static_cast<int>(n);
+    return n;
 }
 
 bool PhysicsWorld::BoxCast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction, RaycastHit& hit,
@@ -644,6 +665,7 @@ bool PhysicsWorld::BoxCast(const Vec3& center, const Vec3& halfExtents, const Ve
         return false;
     Proxy* p;
     shapes::HitResult h;
+    impl_->Sync(false);
     if (!impl_->CastNearest(shapes::QueryShape::Box(center, halfExtents, NormalizeQuat(orientation)), d, maxDistance,
                             mask.value, triggers == QueryTriggers::Ignore, nullptr, p, h))
         return false;
@@ -666,14 +688,29 @@ std::vector<RaycastHit> PhysicsWorld::BoxCastAll(const Vec3& center, const Vec3&
     return out;
 }
 
+int PhysicsWorld::BoxCastNonAlloc(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
+                                  std::span<RaycastHit> results, const Quat& orientation, float maxDistance,
+                                  LayerMask mask, QueryTriggers triggers) {
+    if (results.empty()) return 0;
+    Vec3 d;
+    if (!ValidBox("BoxCastNonAlloc", halfExtents, orientation) ||
+        !PrepareRay("BoxCastNonAlloc", center, direction, maxDistance, d))
+        return 0;
+    Hits& hits = Scratch<std::pair<Proxy*, shapes::HitResult>>();
+    impl_->CastAll(shapes::QueryShape::Box(center, halfExtents, NormalizeQuat(orientation)), d, maxDistance,
+                   mask.value, triggers == QueryTriggers::Ignore, hits);
+    return impl_->FillHits(hits, results);
+}
+
 bool PhysicsWorld::CapsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
                                RaycastHit& hit, float maxDistance, LayerMask mask, QueryTriggers triggers) {
     hit = RaycastHit{};
-    if (!IsFinite(point2)) return Refuse("CapsuleCast", "end point");
+    if (!FiniteInRange("CapsuleCast", point2, "end point")) return false;
     Vec3 d;
     if (!PrepareCast("CapsuleCast", point1, radius, direction, maxDistance, d)) return false;
     Proxy* p;
     shapes::HitResult h;
+    impl_->Sync(false);
     if (!impl_->CastNearest(shapes::QueryShape::Capsule(point1, point2, radius), d, maxDistance, mask.value,
                             triggers == QueryTriggers::Ignore, nullptr, p, h))
         return false;
@@ -685,10 +722,7 @@ std::vector<RaycastHit> PhysicsWorld::CapsuleCastAll(const Vec3& point1, const V
                                                      const Vec3& direction, float maxDistance, LayerMask mask,
                                                      QueryTriggers triggers) {
     std::vector<RaycastHit> out;
-    if (!IsFinite(point2)) {
-        Refuse("CapsuleCastAll", "end point");
-        return out;
-    }
+    if (!FiniteInRange("CapsuleCastAll", point2, "end point")) return out;
     Vec3 d;
     if (!PrepareCast("CapsuleCastAll", point1, radius, direction, maxDistance, d)) return out;
     Hits hits;
@@ -696,6 +730,19 @@ std::vector<RaycastHit> PhysicsWorld::CapsuleCastAll(const Vec3& point1, const V
                    triggers == QueryTriggers::Ignore, hits);
     for (auto& [p, h] : hits) out.push_back(impl_->MakeHit(*p, h));
     return out;
+}
+
+int PhysicsWorld::CapsuleCastNonAlloc(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
+                                      std::span<RaycastHit> results, float maxDistance, LayerMask mask,
+                                      QueryTriggers triggers) {
+    if (results.empty()) return 0;
+    if (!FiniteInRange("CapsuleCastNonAlloc", point2, "end point")) return 0;
+    Vec3 d;
+    if (!PrepareCast("CapsuleCastNonAlloc", point1, radius, direction, maxDistance, d)) return 0;
+    Hits& hits = Scratch<std::pair<Proxy*, shapes::HitResult>>();
+    impl_->CastAll(shapes::QueryShape::Capsule(point1, point2, radius), d, maxDistance, mask.value,
+                   triggers == QueryTriggers::Ignore, hits);
+    return impl_->FillHits(hits, results);
 }
 
 // ---- Overlaps ----
@@ -729,13 +776,12 @@ int Fill(const std::vector<Proxy*>& ps, std::span<Collider*> results) {
 }
 
 bool ValidSphere(const char* query, const Vec3& center, float radius) {
-    if (!IsFinite(center)) return Refuse(query, "centre");
-    return ValidRadius(query, radius);
+    return FiniteInRange(query, center, "centre") && ValidRadius(query, radius);
 }
 
 bool ValidCapsule(const char* query, const Vec3& p1, const Vec3& p2, float radius) {
-    if (!IsFinite(p1) || !IsFinite(p2)) return Refuse(query, "end point");
-    return ValidRadius(query, radius);
+    return FiniteInRange(query, p1, "end point") && FiniteInRange(query, p2, "end point") &&
+           ValidRadius(query, radius);
 }
 
 }  // namespace
@@ -758,10 +804,7 @@ int PhysicsWorld::OverlapSphereNonAlloc(const Vec3& center, float radius, std::s
 
 std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
                                                 LayerMask mask, QueryTriggers triggers) {
-    if (!IsFinite(center)) {
-        Refuse("OverlapBox", "centre");
-        return {};
-    }
+    if (!FiniteInRange("OverlapBox", center, "centre")) return {};
     if (!ValidBox("OverlapBox", halfExtents, orientation)) return {};
     auto& ps = Scratch<Proxy*>();
     impl_->Overlap(shapes::QueryShape::Box(center, halfExtents, NormalizeQuat(orientation)), mask.value,
@@ -772,10 +815,7 @@ std::vector<Collider*> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& 
 int PhysicsWorld::OverlapBoxNonAlloc(const Vec3& center, const Vec3& halfExtents, std::span<Collider*> results,
                                      const Quat& orientation, LayerMask mask, QueryTriggers triggers) {
     if (results.empty()) return 0;
-    if (!IsFinite(center)) {
-        Refuse("OverlapBoxNonAlloc", "centre");
-        return 0;
-    }
+    if (!FiniteInRange("OverlapBoxNonAlloc", center, "centre")) return 0;
     if (!ValidBox("OverlapBoxNonAlloc", halfExtents, orientation)) return 0;
     auto& ps = Scratch<Proxy*>();
     impl_->Overlap(shapes::QueryShape::Box(center, halfExtents, NormalizeQuat(orientation)), mask.value,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -23,39 +24,99 @@ Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
 bool Proxy::Moving() const { return body != nullptr || isMover || markedMoving; }
 
+bool InRange(const Vec3& v) {
+    return std::fabs(v.x) <= kPhysicsLimit && std::fabs(v.y) <= kPhysicsLimit && std::fabs(v.z) <= kPhysicsLimit;
+}
+
+bool ShapeInRange(const WorldShape& s, const Bounds& bounds) {
+    // NaN fails every comparison, so non-finite values are out of range too.
+    if (!InRange(bounds.center) || !InRange(bounds.extents) || !InRange(bounds.Min()) || !InRange(bounds.Max()))
+        return false;
+    if (!IsFinite(s.rotation) || !InRange(s.halfExtents) || !(std::fabs(s.radius) <= kPhysicsLimit)) return false;
+    return InRange(s.center) && InRange(s.a) && InRange(s.b);
+}
+
 namespace {
 
 btDbvtVolume Volume(const Bounds& b) { return btDbvtVolume::FromMM(ToBt(b.Min()), ToBt(b.Max())); }
 
-std::array<float, 12> Signature(const Collider& c) {
-    std::array<float, 12> s{};
-    auto put = [&s](int i, const Vec3& v) {
-        s[i] = v.x;
-        s[i + 1] = v.y;
-        s[i + 2] = v.z;
-    };
-    if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
-        put(0, b->center);
-        put(3, b->size);
-    } else if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) {
-        put(0, sp->center);
-        s[3] = sp->radius;
-    } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-        put(0, cap->center);
-        s[3] = cap->radius;
-        s[4] = cap->height;
-        s[5] = static_cast<float>(cap->direction);
-    } else if (auto* m = dynamic_cast<const CapsuleMover*>(&c)) {
-        put(0, m->center);
-        s[3] = m->radius;
-        s[4] = m->height;
-    } else if (auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
-        s[0] = static_cast<float>(mesh->vertices.size());
-        s[1] = static_cast<float>(mesh->triangles.size());
-        if (!mesh->vertices.empty()) put(2, mesh->vertices.front());
-    }
-    s[11] = c.isTrigger ? 1.0f : 0.0f;
-    return s;
+void Put(FieldKey& k, int i, const Vec3& v) {
+    k[static_cast<std::size_t>(i)] = v.x;
+    k[static_cast<std::size_t>(i) + 1] = v.y;
+    k[static_cast<std::size_t>(i) + 2] = v.z;
+}
+
+// One reader per collider type, chosen once when the collider is added.
+FieldKey BoxFields(const Collider& c) {
+    const auto& b = static_cast<const BoxCollider&>(c);
+    FieldKey k{};
+    Put(k, 0, b.center);
+    Put(k, 3, b.size);
+    k[11] = c.isTrigger ? 1.0f : 0.0f;
+    return k;
+}
+
+FieldKey SphereFields(const Collider& c) {
+    const auto& sp = static_cast<const SphereCollider&>(c);
+    FieldKey k{};
+    Put(k, 0, sp.center);
+    k[3] = sp.radius;
+    k[11] = c.isTrigger ? 1.0f : 0.0f;
+    return k;
+}
+
+FieldKey CapsuleFields(const Collider& c) {
+    const auto& cap = static_cast<const CapsuleCollider&>(c);
+    FieldKey k{};
+    Put(k, 0, cap.center);
+    k[3] = cap.radius;
+    k[4] = cap.height;
+    k[5] = static_cast<float>(cap.direction);
+    k[11] = c.isTrigger ? 1.0f : 0.0f;
+    return k;
+}
+
+FieldKey MoverFields(const Collider& c) {
+    const auto& m = static_cast<const CapsuleMover&>(c);
+    FieldKey k{};
+    Put(k, 0, m.center);
+    k[3] = m.radius;
+    k[4] = m.height;
+    k[11] = c.isTrigger ? 1.0f : 0.0f;
+    return k;
+}
+
+FieldKey MeshFields(const Collider& c) {
+    const auto& mesh = static_cast<const MeshCollider&>(c);
+    FieldKey k{};
+    k[0] = static_cast<float>(mesh.vertices.size());
+    k[1] = static_cast<float>(mesh.triangles.size());
+    if (!mesh.vertices.empty()) Put(k, 2, mesh.vertices.front());
+    if (!mesh.vertices.empty()) Put(k, 5, mesh.vertices.back());
+    k[11] = c.isTrigger ? 1.0f : 0.0f;
+    return k;
+}
+
+FieldKey TriggerOnly(const Collider& c) {
+    FieldKey k{};
+    k[11] = c.isTrigger ? 1.0f : 0.0f;
+    return k;
+}
+
+FieldKey (*FieldReaderFor(const Collider& c))(const Collider&) {
+    if (dynamic_cast<const BoxCollider*>(&c)) return BoxFields;
+    if (dynamic_cast<const SphereCollider*>(&c)) return SphereFields;
+    if (dynamic_cast<const CapsuleCollider*>(&c)) return CapsuleFields;
+    if (dynamic_cast<const CapsuleMover*>(&c)) return MoverFields;
+    if (dynamic_cast<const MeshCollider*>(&c)) return MeshFields;
+    return TriggerOnly;
+}
+
+/// Bitwise, so that a NaN written from code reads as unchanged until it changes again.
+bool SameFields(const FieldKey& a, const FieldKey& b) { return std::memcmp(a.data(), b.data(), sizeof(FieldKey)) == 0; }
+
+bool AllFinite(const FieldKey& k) {
+    return std::all_of(k.begin(), k.end(), [](float v) { return std::isfinite(v); });
 }
 
 // ---- Embree callbacks ----
@@ -158,10 +219,8 @@ struct LayerFilter final : btOverlapFilterCallback {
         if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
             (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
             return false;
-        const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
-        const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
-        const int la = oa->getUserIndex2() & 31, lb = ob->getUserIndex2() & 31;
-        return ((impl.layerCollides[la] >> lb) & 1u) != 0;
+        return impl.SimPairAllowed(*static_cast<const btCollisionObject*>(a->m_clientObject),
+                                   *static_cast<const btCollisionObject*>(b->m_clientObject));
     }
     const PhysicsWorld::Impl& impl;
 };
@@ -226,22 +285,39 @@ Proxy* PhysicsWorld::Impl::Find(const Collider& c) const {
 
 void PhysicsWorld::Impl::UpdateProxy(Proxy& p) {
     p.dirty = false;
-    const auto signature = Signature(*p.collider);
-    if (!std::all_of(signature.begin(), signature.end(), [](float v) { return std::isfinite(v); })) {
+    Reattach(p);
+    const FieldKey fields = p.readFields(*p.collider);
+    if (!AllFinite(fields)) {
         // A non-finite centre, size or radius written from code: keep the last good shape.
         if (!p.refusedShape)
             Log::Error("Physics", "refused a non-finite collider shape on [" + p.object->Name() + "]; keeping its last shape");
         p.refusedShape = true;
-        p.signature = signature;
+        p.signature = fields;
         if (p.everSynced) return;
     } else {
         p.refusedShape = false;
     }
     p.collider->ComputeShape(p.shape);
-    p.bounds = p.shape.ComputeBounds();
     p.layer = p.object->Layer();
     p.trigger = p.collider->isTrigger;
-    p.signature = signature;
+    p.signature = fields;
+    const Bounds bounds = p.shape.ComputeBounds();
+    if (!ShapeInRange(p.shape, bounds)) {
+        // Far beyond any level, or grown past any size: Bullet and Embree cannot take it.
+        if (!p.outOfRange) {
+            Log::Error("Physics", "<color=red>Collider out of range</color> [" + p.object->Name() +
+                                      "] lies or reaches beyond " + std::to_string(static_cast<int>(kPhysicsLimit)) +
+                                      " m; left out of physics until it is back");
+            p.outOfRange = true;
+            Withdraw(p);
+        }
+        return;
+    }
+    if (p.outOfRange) {
+        p.outOfRange = false;
+        if (p.body) p.body->shapeDirty = true;
+    }
+    p.bounds = bounds;
     btDbvtVolume volume = Volume(p.bounds);
     if (p.leaf == nullptr)
         p.leaf = tree.insert(volume, &p);
@@ -272,6 +348,52 @@ void PhysicsWorld::Impl::UpdateProxy(Proxy& p) {
     }
     p.everSynced = true;
     RebuildStaticSim(p);
+}
+
+void PhysicsWorld::Impl::Withdraw(Proxy& p) {
+    SetRayStatic(p, false);
+    RemoveFromDynamic(p);
+    if (p.leaf) {
+        tree.remove(p.leaf);
+        p.leaf = nullptr;
+    }
+    p.triangleTree.reset();
+    if (p.simObject) {
+        dynamics->removeCollisionObject(p.simObject.get());
+        p.simObject.reset();
+        p.simShape.reset();
+        p.simMesh.reset();
+    }
+    if (p.body) p.body->shapeDirty = true;
+}
+
+void PhysicsWorld::Impl::MarkDirty(Proxy& p) {
+    if (p.dirty) return;
+    p.dirty = true;
+    dirtyList.push_back(&p);
+}
+
+BodyRecord* PhysicsWorld::Impl::BodyOf(const Collider& c) {
+    for (const Transform* t = &c.GetTransform(); t != nullptr; t = t->Parent()) {
+        const RigidBody* rb = t->Owner().GetComponent<RigidBody>();
+        if (rb != nullptr && rb->native_ != nullptr) return static_cast<BodyRecord*>(rb->native_);
+    }
+    return nullptr;
+}
+
+bool PhysicsWorld::Impl::Reattach(Proxy& p) {
+    BodyRecord* rec = BodyOf(*p.collider);
+    if (rec == p.body) return false;
+    if (p.body) {
+        std::erase(p.body->members, &p);
+        p.body->shapeDirty = true;
+    }
+    p.body = rec;
+    if (rec) {
+        rec->members.push_back(&p);
+        rec->shapeDirty = true;
+    }
+    return true;
 }
 
 void PhysicsWorld::Impl::SetRayStatic(Proxy& p, bool on) {
@@ -356,6 +478,10 @@ void PhysicsWorld::Impl::RemoveFromDynamic(Proxy& p) {
 }
 
 void PhysicsWorld::Impl::RebuildStaticSim(Proxy& p) {
+    if (p.isMover) {
+        SyncMoverSim(p);
+        return;
+    }
     if (p.simObject) {
         dynamics->removeCollisionObject(p.simObject.get());
         p.simObject.reset();
@@ -399,6 +525,60 @@ void PhysicsWorld::Impl::RebuildStaticSim(Proxy& p) {
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
 }
 
+void PhysicsWorld::Impl::SyncMoverSim(Proxy& p) {
+    // A kinematic capsule: dynamic bodies meet it and are pushed by its moves, and never push it back.
+    const float radius = std::max(p.shape.radius, 1e-4f);
+    const float halfHeight = Length(p.shape.b - p.shape.a) * 0.5f;
+    if (!p.simObject || radius != p.simRadius || halfHeight != p.simHalfHeight || p.layer != p.simLayer) {
+        if (p.simObject) dynamics->removeCollisionObject(p.simObject.get());
+        p.simShape = std::make_unique<btCapsuleShape>(radius, 2.0f * halfHeight);
+        btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, p.simShape.get(), btVector3(0, 0, 0));
+        info.m_friction = 0.6f;
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body->forceActivationState(DISABLE_DEACTIVATION);
+        body->setUserPointer(&p);
+        body->setUserIndex(1);
+        body->setUserIndex2(p.layer);
+        p.simObject = std::move(body);
+        p.simRadius = radius;
+        p.simHalfHeight = halfHeight;
+        p.simLayer = p.layer;
+        p.moverTeleported = true;
+        dynamics->addRigidBody(static_cast<btRigidBody*>(p.simObject.get()), btBroadphaseProxy::StaticFilter,
+                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    }
+    // The step turns the way from the last step's pose to this one into the capsule's velocity; a transform
+    // written from code (a teleport) starts from rest.
+    auto* body = static_cast<btRigidBody*>(p.simObject.get());
+    const btTransform pose(btQuaternion::getIdentity(), ToBt(p.shape.center));
+    body->setWorldTransform(pose);
+    if (p.moverTeleported) {
+        body->setInterpolationWorldTransform(pose);
+        p.moverTeleported = false;
+    }
+}
+
+bool PhysicsWorld::Impl::SimPairAllowed(const btCollisionObject& a, const btCollisionObject& b) const {
+    const int la = a.getUserIndex2() & 31, lb = b.getUserIndex2() & 31;
+    if (((layerCollides[la] >> lb) & 1u) == 0) return false;
+    // A character's mover and the bodies of its own hierarchy (its ragdoll bones, a held weapon) never meet.
+    auto mover = [](const btCollisionObject& o) -> const Proxy* {
+        if (o.getUserIndex() != 1) return nullptr;
+        const auto* p = static_cast<const Proxy*>(o.getUserPointer());
+        return p->isMover ? p : nullptr;
+    };
+    auto bodyObject = [](const btCollisionObject& o) -> const SceneObject* {
+        return o.getUserIndex() == 2 ? &static_cast<const BodyRecord*>(o.getUserPointer())->body->Owner() : nullptr;
+    };
+    const Proxy* m = mover(a) != nullptr ? mover(a) : mover(b);
+    const SceneObject* owner = bodyObject(a) != nullptr ? bodyObject(a) : bodyObject(b);
+    if (m == nullptr || owner == nullptr) return true;
+    const Transform& mt = m->object->GetTransform();
+    const Transform& bt = owner->GetTransform();
+    return !bt.IsChildOf(mt) && !mt.IsChildOf(bt);
+}
+
 void PhysicsWorld::Impl::CommitRayScenes() {
     for (int k = 0; k < 3; ++k) {
         if (!staticDirty[k]) continue;
@@ -415,6 +595,7 @@ void PhysicsWorld::Impl::CommitRayScenes() {
 }
 
 void PhysicsWorld::Impl::Sync(bool forRays) {
+    RefreshFields();
     if (attachmentsDirty) RefreshAttachments();
     if (!dirtyList.empty()) {
         // Updating may not add to the list; swap it out first.
@@ -428,42 +609,23 @@ void PhysicsWorld::Impl::Sync(bool forRays) {
 
 void PhysicsWorld::Impl::RefreshAttachments() {
     attachmentsDirty = false;
-    for (auto& up : proxies) {
-        Proxy& p = *up;
-        RigidBody* rb = p.collider->AttachedBody();
-        BodyRecord* rec = rb != nullptr ? static_cast<BodyRecord*>(rb->native_) : nullptr;
-        if (rec == p.body) continue;
-        if (p.body) {
-            std::erase(p.body->members, &p);
-            p.body->shapeDirty = true;
-        }
-        p.body = rec;
-        if (rec) {
-            rec->members.push_back(&p);
-            rec->shapeDirty = true;
-        }
-        UpdateProxy(p);
-    }
+    for (auto& up : proxies)
+        if (Reattach(*up)) UpdateProxy(*up);
 }
 
 void PhysicsWorld::Impl::RefreshFields() {
     for (auto& up : proxies) {
         Proxy& p = *up;
-        const bool layerChanged = p.layer != p.object->Layer();
-        if (layerChanged || p.signature != Signature(*p.collider)) {
-            const bool triggerChanged = p.trigger != p.collider->isTrigger;
-            if (p.body && (triggerChanged || p.signature != Signature(*p.collider))) p.body->shapeDirty = true;
-            if (!p.dirty) {
-                p.dirty = true;
-                dirtyList.push_back(&p);
-            }
-            if (p.rayStatic) p.addedStep = owner.steps_;  // rebuilt in place with the new mask, shape or trigger flag
-        }
+        const bool fieldsChanged = !SameFields(p.signature, p.readFields(*p.collider));
+        if (!fieldsChanged && p.layer == p.object->Layer()) continue;
+        if (p.body && fieldsChanged) p.body->shapeDirty = true;
+        if (p.rayStatic) p.addedStep = owner.steps_;  // rebuilt in place with the new mask, shape or trigger flag
+        MarkDirty(p);
     }
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
-    RefreshFields();
+    if (pairFilterDirty) RefreshPairFilter();
     Sync();
     PrepareBodies(dt);
     dynamics->stepSimulation(dt, 0);
@@ -474,6 +636,14 @@ void PhysicsWorld::Impl::Step(float dt) {
 }
 
 // ---- Events ----
+
+void PhysicsWorld::Impl::RefreshPairFilter() {
+    // Pairs already in the simulation's cache were admitted under the old matrix: make every object find its
+    // pairs again.
+    pairFilterDirty = false;
+    btCollisionObjectArray& objects = dynamics->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) dynamics->refreshBroadphaseProxy(objects[i]);
+}
 
 void PhysicsWorld::Impl::DeliverTrigger(int kind, Collider& receiver, Collider& other) {
     auto send = [&](SceneObject& obj) {
@@ -529,7 +699,7 @@ void PhysicsWorld::Impl::SendTriggerEvents() {
     std::vector<Proxy*> candidates;
     for (auto& up : proxies) {
         Proxy& t = *up;
-        if (!t.trigger) continue;
+        if (!t.trigger || t.outOfRange) continue;
         candidates.clear();
         Candidates(t.bounds, candidates);
         for (Proxy* c : candidates) {
@@ -568,10 +738,10 @@ void PhysicsWorld::Impl::SendTriggerEvents() {
 }
 
 void PhysicsWorld::Impl::EndPairsOf(const Proxy& p) {
-    std::vector<Collider*> survivors;
+    std::vector<Collider*> others;
     for (auto it = triggerPairs.begin(); it != triggerPairs.end();) {
         if (it->first.first == p.order || it->first.second == p.order) {
-            survivors.push_back(it->second.a == p.collider ? it->second.b : it->second.a);
+            others.push_back(it->second.a == p.collider ? it->second.b : it->second.a);
             it = triggerPairs.erase(it);
         } else {
             ++it;
@@ -583,10 +753,15 @@ void PhysicsWorld::Impl::EndPairsOf(const Proxy& p) {
         else
             ++it;
     }
-    // Only the side that stays hears the exit: the other is being switched off, deactivated or destroyed, and
-    // its components may already be on their way out. Nothing at all while the world itself goes away.
+    // The side that stays always hears the exit. The side that goes hears it when just its collider was
+    // switched off (its other components are still enabled); not when it is destroyed or its object is
+    // deactivated, as those callbacks are its last. Nothing at all while the world itself goes away.
     if (world.TearingDown()) return;
-    for (Collider* other : survivors) DeliverTrigger(2, *other, *p.collider);
+    const bool switchedOff = !p.collider->Enabled() && !p.collider->IsDestroyed();
+    for (Collider* other : others) {
+        DeliverTrigger(2, *other, *p.collider);
+        if (switchedOff) DeliverTrigger(2, *p.collider, *other);
+    }
 }
 
 namespace {
@@ -632,7 +807,10 @@ void PhysicsWorld::Impl::SendCollisionEvents() {
         now.insert(key);
         if (contactPairs.contains(key)) continue;
         Pending e{key, pa->collider, pb->collider, {}, {}};
-        auto velocity = [](const Proxy& p) { return p.body ? p.body->preStepVelocity : Vec3(0.0f); };
+        auto velocity = [](const Proxy& p) {
+            if (p.isMover) return static_cast<const CapsuleMover*>(p.collider)->Velocity();
+            return p.body ? p.body->preStepVelocity : Vec3(0.0f);
+        };
         Vec3 normalSum{0.0f};
         for (int k = 0; k < m->getNumContacts(); ++k) {
             const btManifoldPoint& c = m->getContactPoint(k);
@@ -678,11 +856,11 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     p.object = &collider.Owner();
     p.order = impl_->nextOrder++;
     p.isMover = dynamic_cast<CapsuleMover*>(&collider) != nullptr;
+    p.readFields = FieldReaderFor(collider);
     p.addedStep = steps_;
     for (const Transform* t = &p.object->GetTransform(); t != nullptr; t = t->Parent())
         p.markedMoving |= impl_->movingObjects.contains(&t->Owner());
-    RigidBody* rb = collider.AttachedBody();
-    p.body = rb != nullptr ? static_cast<BodyRecord*>(rb->native_) : nullptr;
+    p.body = Impl::BodyOf(collider);
     if (p.body) {
         p.body->members.push_back(&p);
         p.body->shapeDirty = true;
@@ -736,10 +914,8 @@ void PhysicsWorld::ColliderChanged(Collider& collider) {
 void PhysicsWorld::OnObjectMoved(SceneObject& object) {
     for (auto [it, end] = impl_->byObject.equal_range(&object); it != end; ++it) {
         Proxy* p = it->second;
-        if (!p->dirty) {
-            p->dirty = true;
-            impl_->dirtyList.push_back(p);
-        }
+        if (p->isMover && !impl_->moverSweeping) p->moverTeleported = true;
+        impl_->MarkDirty(*p);
     }
     if (!impl_->writingBack) {
         if (RigidBody* rb = object.GetComponent<RigidBody>(); rb != nullptr && rb->native_ != nullptr)
@@ -777,6 +953,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     };
     set(a, b);
     set(b, a);
+    impl_->pairFilterDirty = true;
 }
 
 bool PhysicsWorld::LayersCollide(int a, int b) const {

@@ -10,16 +10,23 @@
 // that starts inside a collider does not report it; mesh colliders are hit from their front side only.
 // Multi-hit results are sorted nearest first, one hit per collider; a caller's buffer keeps the nearest hits
 // that fit. Directions need not be unit length; a zero direction or a negative length gives no hit.
-// Non-finite positions, directions or sizes are refused with a log line and give no hit. Transforms written
-// by gameplay are seen by the next query.
+// Non-finite positions, directions or sizes, and positions or sizes beyond kPhysicsLimit, are refused with a
+// log line and give no hit. Transforms and shape fields written by gameplay are seen by the next query (no
+// ShapeChanged() needed).
+//
+// Colliders and bodies whose world shape, pose or velocity lie beyond kPhysicsLimit (or are not finite) are
+// left out of queries, events and the simulation, with one log line, until they are back in range: a body
+// comes back when its transform is written.
 //
 // Events, once per physics step after the simulation: trigger enter / stay / exit for every pair in which at
 // least one collider is a trigger and at least one side is moving (a rigid body, kinematic included, a capsule
 // mover, or an object marked with SetMovingObject); the entry step gives enter only, stay follows on every later
 // step. A pair that ends because a collider is disabled, destroyed or deactivated gets its exit at once, on the
 // side that stays. Pairs are visited in the order their colliders were enabled.
-// Collision enter goes to both sides of a new contact between solid colliders when one body is dynamic. Events
-// go to the components of the collider's object and, when different, of its body's object.
+// Collision enter goes to both sides of a new contact between solid colliders when one body is dynamic; a capsule
+// mover collides with dynamic bodies as a kinematic capsule would (never with bodies of its own hierarchy, such as
+// its character's ragdoll). Events go to the components of the collider's object and, when different, of its
+// body's object.
 
 #include <cstdint>
 #include <memory>
@@ -37,6 +44,9 @@ class CapsuleMover;
 class Collider;
 class RagdollJoint;
 class RigidBody;
+
+/// The largest coordinate, size or speed physics takes in. [Units: m, m/s]
+inline constexpr float kPhysicsLimit = 1.0e6f;
 
 class PhysicsWorld final : public WorldSystem {
 public:
@@ -80,6 +90,11 @@ public:
     std::vector<RaycastHit> BoxCastAll(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
                                        const Quat& orientation = kQuatIdentity, float maxDistance = kUnlimited,
                                        LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Hit);
+    /// The nearest results.size() hits, nearest first; returns how many were written.
+    int BoxCastNonAlloc(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
+                        std::span<RaycastHit> results, const Quat& orientation = kQuatIdentity,
+                        float maxDistance = kUnlimited, LayerMask mask = kAllLayers,
+                        QueryTriggers triggers = QueryTriggers::Hit);
     /// A capsule given by the centres of its end spheres.
     bool CapsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction, RaycastHit& hit,
                      float maxDistance = kUnlimited, LayerMask mask = kAllLayers,
@@ -87,6 +102,9 @@ public:
     std::vector<RaycastHit> CapsuleCastAll(const Vec3& point1, const Vec3& point2, float radius,
                                            const Vec3& direction, float maxDistance = kUnlimited,
                                            LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Hit);
+    int CapsuleCastNonAlloc(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
+                            std::span<RaycastHit> results, float maxDistance = kUnlimited,
+                            LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Hit);
 
     // ---- Overlaps (colliders in the order they were enabled) ----
     std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask = kAllLayers,
@@ -111,8 +129,8 @@ public:
     Vec3 Gravity() const;
     /// Non-finite gravity is refused with a log line.
     void SetGravity(const Vec3& gravity);
-    /// Whether colliders on the two layers collide and trigger each other (all pairs do by default). Queries
-    /// are not affected.
+    /// Whether colliders on the two layers collide and trigger each other (all pairs do by default); capsule
+    /// movers sweep only against the layers theirs collides with. Queries are not affected.
     void SetLayerCollision(int layerA, int layerB, bool collide);
     bool LayersCollide(int layerA, int layerB) const;
     /// Marks an object whose colliders count as moving for trigger pairs without a body (navigation agents).

@@ -20,6 +20,18 @@ bool RefuseInput(const RigidBody& b, const char* what) {
     return false;
 }
 
+bool RefuseOutOfRange(const RigidBody& b, const char* what) {
+    Log::Error("Physics", std::string("refused a ") + what + " beyond " +
+                              std::to_string(static_cast<int>(kPhysicsLimit)) + " on [" + b.Owner().Name() + "]");
+    return false;
+}
+
+/// Whether the body's pose and motion are something the simulation can take.
+bool PoseInRange(const btRigidBody& rb) {
+    return InRange(FromBt(rb.getWorldTransform().getOrigin())) && InRange(FromBt(rb.getLinearVelocity())) &&
+           InRange(FromBt(rb.getAngularVelocity())) && IsFinite(FromBt(rb.getWorldTransform().getRotation()));
+}
+
 float ValidMass(const RigidBody& b) { return std::isfinite(b.mass) && b.mass > 0.0f ? b.mass : 1.0f; }
 
 btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.Rotation()), ToBt(t.Position())); }
@@ -85,11 +97,11 @@ void PhysicsWorld::Impl::RemoveBody(RigidBody& body) {
     }
     if (r->rb && r->inWorld) dynamics->removeRigidBody(r->rb.get());
     body.native_ = nullptr;
-    for (Proxy* p : r->members) p->body = nullptr;
-    r->members.clear();
+    // Its colliders go to the next enabled body above, or become static geometry.
+    const std::vector<Proxy*> members = r->members;
+    for (Proxy* p : members)
+        if (Reattach(*p)) UpdateProxy(*p);
     std::erase_if(bodies, [r](const auto& b) { return b.get() == r; });
-    attachmentsDirty = true;
-    RefreshAttachments();
 }
 
 void PhysicsWorld::Impl::RebuildBody(BodyRecord& r) {
@@ -113,8 +125,9 @@ void PhysicsWorld::Impl::RebuildBody(BodyRecord& r) {
     r.children.clear();
     std::sort(r.members.begin(), r.members.end(), [](const Proxy* a, const Proxy* b) { return a->order < b->order; });
     for (Proxy* p : r.members) {
-        if (p->trigger || p->isMover) continue;
+        if (p->trigger || p->isMover || p->outOfRange) continue;
         if (!p->refusedShape) p->collider->ComputeShape(p->shape);
+        if (!ShapeInRange(p->shape, p->shape.ComputeBounds())) continue;  // found out at the next sync
         btTransform world;
         auto shape = MakeShape(p->shape, world);
         if (!shape) continue;
@@ -181,7 +194,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRecord& r, float) {
         r.appliedGravity = -1;
         r.appliedConstraints = -1;
     }
-    if (!r.inWorld) {
+    if (!r.inWorld && !r.outOfRange) {
         rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
         dynamics->addRigidBody(&rb);
         r.inWorld = true;
@@ -202,31 +215,56 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRecord& r, float) {
     rb.setUserIndex2(b.Owner().Layer());
 }
 
+void PhysicsWorld::Impl::TakeOut(BodyRecord& r, const char* why) {
+    if (r.inWorld) {
+        dynamics->removeRigidBody(r.rb.get());
+        r.inWorld = false;
+    }
+    r.rb->setLinearVelocity(btVector3(0, 0, 0));
+    r.rb->setAngularVelocity(btVector3(0, 0, 0));
+    r.rb->setWorldTransform(PoseOf(r.body->GetTransform()));
+    if (!r.outOfRange)
+        Log::Error("Physics", "<color=red>Body out of range</color> [" + r.body->Owner().Name() + "] " + why +
+                                  " beyond " + std::to_string(static_cast<int>(kPhysicsLimit)) +
+                                  "; left out of the simulation until its transform is written");
+    r.outOfRange = true;
+}
+
 void PhysicsWorld::Impl::PrepareBodies(float dt) {
     if (attachmentsDirty) RefreshAttachments();
     for (auto& r : bodies)
         if (r->shapeDirty) RebuildBody(*r);
-    RebuildJoints();
     for (auto& up : bodies) {
         BodyRecord& r = *up;
         ApplyBodySettings(r, dt);
         btRigidBody& rb = *r.rb;
         const Transform& t = r.body->GetTransform();
+        // Pose: a kinematic target, or the transform when it was written since the last step.
+        bool posed = false;
         if (r.hasTargetPosition || r.hasTargetRotation) {
             const btTransform target(ToBt(r.hasTargetRotation ? r.targetRotation : t.Rotation()),
                                      ToBt(r.hasTargetPosition ? r.targetPosition : t.Position()));
             rb.setWorldTransform(target);
-            if (!r.body->isKinematic) {
-                rb.setInterpolationWorldTransform(target);
-                rb.activate(true);
-            }
-            r.teleport = false;
+            if (!r.body->isKinematic) rb.setInterpolationWorldTransform(target);
+            posed = true;
         } else if (r.teleport) {
             rb.setWorldTransform(PoseOf(t));
             rb.setInterpolationWorldTransform(PoseOf(t));
-            if (!r.body->isKinematic) rb.activate(true);
-            r.teleport = false;
+            if (r.outOfRange && PoseInRange(rb)) {  // written back into range: in again, at rest
+                r.outOfRange = false;
+                rb.setLinearVelocity(btVector3(0, 0, 0));
+                rb.setAngularVelocity(btVector3(0, 0, 0));
+                ApplyBodySettings(r, dt);
+            }
+            posed = true;
         }
+        r.teleport = false;
+        if (!r.outOfRange && !PoseInRange(rb)) TakeOut(r, "stands or moves");
+        if (!r.inWorld) {
+            r.pendingForce = r.pendingAcceleration = r.pendingTorque = r.pendingAngularAcceleration = Vec3(0.0f);
+            continue;
+        }
+        if (posed && !r.body->isKinematic) rb.activate(true);
         r.preStepVelocity = FromBt(rb.getLinearVelocity());
         if (!r.body->isKinematic && rb.isActive()) {
             const float drag = std::isfinite(r.body->drag) ? std::max(0.0f, r.body->drag) : 0.0f;
@@ -234,7 +272,20 @@ void PhysicsWorld::Impl::PrepareBodies(float dt) {
             rb.setLinearVelocity(rb.getLinearVelocity() * (1.0f / (1.0f + drag * dt)));
             rb.setAngularVelocity(rb.getAngularVelocity() * (1.0f / (1.0f + angularDrag * dt)));
         }
+        // Forces added since the last step act on the body as it is now built, whatever was rebuilt meanwhile.
+        if (!r.body->isKinematic) {
+            const Vec3 force = r.pendingForce + r.pendingAcceleration * ValidMass(*r.body);
+            if (force != Vec3(0.0f)) rb.applyCentralForce(ToBt(force));
+            btVector3 torque = ToBt(r.pendingTorque);
+            if (r.pendingAngularAcceleration != Vec3(0.0f)) {
+                rb.updateInertiaTensor();
+                torque += rb.getInvInertiaTensorWorld().inverse() * ToBt(r.pendingAngularAcceleration);
+            }
+            if (torque != btVector3(0, 0, 0)) rb.applyTorque(torque);
+        }
+        r.pendingForce = r.pendingAcceleration = r.pendingTorque = r.pendingAngularAcceleration = Vec3(0.0f);
     }
+    RebuildJoints();
 }
 
 void PhysicsWorld::Impl::WriteBack() {
@@ -245,6 +296,16 @@ void PhysicsWorld::Impl::WriteBack() {
     });
     writingBack = true;
     for (BodyRecord* r : order) {
+        if (!r->inWorld) {
+            r->hasTargetPosition = r->hasTargetRotation = false;
+            continue;
+        }
+        if (!PoseInRange(*r->rb)) {
+            // Flung out of any level (a huge force): stopped where it last was and left out.
+            TakeOut(*r, "was thrown");
+            r->hasTargetPosition = r->hasTargetRotation = false;
+            continue;
+        }
         Transform& t = r->body->GetTransform();
         if (r->hasTargetPosition || r->hasTargetRotation) {
             const btTransform& x = r->rb->getWorldTransform();
@@ -278,6 +339,10 @@ void RigidBody::SetVelocity(const Vec3& v) {
         RefuseInput(*this, "velocity");
         return;
     }
+    if (!InRange(v)) {
+        RefuseOutOfRange(*this, "velocity");
+        return;
+    }
     if (BodyRecord* r = PhysicsWorld::Impl::Live(*this); r && r->rb && !isKinematic) {
         r->rb->setLinearVelocity(ToBt(v));
         r->rb->activate(true);
@@ -292,6 +357,10 @@ Vec3 RigidBody::AngularVelocity() const {
 void RigidBody::SetAngularVelocity(const Vec3& w) {
     if (!IsFinite(w)) {
         RefuseInput(*this, "angular velocity");
+        return;
+    }
+    if (!InRange(w)) {
+        RefuseOutOfRange(*this, "angular velocity");
         return;
     }
     if (BodyRecord* r = PhysicsWorld::Impl::Live(*this); r && r->rb && !isKinematic) {
@@ -341,8 +410,8 @@ void RigidBody::AddForce(const Vec3& force, ForceMode mode) {
     btRigidBody& rb = *r->rb;
     rb.activate(true);
     switch (mode) {
-        case ForceMode::Force: rb.applyCentralForce(ToBt(force)); break;
-        case ForceMode::Acceleration: rb.applyCentralForce(ToBt(force * ValidMass(*this))); break;
+        case ForceMode::Force: r->pendingForce += force; break;
+        case ForceMode::Acceleration: r->pendingAcceleration += force; break;
         case ForceMode::Impulse: rb.applyCentralImpulse(ToBt(force)); break;
         case ForceMode::VelocityChange:
             rb.setLinearVelocity(rb.getLinearVelocity() + ToBt(force) * rb.getLinearFactor());
@@ -359,10 +428,9 @@ void RigidBody::AddTorque(const Vec3& torque, ForceMode mode) {
     if (!r || !r->rb || isKinematic) return;
     btRigidBody& rb = *r->rb;
     rb.activate(true);
-    const btMatrix3x3 inertia = rb.getInvInertiaTensorWorld().inverse();
     switch (mode) {
-        case ForceMode::Force: rb.applyTorque(ToBt(torque)); break;
-        case ForceMode::Acceleration: rb.applyTorque(inertia * ToBt(torque)); break;
+        case ForceMode::Force: r->pendingTorque += torque; break;
+        case ForceMode::Acceleration: r->pendingAngularAcceleration += torque; break;
         case ForceMode::Impulse: rb.applyTorqueImpulse(ToBt(torque)); break;
         case ForceMode::VelocityChange:
             rb.setAngularVelocity(rb.getAngularVelocity() + ToBt(torque) * rb.getAngularFactor());
@@ -385,9 +453,14 @@ void RigidBody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, Fo
     rb.activate(true);
     const btVector3 rel = ToBt(worldPoint) - rb.getCenterOfMassPosition();
     const float m = ValidMass(*this);
+    // Over the step: the force at the centre of mass plus the torque it makes about it.
+    auto pend = [&](const Vec3& f) {
+        r->pendingForce += f;
+        r->pendingTorque += FromBt(rel.cross(ToBt(f) * rb.getLinearFactor()));
+    };
     switch (mode) {
-        case ForceMode::Force: rb.applyForce(ToBt(force), rel); break;
-        case ForceMode::Acceleration: rb.applyForce(ToBt(force * m), rel); break;
+        case ForceMode::Force: pend(force); break;
+        case ForceMode::Acceleration: pend(force * m); break;
         case ForceMode::Impulse: rb.applyImpulse(ToBt(force), rel); break;
         case ForceMode::VelocityChange: rb.applyImpulse(ToBt(force * m), rel); break;
     }
@@ -439,6 +512,10 @@ void RigidBody::MovePosition(const Vec3& position) {
         RefuseInput(*this, "position");
         return;
     }
+    if (!InRange(position)) {
+        RefuseOutOfRange(*this, "position");
+        return;
+    }
     if (BodyRecord* r = Rec(*this)) {
         r->hasTargetPosition = true;
         r->targetPosition = position;
@@ -476,6 +553,34 @@ void PhysicsWorld::Impl::DestroyJoint(JointRecord& j) {
     j.a = j.b = nullptr;
 }
 
+namespace {
+
+std::array<float, 9> FrameFields(const RagdollJoint& joint) {
+    return {joint.anchor.x, joint.anchor.y, joint.anchor.z, joint.axis.x,      joint.axis.y,
+            joint.axis.z,   joint.swingAxis.x, joint.swingAxis.y, joint.swingAxis.z};
+}
+
+std::array<float, 4> LimitFields(const RagdollJoint& joint) {
+    return {joint.lowTwistLimit, joint.highTwistLimit, joint.swing1Limit, joint.swing2Limit};
+}
+
+/// The joint frame in world space from the poses as they are now: at the anchor, x along the twist axis, y
+/// toward the swing axis. False when the anchor lies out of range.
+bool WorldFrame(const RagdollJoint& joint, btTransform& out) {
+    const Transform& t = joint.GetTransform();
+    const Vec3 anchor = t.TransformPoint(IsFinite(joint.anchor) ? joint.anchor : Vec3(0.0f));
+    if (!InRange(anchor)) return false;
+    Vec3 x = IsFinite(joint.axis) ? Normalize(t.TransformDirection(joint.axis)) : Vec3(0.0f);
+    if (Length(x) == 0.0f) x = t.Right();
+    Vec3 y = IsFinite(joint.swingAxis) ? Normalize(ProjectOnPlane(t.TransformDirection(joint.swingAxis), x)) : Vec3(0.0f);
+    if (Length(y) == 0.0f) y = Normalize(ProjectOnPlane(Length(Cross(x, kVec3Up)) > 0.1f ? kVec3Up : kVec3Right, x));
+    const Vec3 z = Cross(x, y);
+    out = btTransform(btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z), ToBt(anchor));
+    return true;
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::RebuildJoints() {
     for (auto& up : joints) {
         JointRecord& j = *up;
@@ -484,34 +589,40 @@ void PhysicsWorld::Impl::RebuildJoints() {
         BodyRecord* a = own ? Rec(*own) : nullptr;
         RigidBody* other = joint.connectedBody.Get();
         BodyRecord* b = other ? Rec(*other) : nullptr;
-        if (!j.dirty && a == j.a && b == j.b) continue;
+        const bool reframe = !j.framed || j.framedWith != other || FrameFields(joint) != j.framedFields;
+        if (!j.dirty && !reframe && a == j.a && b == j.b && LimitFields(joint) == j.builtLimits) continue;
         DestroyJoint(j);
         j.dirty = false;
-        if (a == nullptr || a == b) continue;
-        // The joint frame in world space: at the anchor, x along the twist axis, y toward the swing axis.
-        const Transform& t = joint.GetTransform();
-        const Vec3 anchor = t.TransformPoint(IsFinite(joint.anchor) ? joint.anchor : Vec3(0.0f));
-        Vec3 x = Normalize(t.TransformDirection(joint.axis));
-        if (Length(x) == 0.0f) x = t.Right();
-        Vec3 y = Normalize(ProjectOnPlane(t.TransformDirection(joint.swingAxis), x));
-        if (Length(y) == 0.0f) y = Normalize(ProjectOnPlane(Length(Cross(x, kVec3Up)) > 0.1f ? kVec3Up : kVec3Right, x));
-        const Vec3 z = Cross(x, y);
+        // Made once both bodies are in the simulation (a connected body not yet enabled is waited for).
+        if (a == nullptr || a == b || !a->inWorld || (other != nullptr && (b == nullptr || !b->inWorld))) continue;
+        // The frames are taken from the poses once, when the joint is made (or its anchor, axes or connected
+        // body change); later rebuilds of either body keep them, so the rest pose stays the one it was made in.
+        if (reframe) {
+            btTransform frameWorld;
+            if (!WorldFrame(joint, frameWorld)) {
+                if (!j.loggedOutOfRange)
+                    Log::Error("Physics", "<color=red>Joint out of range</color> [" + joint.Owner().Name() +
+                                              "] its anchor lies beyond the physics range; the joint is left out");
+                j.loggedOutOfRange = true;
+                continue;
+            }
+            j.loggedOutOfRange = false;
+            j.frameInA = PoseOf(own->GetTransform()).inverse() * frameWorld;
+            j.frameInB = other != nullptr ? PoseOf(other->GetTransform()).inverse() * frameWorld : frameWorld;
+            j.framed = true;
+            j.framedWith = other;
+            j.framedFields = FrameFields(joint);
+        }
         const float low = std::isfinite(joint.lowTwistLimit) ? joint.lowTwistLimit : 0.0f;
         const float high = std::isfinite(joint.highTwistLimit) ? joint.highTwistLimit : 0.0f;
         const float twistMid = (std::min(low, high) + std::max(low, high)) * 0.5f;
         const float twistHalf = std::fabs(high - low) * 0.5f;
-        btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-        const btTransform frameWorld(basis, ToBt(anchor));
         // The limits are centred on the middle of the twist range by turning body A's frame.
-        btTransform frameA = a->rb->getWorldTransform().inverse() * frameWorld;
+        btTransform frameA = j.frameInA;
         frameA.setBasis(frameA.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), twistMid * kDeg2Rad)));
-        std::unique_ptr<btConeTwistConstraint> c;
-        if (b != nullptr) {
-            const btTransform frameB = b->rb->getWorldTransform().inverse() * frameWorld;
-            c = std::make_unique<btConeTwistConstraint>(*a->rb, *b->rb, frameA, frameB);
-        } else {
-            c = std::make_unique<btConeTwistConstraint>(*a->rb, frameA);
-        }
+        // Without a connected body the joint holds to the world where it was made.
+        btRigidBody& bodyB = b != nullptr ? *b->rb : btTypedConstraint::getFixedBody();
+        auto c = std::make_unique<btConeTwistConstraint>(*a->rb, bodyB, frameA, j.frameInB);
         auto limit = [](float deg) { return std::clamp(std::isfinite(deg) ? std::fabs(deg) : 0.0f, 0.5f, 179.0f) * kDeg2Rad; };
         // Bullet's first swing span turns about the frame's z axis, the second about y.
         c->setLimit(limit(joint.swing2Limit), limit(joint.swing1Limit), std::max(twistHalf, 0.5f) * kDeg2Rad);
@@ -519,6 +630,7 @@ void PhysicsWorld::Impl::RebuildJoints() {
         j.constraint = std::move(c);
         j.a = a;
         j.b = b;
+        j.builtLimits = LimitFields(joint);
     }
 }
 

@@ -556,6 +556,7 @@ bool CastPart(const QueryShape& q, const Vec3& dir, float maxDistance, const Wor
 }
 
 bool Cast(const QueryShape& q, const Vec3& dir, float maxDistance, const WorldShape& shape, HitResult& out) {
+    if (shape.kind == ColliderShape::Mesh && Overlaps(q, shape)) return false;  // touching it at the start
     const int parts = shape.kind == ColliderShape::Mesh ? static_cast<int>(TriangleCount(shape)) : 1;
     bool any = false;
     float limit = maxDistance;

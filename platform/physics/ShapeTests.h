@@ -53,10 +53,10 @@ bool RayShape(const Vec3& origin, const Vec3& dir, float maxDistance, const Worl
 float Distance(const QueryShape& q, const WorldShape& shape, int part, Vec3* pointOnShape = nullptr,
                Vec3* normalOnShape = nullptr);
 bool Overlaps(const QueryShape& q, const WorldShape& shape);
-/// Sweeps q along dir up to maxDistance. A part q overlaps at the start is skipped; mesh triangles facing
-/// away from the motion are skipped.
+/// Sweeps q along dir up to maxDistance. A shape q overlaps or touches at the start is not hit (for a mesh:
+/// any of its triangles); mesh triangles facing away from the motion are skipped.
 bool Cast(const QueryShape& q, const Vec3& dir, float maxDistance, const WorldShape& shape, HitResult& out);
-/// Same for one part (mesh triangle, or -1 for a primitive).
+/// Same for one part (mesh triangle, or -1 for a primitive); a part q overlaps at the start is skipped.
 bool CastPart(const QueryShape& q, const Vec3& dir, float maxDistance, const WorldShape& shape, int part,
               HitResult& out);
 

@@ -1,5 +1,7 @@
 // Surfaces built from the scene's box colliders: which colliders count, and rebuilding after a wall moves.
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleMover.h"
+#include "platform/physics/RigidBody.h"
 #include "tests/platform/navigation/NavTestLevel.h"
 
 namespace nav_test {
@@ -56,6 +58,30 @@ TEST_F(ColliderLevel, OnlySolidEnabledCollidersOnTheChosenLayersCount) {
          },
          false},
         {"agent's body", [](BoxCollider& b, platform::NavSurface&) { b.Owner().AddComponent<platform::NavAgent>(); }, false},
+        {"on a dynamic body (a dropped weapon, a ragdoll)",
+         [](BoxCollider& b, platform::NavSurface&) {
+             b.Owner().AddComponent<platform::RigidBody>()->useGravity = false;
+         },
+         false},
+        {"under a dynamic body",
+         [](BoxCollider& b, platform::NavSurface&) {
+             platform::SceneObject* holder = b.GetWorld().CreateObject("Holder");
+             holder->AddComponent<platform::RigidBody>()->useGravity = false;
+             b.GetTransform().SetParent(&holder->GetTransform(), true);
+         },
+         false},
+        {"on a kinematic body (a door)",
+         [](BoxCollider& b, platform::NavSurface&) { b.Owner().AddComponent<platform::RigidBody>()->isKinematic = true; },
+         true},
+        {"part of a character's body",
+         [](BoxCollider& b, platform::NavSurface&) {
+             platform::SceneObject* character = b.GetWorld().CreateObject("Character");
+             character->GetTransform().SetPosition(Vec3(0, 0, -20));
+             character->AddComponent<platform::CapsuleMover>();
+             b.GetTransform().SetParent(&character->GetTransform(), true);
+             b.Owner().AddComponent<platform::RigidBody>()->isKinematic = true;
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -240,9 +240,8 @@ TEST_F(TwoFloors, WithoutAutoTraverseTheAgentWaitsOnTheLinkUntilCompleted) {
     a->SetDestination(Vec3(12, 1.5f, 0));
     ASSERT_TRUE(StepUntil(10.0f, [&] { return a->IsOnOffMeshLink(); }));
     const platform::NavLinkData link = a->CurrentOffMeshLink();
-    EXPECT_LT(Flat(link.start, Vec3(5.5f, 0, 0)), 0.8f);
-    EXPECT_LT(Flat(link.end, Vec3(8.5f, 1.5f, 0)), 0.1f);
-    EXPECT_NEAR(link.end.y, 1.5f, 0.15f);
+    EXPECT_LT(glm::distance(link.start, Vec3(5.5f, 0, 0)), 1e-3f) << "the link's own points";
+    EXPECT_LT(glm::distance(link.end, Vec3(8.5f, 1.5f, 0)), 1e-3f);
     EXPECT_TRUE(a->IsOnNavMesh());
 
     // While waiting, gameplay moves the object (a jump); the agent stays on the link.
@@ -258,6 +257,17 @@ TEST_F(TwoFloors, WithoutAutoTraverseTheAgentWaitsOnTheLinkUntilCompleted) {
     EXPECT_EQ(a->PathStatus(), NavPathStatus::Complete);
     EXPECT_NEAR(a->RemainingDistance(), glm::distance(link.end, Vec3(12, 1.5f, 0)), 0.2f);
     EXPECT_TRUE(StepUntil(8.0f, [&] { return Flat(a->GetTransform().Position(), Vec3(12, 1.5f, 0)) < 0.1f; }));
+}
+
+TEST_F(TwoFloors, CrossingABidirectionalLinkBackwardsReportsItsPointsInTheWayTravelled) {
+    NavAgent* a = Agent(Vec3(12, 1.5f, 0));
+    a->autoTraverseOffMeshLink = false;
+    a->SetDestination(Vec3(1, 0, 0));
+    ASSERT_TRUE(StepUntil(10.0f, [&] { return a->IsOnOffMeshLink(); }));
+    const platform::NavLinkData link = a->CurrentOffMeshLink();
+    EXPECT_LT(glm::distance(link.start, Vec3(8.5f, 1.5f, 0)), 1e-3f);
+    EXPECT_LT(glm::distance(link.end, Vec3(5.5f, 0, 0)), 1e-3f);
+    EXPECT_EQ(a->SteeringTarget(), link.end);
 }
 
 TEST_F(TwoFloors, RemovingTheLinkCutsThePath) {

@@ -130,6 +130,72 @@ TEST_F(BodyTest, ExplosionPushesAwayWithLinearFallOffToTheRadius) {
     EXPECT_NEAR(Length(below->Velocity()), 10.0f * (1.0f - 2.5f / 6.0f), 1e-4f);
 }
 
+TEST_F(BodyTest, AForceAddedBeforeAStepActsInItEvenWhenTheBodyIsRebuilt) {
+    // Each case changes the body's colliders between the force and the step, so the step rebuilds the body.
+    struct Case {
+        const char* what;
+        void (*change)(SphereCollider& own, SphereCollider& extra);
+    };
+    const Case cases[] = {
+        {"nothing changes", [](SphereCollider&, SphereCollider&) {}},
+        {"a radius written and announced", [](SphereCollider& own, SphereCollider&) {
+             own.radius = 0.6f;
+             own.ShapeChanged();
+         }},
+        {"a trigger flag switched", [](SphereCollider&, SphereCollider& extra) { extra.isTrigger = !extra.isTrigger; }},
+        {"a collider switched off", [](SphereCollider&, SphereCollider& extra) { extra.SetEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RigidBody* b = Ball({0, 5, 0});
+        b->useGravity = false;
+        b->mass = 2.0f;
+        SceneObject* child = W().CreateObject("extra", &b->GetTransform());
+        auto* extra = child->AddComponent<SphereCollider>();
+        extra->radius = 0.1f;
+        extra->isTrigger = true;
+        Frames(1);
+        b->AddForce({4, 0, 0});
+        b->AddTorque({0, 0.5f, 0}, ForceMode::Acceleration);
+        c.change(*b->Owner().GetComponent<SphereCollider>(), *extra);
+        const long long before = P().StepCount();
+        while (P().StepCount() == before) W().Tick(W().FixedDeltaTime());
+        EXPECT_NEAR(b->Velocity().x, 4.0f / 2.0f * W().FixedDeltaTime(), 1e-5f) << "F / m * dt";
+        EXPECT_NEAR(b->AngularVelocity().y, 0.5f * W().FixedDeltaTime(), 1e-5f);
+        W().Destroy(&b->Owner());
+        Frames(1);
+    }
+}
+
+TEST_F(BodyTest, JointFramesStayWhereTheJointWasMadeWhenTheBodiesAreRebuilt) {
+    // A fixed anchor body and an arm on a stiff joint along +x, made straight. The arm is then bent by 60
+    // degrees and its body rebuilt; the joint pulls it back to straight, not to the bent pose.
+    SphereCollider* anchorBall = AddSphere(W(), {0, 3, 0}, 0.2f, 0, false, "anchor");
+    RigidBody* anchor = anchorBall->Owner().AddComponent<RigidBody>();
+    anchor->isKinematic = true;
+    CapsuleCollider* armShape = AddCapsule(W(), {1, 3, 0}, 0.1f, 1.6f, 0, 0, false, "arm");
+    RigidBody* arm = armShape->Owner().AddComponent<RigidBody>();
+    arm->useGravity = false;
+    arm->angularDrag = 2.0f;
+    auto* joint = arm->Owner().AddComponent<RagdollJoint>();
+    joint->connectedBody = Handle<RigidBody>(anchor);
+    joint->anchor = {-1, 0, 0};
+    joint->lowTwistLimit = -2;
+    joint->highTwistLimit = 2;
+    joint->swing1Limit = 3;
+    joint->swing2Limit = 3;
+    Step(0.2f);
+    // Bend about the anchor point: yaw 60 degrees, the arm now points along (cos 60, 0, -sin 60).
+    const Quat bend = Euler({0, 60, 0});
+    arm->GetTransform().SetPositionAndRotation(Vec3(0, 3, 0) + bend * Vec3(1, 0, 0), bend);
+    arm->SetVelocity(Vec3(0.0f));
+    armShape->radius = 0.12f;
+    armShape->ShapeChanged();
+    Step(1.5f);
+    const Vec3 along = arm->GetTransform().Rotation() * Vec3(1, 0, 0);
+    EXPECT_GT(along.x, std::cos(10.0f * kDeg2Rad)) << "back within the limits of the straight pose";
+}
+
 /// A chain of three capsule bodies joined end to end, dropped lying on its side above the ground.
 std::vector<Vec3> RunRagdoll(testing_support::WorldFixture& f, World& w, float seconds, std::vector<RigidBody*>* bodies) {
     AddBox(w, {0, -0.5f, 0}, {20, 1, 20});

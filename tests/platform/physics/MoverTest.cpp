@@ -1,11 +1,14 @@
 // The capsule mover: walking, steps, slopes, ceilings, the disabled state.
 
 #include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/physics/CapsuleMover.h"
+#include "platform/physics/RigidBody.h"
+#include "tests/platform/physics/EventRecorder.h"
 #include "tests/platform/physics/PhysicsTestScene.h"
 #include "tests/support/WorldFixture.h"
 
@@ -101,6 +104,55 @@ TEST_F(MoverTest, DisabledItMovesAndCollidesWithNothing) {
     mover->Move({std::nanf(""), 0, 0});
     EXPECT_TRUE(log.Contains("refused a non-finite move")) << log.Dump();
     EXPECT_EQ(Pos().x, 0.0f);
+}
+
+TEST_F(MoverTest, WallsMetSidewaysAreSidesNeverGroundEvenWithASlopeLimitOf90) {
+    AddBox(W(), {2.0f, 3.0f, 0}, {1, 8, 8}, {}, 0, false, "wall");  // face at x = 1.5
+    for (float limit : {45.0f, 90.0f}) {
+        SCOPED_TRACE(limit);
+        mover->slopeLimit = limit;
+        mover->GetTransform().SetPosition({0, 3.0f, 0});  // in the air beside the wall
+        const int flags = mover->Move({2.0f, 0, 0});
+        EXPECT_EQ(flags, kMoverSides);
+        EXPECT_FALSE(mover->IsGrounded());
+        EXPECT_NEAR(Pos().x, 1.5f - 0.4f - 0.01f, 0.01f) << "stopped a skin width from the face";
+        mover->GetTransform().SetPosition({0, 0.02f, 0});  // on the ground
+        Walk(2.0f, 1.0f);
+        EXPECT_EQ(mover->CollisionFlags(), kMoverSides | kMoverBelow) << "the ground grounds, the wall does not";
+    }
+}
+
+TEST_F(MoverTest, DynamicBodiesCollideWithTheMoverAndBothHearOfIt) {
+    std::vector<std::string> events;
+    mover->Owner().AddComponent<EventRecorder>()->events = &events;
+    SphereCollider* ball = AddSphere(W(), {0, 3.0f, 0}, 0.3f, 0, false, "ball");
+    ball->Owner().AddComponent<RigidBody>();
+    ball->Owner().AddComponent<EventRecorder>()->events = &events;
+    Step(1.5f);
+    // The capsule's top is at 2.02: the ball rests on it as on a kinematic capsule.
+    EXPECT_NEAR(ball->GetTransform().Position().y, 2.02f + 0.3f, 0.05f);
+    EXPECT_THAT(events, ::testing::UnorderedElementsAre("ball hit walker", "walker hit ball"));
+    // Walking away drops the ball onto the ground.
+    Walk(2.0f, 1.0f);
+    Step(1.0f);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 0.3f, 0.05f);
+}
+
+TEST_F(MoverTest, TheLayerMatrixDecidesWhatTheMoverMeets) {
+    constexpr int kWalker = 8, kGlass = 9;
+    mover->Owner().SetLayer(kWalker);
+    AddBox(W(), {2.0f, 1.0f, 0}, {0.2f, 2, 8}, {}, kGlass, false, "glass");
+    SphereCollider* ball = AddSphere(W(), {0, 3.0f, 0}, 0.3f, kGlass, false, "ball");
+    ball->Owner().AddComponent<RigidBody>();
+    P().SetLayerCollision(kWalker, kGlass, false);
+    Step(1.0f);
+    EXPECT_LT(ball->GetTransform().Position().y, 0.35f) << "fell through the walker";
+    Walk(2.0f, 2.0f);
+    EXPECT_GT(Pos().x, 3.5f) << "walked through the glass";
+    EXPECT_EQ(mover->CollisionFlags() & kMoverSides, 0);
+    P().SetLayerCollision(kWalker, kGlass, true);
+    Walk(-2.0f, 2.0f);
+    EXPECT_NEAR(Pos().x, 2.1f + 0.4f + 0.01f, 0.02f) << "stopped by the glass again";
 }
 
 }  // namespace

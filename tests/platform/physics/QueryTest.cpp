@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -321,6 +322,82 @@ TEST_F(QueryTest, MovedTransformsAreSeenByTheNextQueryAndDisabledCollidersAreNot
     wall->ShapeChanged();
     ASSERT_TRUE(P().Raycast({0, 5, 0}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.distance, 6.5f, 1e-5f);
+}
+
+TEST_F(QueryTest, ShapeFieldsWrittenFromCodeAreSeenByTheNextQuery) {
+    // Each case writes a field without announcing it, between two queries of the same frame.
+    SphereCollider* noise = AddSphere(W(), {0, 0, 0}, 0.5f, 0, false, "noise");
+    BoxCollider* shell = AddBox(W(), {10, 0, 0}, {0.2f, 0.2f, 0.2f}, {}, 0, false, "shell");
+    CapsuleCollider* pole = AddCapsule(W(), {20, 0, 0}, 0.2f, 2.0f, 1, 0, false, "pole");
+    Frames(2);
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        Collider* target;
+        Vec3 probe;  ///< a point the collider reaches only after the write
+    };
+    const Case cases[] = {
+        {"sphere radius grown", [&] { noise->radius = 4.0f; }, noise, {3.5f, 0, 0}},
+        {"sphere centre moved", [&] { noise->center = {0, 6, 0}; }, noise, {0, 9.5f, 0}},
+        {"box size grown", [&] { shell->size = {1, 1, 1}; }, shell, {10.45f, 0, 0}},
+        {"capsule turned on its side", [&] { pole->direction = 0; }, pole, {20.9f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(P().OverlapSphere(c.probe, 0.01f).empty());
+        c.write();
+        const auto found = P().OverlapSphere(c.probe, 0.01f);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0], c.target);
+        RaycastHit hit;
+        EXPECT_TRUE(P().Raycast(c.probe + Vec3(0, 0, -5), {0, 0, 1}, hit) && hit.collider == c.target) << "rays too";
+    }
+    // The trigger flag: an ignoring query stops seeing it at once.
+    shell->isTrigger = true;
+    EXPECT_TRUE(P().OverlapSphere({10, 0, 0}, 0.1f, kAllLayers, QueryTriggers::Ignore).empty());
+    RaycastHit hit;
+    ASSERT_TRUE(P().Raycast({10, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_TRUE(hit.isTrigger);
+}
+
+TEST_F(QueryTest, CastsStartingOnAMeshLeaveItOutAndFixedBuffersKeepTheNearest) {
+    // A floor mesh with a wall of its own at x = 3 (facing -x), and a box beyond.
+    SceneObject* o = W().CreateObject("room");
+    auto* room = o->AddComponent<MeshCollider>();
+    room->vertices = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}, {3, 0, -5}, {3, 0, 5}, {3, 4, 5}, {3, 4, -5}};
+    room->triangles = {0, 1, 2, 0, 2, 3, 4, 6, 7, 4, 5, 6};
+    room->ShapeChanged();
+    BoxCollider* far = AddBox(W(), {6, 1, 0}, {1, 2, 4}, {}, 0, false, "far");
+    Frames(2);
+    RaycastHit hit;
+    // Resting on the floor: the cast leaves the whole room out and meets the box.
+    ASSERT_TRUE(P().SphereCast({0, 0.5f, 0}, 0.5f, {1, 0, 0}, hit));
+    EXPECT_EQ(hit.collider, far);
+    ASSERT_TRUE(P().BoxCast({0, 0.5f, 0}, Vec3(0.5f), {1, 0, 0}, hit));
+    EXPECT_EQ(hit.collider, far);
+    EXPECT_EQ(P().CapsuleCastAll({0, 0.5f, 0}, {0, 1.5f, 0}, 0.5f, {1, 0, 0}).size(), 1u);
+    // Clear of the floor, the room's wall comes first.
+    ASSERT_TRUE(P().SphereCast({0, 1.0f, 0}, 0.5f, {1, 0, 0}, hit));
+    EXPECT_EQ(hit.collider, room);
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
+
+    // Fixed buffers for every cast shape keep the nearest hits, in order, like the sphere form.
+    const Vec3 start{0, 1.0f, 0}, dir{1, 0, 0};
+    std::array<RaycastHit, 1> one;
+    std::array<RaycastHit, 4> four;
+    const auto boxes = P().BoxCastAll(start, Vec3(0.3f), dir);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(P().BoxCastNonAlloc(start, Vec3(0.3f), dir, one), 1);
+    EXPECT_EQ(one[0].collider, room);
+    EXPECT_EQ(P().BoxCastNonAlloc(start, Vec3(0.3f), dir, four), 2);
+    EXPECT_EQ(four[1].collider, far);
+    EXPECT_NEAR(four[1].distance, boxes[1].distance, 1e-5f);
+    const Vec3 top = start + Vec3(0, 1, 0);
+    EXPECT_EQ(P().CapsuleCastNonAlloc(start, top, 0.3f, dir, one), 1);
+    EXPECT_EQ(one[0].collider, room);
+    EXPECT_EQ(P().CapsuleCastNonAlloc(start, top, 0.3f, dir, four, 2.0f), 0) << "the length applies";
+    EXPECT_EQ(P().CapsuleCastNonAlloc(start, top, 0.3f, dir, four, kUnlimited, kAllLayers), 2);
+    EXPECT_EQ(P().BoxCastNonAlloc(start, Vec3(0.3f), dir, std::span<RaycastHit>{}), 0);
 }
 
 TEST_F(QueryTest, BadInputIsRefusedWithALogLineAndGivesNoHit) {

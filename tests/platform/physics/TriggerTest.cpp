@@ -87,9 +87,10 @@ TEST_F(TriggerTest, DisablingDestroyingOrDeactivatingEndsThePairAndReenablingEnt
     ball->GetTransform().SetPosition({0, 0, 0});
     PhysicsStep();
     events.clear();
-    // Switching the ball's collider off: the zone hears the exit at once.
+    // Switching the ball's collider off: both sides hear the exit at once (the ball's other components are
+    // still enabled).
     ball->SetEnabled(false);
-    EXPECT_THAT(events, ElementsAre("zone exit ball"));
+    EXPECT_THAT(events, UnorderedElementsAre("zone exit ball", "ball exit zone"));
     events.clear();
     PhysicsStep();
     EXPECT_THAT(events, IsEmpty());
