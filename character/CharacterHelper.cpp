@@ -1,17 +1,72 @@
 #include "character/CharacterHelper.h"
 
+#include <algorithm>
+#include <array>
+
+#include "character/Controller.h"
+#include "inventory/InventoryManager.h"
 #include "level/SpawnZone.h"
+#include "platform/animation/AnimationStateMachine.h"
+#include "platform/audio/SoundSource.h"
 #include "platform/core/World.h"
+#include "platform/physics/CapsuleMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/UIButton.h"
+#include "ui/UIManager.h"
+#include "weapons/Surface.h"
 
 using namespace platform;
 
 namespace CharacterHelper {
 
+namespace {
+
+constexpr float kCeilingReach = 100.0f;      // how far up the ceiling cast looks. [Units: m]
+constexpr float kCeilingRadiusMargin = 0.1f;  // the ceiling cast is this much wider than the capsule
+constexpr float kAheadDistance = 2.0f;        // the ground-ahead cast starts this far in front
+
+Vec3 CapsuleCentre(const Transform& transform, const CapsuleMover& mover) {
+    return transform.TransformPoint(mover.center);
+}
+
+// The states of layer 0 in which the character walks crouched.
+constexpr std::array<int, 8> kCrouchMovementStates = {
+    HashName("Crouch_Walk_Forward"), HashName("Crouch_Start_180_L"),  HashName("Crouch_Start_90_L"),
+    HashName("Crouch_Start_90_R"),   HashName("Crouch_Start_180_R"),  HashName("Crouch_Start_Forward"),
+    HashName("Crouch_Stop_L"),       HashName("Crouch_Stop_R"),
+};
+
+// Remembers a button's normal look (its picture for a picture-swapping button, its colour for a tinting one)
+// as entry index of the wheel's normal looks.
+void RememberNormalLook(const UIButton* button, UIHelper::Inventory& wheel, std::size_t index) {
+    if (button == nullptr) return;
+    if (button->transition == UITransition::SpriteSwap) {
+        if (const UIImage* image = button->TargetImage(); image != nullptr && index < wheel.normButtonsSprites.size())
+            wheel.normButtonsSprites[index] = image->sprite;
+    } else if (button->transition == UITransition::ColorTint && index < wheel.normButtonsColors.size()) {
+        wheel.normButtonsColors[index] = button->colors.normalColor;
+    }
+}
+
+}  // namespace
+
 void SetMeleeCollider(Collider* collider, Controller* /*controller*/, float /*damage*/,
                       int /*type*/) {
     if (collider != nullptr) collider->SetEnabled(false);
+}
+
+void SetInventoryUI(Controller& controller, InventoryManager& /*inventoryManager*/) {
+    ::UIManager* ui = controller.UIManager.Get();
+    if (ui == nullptr) return;
+    UIHelper::Inventory& wheel = ui->CharacterUI.Inventory;
+    RememberNormalLook(wheel.HealthButton.Get(), wheel, 8);
+    RememberNormalLook(wheel.AmmoButton.Get(), wheel, 9);
+    for (std::size_t slot = 0; slot < 8 && slot < wheel.WeaponsButtons.size(); ++slot)
+        RememberNormalLook(wheel.WeaponsButtons[slot].Get(), wheel, slot);
+    // The buttons' click handlers (stepping through the slots and kits, using a kit, selecting a slot) are
+    // wired here once the inventory has those operations; until then the buttons keep what the content gave
+    // them.
 }
 
 Vec3 GetRandomPointInRectangleZone(const SpawnZone& spawnZone) {
@@ -28,6 +83,58 @@ Vec3 GetRandomPointInRectangleZone(const SpawnZone& spawnZone) {
                                                 kAllLayers, QueryTriggers::Ignore))
         point.y = hit.point.y;
     return point;
+}
+
+bool CheckIfGrounded(const Transform& transform, const CapsuleMover& characterController, LayerMask layerMask) {
+    RaycastHit hit;
+    return transform.Owner().GetWorld().GetSystem<PhysicsWorld>().SphereCast(
+        CapsuleCentre(transform, characterController), characterController.radius, kVec3Down, hit,
+        characterController.center.y, layerMask);
+}
+
+bool CheckIfCeiling(const Transform& transform, const CapsuleMover& characterController, RaycastHit& hitInfo,
+                    LayerMask layerMask) {
+    return transform.Owner().GetWorld().GetSystem<PhysicsWorld>().SphereCast(
+        CapsuleCentre(transform, characterController), characterController.radius + kCeilingRadiusMargin, kVec3Up,
+        hitInfo, kCeilingReach, layerMask);
+}
+
+Vec3 GetGroundPoint(const Transform& transform, const CapsuleMover& characterController, LayerMask layerMask) {
+    RaycastHit hit;
+    if (transform.Owner().GetWorld().GetSystem<PhysicsWorld>().Raycast(
+            CapsuleCentre(transform, characterController), kVec3Down, hit, kCeilingReach, layerMask))
+        return hit.point;
+    return Vec3{0.0f};
+}
+
+bool CheckIfGroundedAhead(const Transform& transform, const CapsuleMover& characterController, LayerMask layerMask,
+                          RaycastHit& hit) {
+    const Vec3 start = CapsuleCentre(transform, characterController) + transform.Forward() * kAheadDistance;
+    return transform.Owner().GetWorld().GetSystem<PhysicsWorld>().SphereCast(
+        start, characterController.radius, kVec3Down, hit, characterController.center.y, layerMask);
+}
+
+void PlayStepSound(const Surface& surface, SoundSource& source, int characterTag, float volume,
+                   std::string_view type) {
+    const auto& sets = type == "enemy" ? surface.EnemyFootstepsSounds : surface.CharacterFootstepsSounds;
+    if (characterTag < 0 || characterTag >= static_cast<int>(sets.size())) return;
+    const auto& clips = sets[static_cast<std::size_t>(characterTag)].FootstepsAudios;
+    if (clips.empty()) return;
+    // Every clip of the set can sound.
+    const int index = source.GetWorld().Rand().Range(0, static_cast<int>(clips.size()));
+    const auto& clip = clips[static_cast<std::size_t>(index)];
+    if (!clip) return;
+    source.Stop();
+    source.clip = clip;
+    source.volume = std::min(volume, 1.0f);
+    source.Play();
+}
+
+bool CrouchMovement(const AnimationStateMachine& anim) {
+    const AnimationStateInfo state = anim.CurrentState(0);
+    if (!state.valid) return false;
+    return std::find(kCrouchMovementStates.begin(), kCrouchMovementStates.end(), state.shortNameHash) !=
+           kCrouchMovementStates.end();
 }
 
 }  // namespace CharacterHelper

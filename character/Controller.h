@@ -2,9 +2,15 @@
 // The player character: one scene object with this component (movement, state, health), an inventory, a
 // child camera rig, an animation state machine, a capsule mover and a ragdoll skeleton.
 //
-// The class keeps its whole field set here; its behaviour lives in source files by topic
-// (ControllerHealth.cpp: damage entries, health display and death). Designer fields are public and keep
-// their content names; runtime state that nothing outside reads is private with a trailing underscore.
+// The class keeps its whole field set here; its behaviour lives in source files by topic:
+// ControllerSetup.cpp (creation, first frame, re-enabling, InitializeParameters), ControllerLocomotion.cpp
+// (the frame, input, turning, motion, footsteps), ControllerJump.cpp (sprint, crouch, jump, ground contact,
+// feet IK weights), ControllerAim.cpp (upper-body aim), ControllerHealth.cpp (damage entries, health display
+// and death). Designer fields are public and keep their content names; runtime state that nothing outside
+// reads is private with a trailing underscore.
+//
+// Until a camera rig drives the character, the camera's facing is the scene's main camera (or the character
+// itself without one), and the upper body aims along the character's own facing.
 //
 // Everything that hurts the character comes through Damage, TakingDamage or TakingDamageFromColliders;
 // nothing else lowers `health`. A character is alive while health > 0; the hit that brings it to 0 or below
@@ -247,6 +253,7 @@ class Controller : public platform::Component {
             .Field("DebugMode", &Controller::DebugMode)
             .Field("multiplayerTeam", &Controller::multiplayerTeam)
             .Field("canKillOthers", &Controller::canKillOthers)
+            .Method("PlayStepSound", &Controller::PlayStepSound)
             .template Requires<platform::AnimationStateMachine>();
     }
 
@@ -273,12 +280,105 @@ class Controller : public platform::Component {
     /// The health part of the set-up: healthPercent = health, and the damage-sound counter primed with
     /// playDamageSoundsDelay so that the first hit sounds. Called by the set-up on every enabling.
     void InitializeHealth();
-    /// Takes the object's inventory.
+    // ---- Set-up (ControllerSetup.cpp) ----
+
+    /// Takes the object's inventory and gives it this character; turns off the mouse emulated by touches.
     void OnCreate() override;
-    /// The first frame: the body-part set-up, then the parts of the character's set-up that exist so far
-    /// (the damage sounds' audio source, the health records and display, the game manager and the UI root,
-    /// the bindings, the "Player" tag).
+    /// The first frame: the body-part set-up, the "ColliderToCheckObjects" object under TopBody, the AI
+    /// zone registration, the one-time InitializeParameters, and the health display.
     void OnStart() override;
+    /// Re-enabling after the first frame (not in a lobby): the routines stop and InitializeParameters
+    /// repeats its every-time steps.
+    void OnEnable() override;
+    /// The set-up that turns a spawned character into a playable one. The first run (firstSceneStart set)
+    /// also loads the settings, picks the starting view and adds what is missing (capsule mover, navigation
+    /// obstacle, noise trigger, audio source); every run resets the movement states, gives the animation
+    /// machine its own copy of the graph, applies the view, reads the bindings and tags the object
+    /// "Player". Never adds a second device subscription.
+    void InitializeParameters();
+
+    // ---- Frame (ControllerLocomotion.cpp) ----
+
+    /// The frame order of the character: view timer, sprint timer and noise radius, then (for the active
+    /// character) bindings, ground contact, input, turning, motion, jump and the navigation-mesh test.
+    void OnUpdate() override;
+    /// Root motion of the third-person walk and run (not in first person or a lobby).
+    void OnRootMotion() override;
+    /// The feet IK weights (the IK itself comes with the feet solver).
+    void OnIK(int layerIndex) override;
+    /// Without a camera rig, the character aims its upper body along its own facing after the animation
+    /// pass; a rig calls the upper-body operations itself.
+    void OnLateUpdate() override;
+
+    // ---- Locomotion (ControllerLocomotion.cpp) ----
+
+    /// Reads the movement input (touch stick, gamepad stick or keyboard) into directionVector, the noise
+    /// target and the damped blend parameters; classifies the direction.
+    void GetLocomotionInput();
+    /// Turns the character along the input while walking or running, or towards the camera's yaw.
+    void SnapAlignCharacterWithCamera();
+    /// Moves the capsule by the input (first person, top-down, third person while jumping or aiming) with
+    /// the obstacle test ahead, and by gravity every frame.
+    void ProcessMotion();
+    /// Classifies directionVector and sets the matching direction bool of the animation graph.
+    void CurrentMoveDirection();
+    /// Clears the eight direction bools.
+    void NullDirectionAnimations();
+    /// The ground speed of the direction class from a view's speeds, divided by speedDivider. [Units: m/s]
+    float MoveSpeed(const CharacterHelper::Speeds& speeds) const;
+    /// run when sprinting, else crouch when crouching, else norm.
+    float ChoiceSpeed(float norm, float run, float crouch) const;
+    /// A footstep on the surface under the character (the walk and run clips' events call it).
+    void PlayStepSound(float volume);
+    /// The minimap blip; a no-op until the minimap exists.
+    void CreateNewBlip();
+    /// The direction class of an input (x right, z forward). With lockedTopDown the class comes from the
+    /// signed angle from the character's forward to the input in degrees (angleToInput); otherwise from the
+    /// signs of x and z.
+    static Direction ClassifyDirection(const platform::Vec3& input, bool lockedTopDown, float angleToInput);
+
+    // ---- Jump, crouch, sprint and ground contact (ControllerJump.cpp) ----
+
+    /// type "press": active tells whether the button is held; "click": toggles. Ignored while paused or
+    /// jumping.
+    void Sprint(bool active, std::string_view type);
+    /// The same for crouching; also ignored in top-down and in third person while a weapon is being taken.
+    void Crouch(bool active, std::string_view type);
+    void ActivateSprint();
+    void DeactivateSprint();
+    void ActivateCrouch();
+    /// Stands up unless the room above is less than 1.5 × headHeight.
+    void DeactivateCrouch();
+    /// Starts a jump when the character stands on the floor and may jump.
+    void Jump();
+    /// The jump's target height, lowered by a ceiling anywhere over the rise; no rise when the ceiling is too
+    /// low.
+    void CalculateJumpParameters();
+    /// The rise towards JumpPosition, ending at the target or when something above stops the capsule; then
+    /// gravity fading back in.
+    void JumpProcess();
+    /// Ground contact ("OnFloor"), landing, and the ground ahead ("OnFloorForward", "FallingHeight").
+    void HeightDetection();
+    /// True while the rise of a jump goes on.
+    bool IsRising() const { return flyingUp_; }
+    /// The last ground check found the floor under the capsule ("OnFloor").
+    bool IsOnFloor() const { return onFloor_; }
+    /// The last frame's input moved the character ("Move").
+    bool IsMoving() const { return move_; }
+    /// The crouch binding may be used again.
+    bool CrouchBindingReady() const { return crouchTimeOut_; }
+
+    // ---- Upper-body aim (ControllerAim.cpp) ----
+
+    /// Turns TopBody about DirectionObject towards bodyLookAt (world space), within limits that open while
+    /// aiming with a weapon and close otherwise. Called after the animation pass.
+    void BodyLookAt(const platform::Vec3& bodyLookAt);
+    /// The upper-body correction angles of CharacterOffset applied to TopBody.
+    void TopBodyOffset();
+    /// Folds TopBody's angles, turns the legs after the view in first person beyond 50 degrees of twist,
+    /// and keeps the pitch difference in middleAngleX.
+    void CharacterRotation();
+
     /// True once the death has run.
     bool IsDead() const { return dead_; }
 
@@ -286,6 +386,33 @@ private:
     /// The death: ragdoll, HUD hidden, components disabled, view stored, weapon destroyed, AI zones told.
     /// Runs once; the arguments are not used.
     void Death(std::string_view attackType, const std::optional<Helper::ActorID>& killerActor);
+
+    // ---- Set-up helpers ----
+    void ChooseStartingView();
+    void SetUpAnimationGraph();
+    void SubscribeToDevices();
+
+    // ---- Frame helpers ----
+    /// The camera's facing on the ground plane (unit, world space): the rig's pivot, else the scene's main
+    /// camera, else the character's own forward.
+    platform::Vec3 CameraForward() const;
+    /// The rotation about the vertical that turns the character's frame into the camera's.
+    platform::Quat CameraYawRotation() const;
+    void SprintAndCrouchBindings();
+    void StartCrouching(std::string_view type);
+    void CheckOnNavMesh();
+    void UpdateFeetIKWeight();
+    /// A bone of the character: the designer's object, else the skeleton's bone; null when neither exists.
+    platform::Transform* BoneOf(const platform::Handle<platform::SceneObject>& designer,
+                                platform::HumanBone bone) const;
+    bool ThirdPersonPlaysTopDown() const;
+    const CharacterHelper::Speeds& ViewSpeeds() const;
+    bool IsMobileInput() const;
+
+    // ---- Routines ----
+    platform::Routine CrouchTimeout();
+    platform::Routine ChangeBodyHeight();
+    platform::Routine SetDefaultHeight();
 
     // ---- Locomotion state ----
     platform::Vec3 CheckCollisionVector_{0.0f};  ///< input direction of the obstacle test
@@ -296,6 +423,10 @@ private:
     platform::Vec2 MobileTouchjPointB_{0.0f};
     platform::Vec2 MobileMoveStickDirection_{0.0f};
     float checkOnNavMeshTimer_ = 0.0f;
+    bool move_ = false;     ///< mirrors the animation bool "Move"
+    bool onFloor_ = false;  ///< mirrors the animation bool "OnFloor"
+    float appliedNoiseRadius_ = -1.0f;  ///< the radius last given to the noise trigger
+    platform::Handle<platform::SceneObject> joysticks_;  ///< the on-screen movement stick's object
 
     // ---- Damage state ----
     float currentDamageSoundsDelay_ = 0.0f;  ///< hits (or seconds of burning) since the last damage sound
@@ -306,6 +437,9 @@ private:
     bool flyingUp_ = false;       ///< the jump is still rising
     bool crouchTimeOut_ = true;   ///< the crouch binding may be used again
     float newJumpHeight_ = 0.0f;  ///< jump height allowed by a ceiling
+    platform::RoutineHandle crouchTimeoutRoutine_;
+    platform::RoutineHandle bodyHeightRoutine_;
+    bool onFloorForward_ = false;  ///< mirrors the animation bool "OnFloorForward"
 
     // ---- Upper-body state ----
     float hipsAngleX_ = 0.0f;

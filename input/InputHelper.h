@@ -151,7 +151,7 @@ StickCharacter CharacterOf(C& controller) {
 }
 template <class U>
 StickLook LookOf(const U& uiManager) {
-    return StickLook{uiManager.moveStickAlwaysVisible, uiManager.fixedPosition, uiManager.moveStickRange};
+    return StickLook{uiManager.moveStickAlwaysVisible, uiManager.fixedPosition, static_cast<float>(uiManager.moveStickRange)};
 }
 /// The pick-up tooltip of the character's inventory is showing.
 template <class C>

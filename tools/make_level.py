@@ -427,14 +427,41 @@ def screen_graph():
 
 
 def character_graph():
-    """The player character's graph until its locomotion exists: an idle base layer and the upper-body layers."""
+    """The player character's graph until its full locomotion set exists: idle, a walk blended over the input
+    with root motion in four directions and footstep events, and the upper-body layers."""
+    bools = ("Move", "MoveButtonHasPressed", "PressMoveAxis", "Aim", "Attack", "Pause", "OnFloor", "OnFloorForward",
+             "TPS", "FPS", "TDS", "Movement in All Directions", "Sprint", "Crouch", "Jump", "HasWeaponTaken",
+             "CanWalkWithWeapon", "Forward", "ForwardRight", "ForwardLeft", "Left", "Right", "BackwardLeft",
+             "BackwardRight", "Backward")
+    floats = ("Horizontal", "Vertical", "Angle", "CameraAngle", "Speed Devider", "FallingHeight", "RightFoot",
+              "LeftFoot")
+
+    def walk(x, z):
+        # One second of walking: the root moves (x, z) metres in the character's frame, two steps.
+        return {"length": 1.0, "loop": True,
+                "rootMotion": [{"time": 0, "position": [0, 0, 0]}, {"time": 1, "position": [x, 0, z]}],
+                "events": [{"method": "PlayStepSound", "argument": 0.5, "time": 0.25},
+                           {"method": "PlayStepSound", "argument": 0.5, "time": 0.75}]}
+
     return {
-        "parameters": [{"name": n, "type": "bool"} for n in
-                       ("Move", "Aim", "Attack", "Pause", "OnFloor", "TPS", "FPS", "TDS", "Movement in All Directions")],
-        "clips": {"Idle": {"length": 2.0, "loop": True}, "Walk": {"length": 1.0, "loop": True}},
+        "parameters": [{"name": n, "type": "bool"} for n in bools] +
+                      [{"name": n, "type": "float", "default": 1.0 if n == "Speed Devider" else 0.0} for n in floats],
+        "clips": {"Idle": {"length": 2.0, "loop": True}, "Walk": walk(0, 4), "Walk_Back": walk(0, -3),
+                  "Walk_Left": walk(-3, 0), "Walk_Right": walk(3, 0)},
         "layers": [
             {"name": "Base", "ik": True, "defaultState": "Idle",
-             "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Walk", "clip": "Walk"}]},
+             "states": [{"name": "Idle", "clip": "Idle"},
+                        {"name": "Walk", "blend": {"type": "2d", "parameter": "Horizontal", "parameterY": "Vertical",
+                                                   "children": [{"clip": "Idle", "position": [0, 0]},
+                                                                {"clip": "Walk", "position": [0, 1]},
+                                                                {"clip": "Walk_Back", "position": [0, -1]},
+                                                                {"clip": "Walk_Left", "position": [-1, 0]},
+                                                                {"clip": "Walk_Right", "position": [1, 0]}]}}],
+             "transitions": [
+                 {"from": "Idle", "to": "Walk", "duration": 0.15, "fixed": True,
+                  "conditions": [{"parameter": "Move", "mode": "true"}]},
+                 {"from": "Walk", "to": "Idle", "duration": 0.15, "fixed": True,
+                  "conditions": [{"parameter": "Move", "mode": "false"}]}]},
             {"name": "FP Upper Body", "weight": 0.0, "states": [{"name": "Idle", "clip": "Idle"}]},
             {"name": "TP Upper Body", "weight": 1.0, "ik": True, "states": [{"name": "Idle", "clip": "Idle"}]},
             {"name": "Extra", "weight": 0.0, "states": [{"name": "Idle", "clip": "Idle"}]},

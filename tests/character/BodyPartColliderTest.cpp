@@ -255,6 +255,7 @@ protected:
 };
 
 TEST_P(Burning, FlamesBurnFivePerSecondThroughTheFirstBoneAndSoundEveryThreeSeconds) {
+    MakeFloor(W());  // the victim stands while it burns
     Character victim = MakeCharacter(W(), {0, 0, 0}, 100.0f, nullptr, 3, {Clip("hurt")});
     Flamer flamer = MakeFlamer(W(), 5, {0.25f, 0.25f, 0.25f});
 

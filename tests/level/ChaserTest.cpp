@@ -110,7 +110,8 @@ TEST_F(ChaserTest, ABulletHitMakesItFollowForEightSeconds) {
     EXPECT_TRUE(chaser->startflw);
     EXPECT_EQ(chaser->kilnum, 1);
     EXPECT_TRUE(chaser->ps.Get()->IsPlaying());
-    EXPECT_NEAR(Distance(Agent(chaser)->Destination(), player->GetTransform().Position()), 0.0f, 0.3f);
+    // The character's navigation obstacle carves the mesh under it: the destination is the nearest point left.
+    EXPECT_NEAR(Distance(Agent(chaser)->Destination(), player->GetTransform().Position()), 0.0f, 0.8f);
     // The player steps far away: the follow goes on until 8 s have passed, then ends at the first frame after.
     Place(*player, {0, 0, 40});
     Step(7.5f);

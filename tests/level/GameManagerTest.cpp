@@ -278,7 +278,7 @@ TEST_F(GameManagerTest, TouchButtonsShowOnlyInMobileTestMode) {
         Frames(1);
         EXPECT_EQ(buttons->ActiveSelf(), mobile);
         // Without a zone: the world origin.
-        EXPECT_EQ(gm->controllers[0].Get()->Owner().GetTransform().Position(), Vec3(0.0f));
+        EXPECT_LT(Distance(gm->controllers[0].Get()->Owner().GetTransform().Position(), Vec3(0.0f)), 1e-4f);
         W().LoadSceneNow(0);
     }
 }
