@@ -11,7 +11,7 @@
 #include "platform/display/Camera.h"
 #include "platform/display/Display.h"
 #include "platform/input/InputSystem.h"
-#include "platform/input/OnScreenStick.h"
+#include "platform/ui/OnScreenStick.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "ui/UIButtons.h"

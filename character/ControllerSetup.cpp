@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ai/AIArea.h"
+#include "camera/CameraController.h"
 #include "character/Controller.h"
 #include "input/InputHelper.h"
 #include "inventory/InventoryManager.h"
