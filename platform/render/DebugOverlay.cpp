@@ -114,6 +114,22 @@ void DebugOverlay::Draw(const DebugStats& stats) {
         worst = std::max(worst, s.frames[i]);
     }
     mean /= static_cast<float>(s.framesSeen);
+    // The switches come first: the lines below them come and go with what is switched on (the ray count
+    // shows only while rays are recorded), and a switch that moved under the pointer would take the next
+    // click meant for its neighbour.
+    const float targetHeight = static_cast<float>(target.Height());
+    const ImVec2 scale = io.DisplayFramebufferScale;
+    switchRects_.clear();
+    auto toggle = [&](const char* label, bool* value) {
+        ImGui::Checkbox(label, value);
+        const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+        switchRects_.push_back(ScreenRect{lo.x * scale.x, targetHeight - hi.y * scale.y, (hi.x - lo.x) * scale.x,
+                                          (hi.y - lo.y) * scale.y});
+    };
+    toggle("Colliders", &toggles_.colliders);
+    toggle("Rays", &toggles_.rays);
+    toggle("Navigation mesh", &toggles_.navigationMesh);
+    ImGui::Separator();
     ImGui::Text("Frame %.2f ms (%.0f fps)", frame * 1000.0f, 1.0f / frame);
     ImGui::Text("Mean %.2f ms, worst %.2f ms", mean, worst);
     ImGui::PlotLines("##frames", s.frames, kFrameHistory, s.frameCursor, nullptr, 0.0f, std::max(worst, 1.0f),
@@ -123,10 +139,6 @@ void DebugOverlay::Draw(const DebugStats& stats) {
         ImGui::Text("%s: %lld", name.c_str(), static_cast<long long>(value));
     const RenderStats& rs = s.renderer.Stats();
     ImGui::Text("draw calls %d, solids %d, lines %d", rs.drawCalls, rs.solids, rs.lineSegments);
-    ImGui::Separator();
-    ImGui::Checkbox("Colliders", &toggles_.colliders);
-    ImGui::Checkbox("Rays", &toggles_.rays);
-    ImGui::Checkbox("Navigation mesh", &toggles_.navigationMesh);
     ImGui::End();
     ImGui::Render();
 

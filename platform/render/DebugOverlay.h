@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/RenderTypes.h"
+
 namespace platform {
 
 class Renderer;
@@ -49,6 +51,10 @@ public:
     /// the renderer's BeginFrame and EndFrame, after the game's own UI. Does nothing while hidden.
     void Draw(const DebugStats& stats);
 
+    /// Where the switches (colliders, rays, navigation mesh) were drawn by the last Draw, in target
+    /// pixels from the lower-left; empty before the first. They stay in place whatever is switched on.
+    const std::vector<ScreenRect>& SwitchRects() const { return switchRects_; }
+
     /// True while the overlay uses the mouse or keyboard, so game input should ignore them.
     bool WantsMouse() const;
     bool WantsKeyboard() const;
@@ -57,6 +63,7 @@ private:
     struct State;
     std::unique_ptr<State> state_;
     DebugToggles toggles_;
+    std::vector<ScreenRect> switchRects_;
     bool visible_ = true;
 };
 

@@ -265,5 +265,37 @@ TEST_F(TextTest, OverlayDrawsItsPanelWithoutAWindow) {
     EXPECT_FALSE(overlay.WantsMouse());
 }
 
+// Switching a layer on adds lines to the panel (the ray count shows only while rays are recorded); the
+// switches keep their place, so the next click lands on the switch under the pointer.
+TEST_F(TextTest, OverlaySwitchesStayPutWhateverIsSwitchedOn) {
+    Remake(360, 320);
+    DebugOverlay overlay(*renderer_, nullptr);
+    DebugStats stats;
+    stats.frameSeconds = 0.016f;
+    stats.counts = {{"objects", 42}};
+    auto switches = [&] {
+        for (int frame = 0; frame < 2; ++frame) {  // the panel sizes itself to its contents in a frame
+            renderer_->BeginFrame(RenderCamera{}, Color::Black());
+            overlay.Draw(stats);
+            renderer_->EndFrame();
+        }
+        return overlay.SwitchRects();
+    };
+    const std::vector<ScreenRect> before = switches();
+    ASSERT_EQ(before.size(), 3u);
+    for (std::size_t i = 1; i < before.size(); ++i)
+        EXPECT_LT(before[i].y + before[i].height, before[i - 1].y + 1.0f) << "one under the other";
+    overlay.Toggles() = {true, true, true};
+    stats.counts.emplace_back("agents", 12);
+    stats.counts.emplace_back("rays", 1440);
+    const std::vector<ScreenRect> after = switches();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_FLOAT_EQ(after[i].x, before[i].x) << i;
+        EXPECT_FLOAT_EQ(after[i].y, before[i].y) << i;
+        EXPECT_FLOAT_EQ(after[i].height, before[i].height) << i;
+    }
+}
+
 }  // namespace
 }  // namespace render_test
