@@ -13,6 +13,7 @@ class AnimationStateMachine;
 class AnimationSystem final : public WorldSystem {
 public:
     explicit AnimationSystem(World& world);
+    SystemOrder Order() const override { return SystemOrder::Animation; }
 
     void OnAnimationPass(float deltaTime) override;
     void OnFrameEnd() override;

@@ -31,7 +31,7 @@ public:
     explicit AudioSystem(World& world);
     ~AudioSystem() override;
 
-    int Order() const override { return 100; }
+    SystemOrder Order() const override { return SystemOrder::Audio; }
     void OnAfterLateUpdate(float deltaTime) override;
 
     /// Pauses or resumes every source at once.

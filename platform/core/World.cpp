@@ -405,7 +405,7 @@ void World::FreeDestroyed() {
 
 void World::NoteMoved(SceneObject& object) {
     if (object.isTemplate_ || buildDepth_ > 0) return;
-    for (auto& [key, system] : systems_) system->OnObjectMoved(object);
+    ForEachSystem([&](WorldSystem& s) { s.OnObjectMoved(object); });
 }
 
 void World::NotifyMoves(SceneObject& object, bool notify) { object.notifyMoves_ = notify; }
@@ -460,12 +460,12 @@ void World::SetFixedDeltaTime(float step) {
 // ---- Frame ----
 
 const std::vector<WorldSystem*>& World::OrderedSystems() const {
-    if (systemsDirty_ || orderedSystems_.size() != systems_.size()) {
+    if ((systemsDirty_ || orderedSystems_.size() != systems_.size()) && systemLoopDepth_ == 0) {
         orderedSystems_.clear();
         for (const auto& [key, s] : systems_) orderedSystems_.push_back(s.get());
         std::sort(orderedSystems_.begin(), orderedSystems_.end(), [](WorldSystem* a, WorldSystem* b) {
             if (a->Order() != b->Order()) return a->Order() < b->Order();
-            return std::string_view(typeid(*a).name()) < std::string_view(typeid(*b).name());
+            return a->sequence_ < b->sequence_;
         });
         systemsDirty_ = false;
     }

@@ -57,8 +57,25 @@ struct Time {
     long long frameCount = 0;         ///< frames begun so far (1 during the first frame)
 };
 
+/// The order in which the world calls its systems within every hook, one rank per platform service that has
+/// hooks. It follows the frame: where two services share a hook, the one listed first runs first (input
+/// before the UI and the ad client; the UI's late work before audio and effects).
+enum class SystemOrder : int {
+    Input,       ///< devices (or a replay) are sampled
+    UI,          ///< pointer and navigation input reach the canvas; layout after the late updates
+    Ads,         ///< the ad client's timers
+    Physics,     ///< fixed steps with trigger and collision callbacks; moved transforms
+    Navigation,  ///< agents move after the frame updates
+    Animation,   ///< state machines, root motion, IK, events
+    Audio,       ///< sources and the listener after the late updates
+    Effects,     ///< particles and trails after the late updates
+    /// Services without hooks and systems of tests; among themselves in the order they were created.
+    Unranked,
+};
+
 /// A platform service attached to the world (physics, navigation, animation, audio, ...). Created on first
-/// use by World::GetSystem<S>(); hooks run at their place in the frame, systems in ascending Order().
+/// use by World::GetSystem<S>(); hooks run at their place in the frame, systems by Order() (see SystemOrder),
+/// systems of one rank in creation order.
 class WorldSystem {
 public:
     explicit WorldSystem(World& world) : world_(world) {}
@@ -67,7 +84,7 @@ public:
     WorldSystem& operator=(const WorldSystem&) = delete;
 
     World& GetWorld() const { return world_; }
-    virtual int Order() const { return 0; }
+    virtual SystemOrder Order() const { return SystemOrder::Unranked; }
 
     virtual void OnInput() {}
     /// One fixed step of simulation, after the components' physics updates.
@@ -82,7 +99,9 @@ public:
     virtual void OnObjectMoved(SceneObject& /*object*/) {}
 
 private:
+    friend class World;
     World& world_;
+    std::uint32_t sequence_ = 0;  ///< creation order among the world's systems
 };
 
 struct InstantiateOptions {
@@ -243,7 +262,9 @@ private:
     template <class F>
     void ForEachSystem(F&& f) {
         const std::size_t n = OrderedSystems().size();
+        ++systemLoopDepth_;
         for (std::size_t i = 0; i < n; ++i) f(*orderedSystems_[i]);
+        --systemLoopDepth_;
     }
 
     Time time_;
@@ -279,6 +300,7 @@ private:
     std::unordered_map<std::type_index, std::unique_ptr<WorldSystem>> systems_;
     mutable std::vector<WorldSystem*> orderedSystems_;
     mutable bool systemsDirty_ = false;
+    int systemLoopDepth_ = 0;  ///< > 0 while a hook walks the systems: the list is not re-sorted under it
     std::function<void(std::string_view)> misuseHook_;
 };
 
@@ -310,6 +332,7 @@ S& World::GetSystem() {
     if (it != systems_.end()) return static_cast<S&>(*it->second);
     auto system = std::make_unique<S>(*this);
     S& ref = *system;
+    ref.sequence_ = static_cast<std::uint32_t>(systems_.size());
     systems_.emplace(key, std::move(system));
     systemsDirty_ = true;
     return ref;

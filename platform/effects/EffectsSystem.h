@@ -14,7 +14,7 @@ class EffectsSystem final : public WorldSystem {
 public:
     explicit EffectsSystem(World& world);
 
-    int Order() const override { return 110; }
+    SystemOrder Order() const override { return SystemOrder::Effects; }
     void OnAfterLateUpdate(float deltaTime) override;
 
     void Add(ParticleEmitter* emitter);

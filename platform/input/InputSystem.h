@@ -30,12 +30,11 @@ enum class DeviceChange { Added, Removed };
 class InputSystem final : public WorldSystem {
 public:
     /// Sampling runs before every other system's input hook.
-    static constexpr int kOrder = -1000;
 
     explicit InputSystem(World& world);
     ~InputSystem() override;
 
-    int Order() const override { return kOrder; }
+    SystemOrder Order() const override { return SystemOrder::Input; }
     void OnInput() override;
 
     // ---- Source ----

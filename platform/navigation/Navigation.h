@@ -30,7 +30,7 @@ public:
     ~Navigation() override;
 
     /// After the gameplay systems that run in the same hook.
-    int Order() const override { return 100; }
+    SystemOrder Order() const override { return SystemOrder::Navigation; }
     void OnAfterUpdate(float deltaTime) override;
 
     // ---- Queries ----

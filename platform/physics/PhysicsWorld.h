@@ -153,7 +153,7 @@ public:
     long long StepCount() const { return steps_; }
 
     // ---- World hooks ----
-    int Order() const override { return -100; }
+    SystemOrder Order() const override { return SystemOrder::Physics; }
     void OnPhysicsStep(float fixedDelta) override;
     void OnObjectMoved(SceneObject& object) override;
 

@@ -6,7 +6,6 @@
 
 namespace platform {
 
-int AdsClient::Order() const { return InputSystem::kOrder + 20; }
 
 void AdsClient::Initialize() {
     ++initializeCalls_;

@@ -22,7 +22,7 @@ public:
     };
 
     explicit AdsClient(World& world) : WorldSystem(world) {}
-    int Order() const override;
+    SystemOrder Order() const override { return SystemOrder::Ads; }
     void OnInput() override;
 
     /// Idempotent.

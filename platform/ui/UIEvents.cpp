@@ -389,7 +389,6 @@ void UIEvents::ProcessNavigation() {
 
 UISystem::UISystem(World& world) : WorldSystem(world) { world.GetSystem<InputSystem>(); }
 
-int UISystem::Order() const { return InputSystem::kOrder + 10; }
 
 void UISystem::OnInput() {
     std::vector<Orphan> orphans = std::move(orphans_);

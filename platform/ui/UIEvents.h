@@ -115,7 +115,7 @@ SceneObject* FindUIHandler(SceneObject* object, UIEventKind kind);
 class UISystem final : public WorldSystem {
 public:
     explicit UISystem(World& world);
-    int Order() const override;
+    SystemOrder Order() const override { return SystemOrder::UI; }
     void OnInput() override;
     void OnAfterLateUpdate(float deltaTime) override;
 

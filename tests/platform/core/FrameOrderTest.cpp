@@ -141,6 +141,39 @@ class Ordinary final : public Component {
     void OnStart() override { Note("soldier-start"); }
 };
 
+/// A system that notes its name in every input hook, at a rank of the test's choosing.
+template <int Id>
+class RankedSystem final : public WorldSystem {
+public:
+    using WorldSystem::WorldSystem;
+    static SystemOrder rank;
+    SystemOrder Order() const override { return rank; }
+    void OnInput() override { Note("s" + std::to_string(Id)); }
+};
+template <int Id>
+SystemOrder RankedSystem<Id>::rank = SystemOrder::Unranked;
+
+TEST_F(FrameOrderTest, SystemsRunByRankThenCreationOrder) {
+    // Created in the order 1, 2, 3, 4: the ranks decide, creation order breaks ties (never type names).
+    RankedSystem<1>::rank = SystemOrder::Unranked;
+    RankedSystem<2>::rank = SystemOrder::Effects;
+    RankedSystem<3>::rank = SystemOrder::Unranked;
+    RankedSystem<4>::rank = SystemOrder::Input;
+    W().GetSystem<RankedSystem<1>>();
+    W().GetSystem<RankedSystem<2>>();
+    W().GetSystem<RankedSystem<3>>();
+    W().GetSystem<RankedSystem<4>>();
+    Frames(1);
+    EXPECT_EQ(log_, (std::vector<std::string>{"s4", "s2", "s1", "s3"}));
+
+    ResetWorld({});
+    log_.clear();
+    W().GetSystem<RankedSystem<3>>();
+    W().GetSystem<RankedSystem<1>>();
+    Frames(1);
+    EXPECT_EQ(log_, (std::vector<std::string>{"s3", "s1"}));
+}
+
 TEST_F(FrameOrderTest, StartPriorityRunsFirst) {
     W().CreateObject("s")->AddComponent<Ordinary>();
     W().CreateObject("z")->AddComponent<Priority>();
