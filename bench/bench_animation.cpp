@@ -59,7 +59,9 @@ Json Clip(float length, float metres, bool curves) {
               {"rootMotion", Json::array({{{"time", 0}, {"position", {0, 0, 0}}},
                                           {{"time", length}, {"position", {0, 0, metres}}}})},
               {"events", Json::array({{{"method", "PlayStepSound"}, {"argument", 0.5}, {"time", length * 0.5f}}})}};
-    if (curves) c["curves"] = {{"RightFoot", {{0, 0}, {length / 2, 1}, {length, 0}}}, {"LeftFoot", {{0, 1}, {length, 0}}}};
+    if (curves)
+        c["curves"] = Json::array({{{"name", "RightFoot"}, {"keys", {{0, 0}, {length / 2, 1}, {length, 0}}}},
+                                   {{"name", "LeftFoot"}, {"keys", {{0, 1}, {length, 0}}}}});
     return c;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
@@ -12,18 +13,105 @@ namespace {
 
 constexpr float kMaxClipLength = 3600.0f;
 
-bool ReadFloat(float& out, const Json& j, ReadContext& ctx, float lo, float hi) {
-    double d;
-    if (!ReadDouble(d, 3.0e38, j, ctx)) return false;
-    if (d < lo || d > hi) {
-        ctx.Error("number outside " + std::to_string(lo) + " .. " + std::to_string(hi));
-        return false;
+// The clip file's pieces, read by the content's field reader.
+struct ClipRecord {
+    static constexpr std::string_view kTypeName = "animation clip";
+    float length = 1.0f;
+    bool loop = false;
+    static void Describe(auto& f) { f.Field("length", &ClipRecord::length).Field("loop", &ClipRecord::loop); }
+};
+
+struct EventRecord {
+    static constexpr std::string_view kTypeName = "animation event";
+    std::string method;
+    float time = 0.0f;
+    float floatValue = 0.0f;
+    float argument = std::numeric_limits<float>::quiet_NaN();  // the float's older name
+    int intValue = 0;
+    std::string stringValue;
+    std::string objectValue;
+    static void Describe(auto& f) {
+        f.Field("method", &EventRecord::method)
+            .Field("time", &EventRecord::time)
+            .Field("float", &EventRecord::floatValue)
+            .Field("argument", &EventRecord::argument)
+            .Field("int", &EventRecord::intValue)
+            .Field("string", &EventRecord::stringValue)
+            .Field("object", &EventRecord::objectValue);
     }
-    out = static_cast<float>(d);
-    return true;
+};
+
+struct BoneRecord {
+    static constexpr std::string_view kTypeName = "bone track";
+    HumanBone bone = HumanBone::Hips;
+    std::vector<Vec4> rotation;  // [time, x, y, z] Euler degrees
+    std::vector<Vec4> position;  // [time, x, y, z] metres
+    static void Describe(auto& f) {
+        f.Field("bone", &BoneRecord::bone).Field("rotation", &BoneRecord::rotation).Field("position", &BoneRecord::position);
+    }
+};
+
+struct CurveRecord {
+    static constexpr std::string_view kTypeName = "curve";
+    std::string name;
+    std::vector<Vec2> keys;  // [time, value]
+    static void Describe(auto& f) { f.Field("name", &CurveRecord::name).Field("keys", &CurveRecord::keys); }
+};
+
+/// Reads every element of the list j[key] as an R and hands the faultless ones to use; an element with a
+/// fault is reported where it stands and left out.
+template <class R, class F>
+void ForEachRecord(const Json& j, const char* key, ReadContext& ctx, F&& use) {
+    auto it = j.find(key);
+    if (it == j.end()) return;
+    ReadScope s(ctx, key);
+    if (!it->is_array()) {
+        ctx.Error("expected a list");
+        return;
+    }
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        ReadScope si(ctx, i);
+        const Json& e = (*it)[i];
+        if (!e.is_object()) {
+            ctx.Error("expected an object");
+            continue;
+        }
+        R record{};
+        const int before = ctx.Errors();
+        TypeOf<R>().ReadFields(&record, e, ctx);
+        if (ctx.Errors() == before) use(record);
+    }
+}
+
+template <class K>
+std::size_t KeyAfter(const std::vector<K>& keys, float time) {
+    return static_cast<std::size_t>(
+        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const K& k) { return t < k.time; }) - keys.begin());
 }
 
 }  // namespace
+
+Quat BoneTrack::SampleRotation(float time) const {
+    if (rotations.empty()) return kQuatIdentity;
+    if (time <= rotations.front().time) return rotations.front().rotation;
+    if (time >= rotations.back().time) return rotations.back().rotation;
+    const std::size_t i = KeyAfter(rotations, time);
+    const BoneRotationKey& a = rotations[i - 1];
+    const BoneRotationKey& b = rotations[i];
+    const float span = b.time - a.time;
+    return span > 0.0f ? Slerp(a.rotation, b.rotation, (time - a.time) / span) : b.rotation;
+}
+
+Vec3 BoneTrack::SamplePosition(float time) const {
+    if (positions.empty()) return Vec3(0.0f);
+    if (time <= positions.front().time) return positions.front().offset;
+    if (time >= positions.back().time) return positions.back().offset;
+    const std::size_t i = KeyAfter(positions, time);
+    const BonePositionKey& a = positions[i - 1];
+    const BonePositionKey& b = positions[i];
+    const float span = b.time - a.time;
+    return span > 0.0f ? LerpUnclamped(a.offset, b.offset, (time - a.time) / span) : b.offset;
+}
 
 float FloatCurve::Sample(float time) const {
     if (keys.empty()) return 0.0f;
@@ -61,6 +149,25 @@ void AnimationClip::AddCurve(FloatCurve curve) {
     std::stable_sort(curve.keys.begin(), curve.keys.end(),
                      [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
     curves_.push_back(std::move(curve));
+}
+
+const BoneTrack* AnimationClip::FindBoneTrack(HumanBone bone) const {
+    for (const BoneTrack& t : boneTracks_)
+        if (t.bone == bone) return &t;
+    return nullptr;
+}
+
+void AnimationClip::AddBoneTrack(BoneTrack track) {
+    auto byTime = [](const auto& a, const auto& b) { return a.time < b.time; };
+    std::stable_sort(track.rotations.begin(), track.rotations.end(), byTime);
+    std::stable_sort(track.positions.begin(), track.positions.end(), byTime);
+    for (BoneTrack& t : boneTracks_) {
+        if (t.bone == track.bone) {
+            t = std::move(track);
+            return;
+        }
+    }
+    boneTracks_.push_back(std::move(track));
 }
 
 void AnimationClip::SetRootKeys(std::vector<RootKey> keys) {
@@ -116,110 +223,79 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string name, const J
         ctx.Error("expected a clip object");
         return nullptr;
     }
-    float length = 1.0f;
-    bool loop = false;
-    if (auto it = j.find("length"); it != j.end()) {
+    ClipRecord head;
+    TypeOf<ClipRecord>().ReadFields(&head, j, ctx, {"name", "events", "rootMotion", "bones", "curves"});
+    if (!(head.length > 0.0f && head.length <= kMaxClipLength)) {
         ReadScope s(ctx, "length");
-        float v = 1.0f;
-        if (ReadFloat(v, *it, ctx, 0.0f, kMaxClipLength)) {
-            if (v > 0.0f)
-                length = v;
-            else
-                ctx.Error("clip length must be above 0; 1 s is used");
-        }
+        ctx.Error("clip length must be above 0 and at most 3600 s; 1 s is used");
+        head.length = 1.0f;
     }
-    if (auto it = j.find("loop"); it != j.end()) {
-        ReadScope s(ctx, "loop");
-        ReadBool(loop, *it, ctx);
-    }
-    auto clip = std::make_shared<AnimationClip>(std::move(name), length, loop);
+    const float length = head.length;
+    auto clip = std::make_shared<AnimationClip>(std::move(name), length, head.loop);
+    auto inClip = [&](float t) { return t >= 0.0f && t <= length; };
 
-    for (const auto& [key, value] : j.items()) {
-        ReadScope s(ctx, key);
-        if (key == "length" || key == "loop" || key == "name") continue;
-        if (key == "events") {
-            if (!value.is_array()) {
-                ctx.Error("expected a list");
-                continue;
-            }
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                ReadScope si(ctx, i);
-                const Json& e = value[i];
-                AnimationEvent ev;
-                if (!e.is_object() || !e.contains("method") || !ReadString(ev.method, e["method"], ctx) ||
-                    ev.method.empty()) {
-                    ctx.Error("an event needs a method name");
-                    continue;
-                }
-                if (e.contains("time")) {
-                    ReadScope st(ctx, "time");
-                    if (!ReadFloat(ev.time, e["time"], ctx, 0.0f, length)) continue;
-                }
-                if (e.contains("argument")) {
-                    ReadScope sa(ctx, "argument");
-                    ReadFloat(ev.argument, e["argument"], ctx, -3.0e38f, 3.0e38f);
-                }
-                if (e.contains("text")) {
-                    ReadScope sa(ctx, "text");
-                    ReadString(ev.text, e["text"], ctx);
-                }
-                clip->AddEvent(std::move(ev));
-            }
-        } else if (key == "rootMotion") {
-            if (!value.is_array()) {
-                ctx.Error("expected a list");
-                continue;
-            }
-            std::vector<RootKey> keys;
-            for (std::size_t i = 0; i < value.size(); ++i) {
-                ReadScope si(ctx, i);
-                const Json& k = value[i];
-                RootKey rk;
-                if (!k.is_object() || !k.contains("time")) {
-                    ctx.Error("a root key needs a time");
-                    continue;
-                }
-                bool ok = true;
-                {
-                    ReadScope st(ctx, "time");
-                    ok = ReadFloat(rk.time, k["time"], ctx, 0.0f, length);
-                }
-                if (ok && k.contains("position")) {
-                    ReadScope sp(ctx, "position");
-                    float f[3];
-                    if ((ok = ReadFloats(f, 3, k["position"], ctx))) rk.position = Vec3(f[0], f[1], f[2]);
-                }
-                if (ok && k.contains("rotation")) {
-                    ReadScope sr(ctx, "rotation");
-                    float f[3];
-                    if ((ok = ReadFloats(f, 3, k["rotation"], ctx))) rk.rotation = Euler(f[0], f[1], f[2]);
-                }
-                if (ok) keys.push_back(rk);
-            }
-            clip->SetRootKeys(std::move(keys));
-        } else if (key == "curves") {
-            if (!value.is_object()) {
-                ctx.Error("expected an object of curves");
-                continue;
-            }
-            for (const auto& [curveName, keysJson] : value.items()) {
-                ReadScope sc(ctx, curveName);
-                if (!keysJson.is_array()) {
-                    ctx.Error("expected a list of [time, value] keys");
-                    continue;
-                }
-                FloatCurve curve{curveName, {}};
-                for (std::size_t i = 0; i < keysJson.size(); ++i) {
-                    ReadScope si(ctx, i);
-                    float f[2];
-                    if (ReadFloats(f, 2, keysJson[i], ctx)) curve.keys.push_back({f[0], f[1]});
-                }
-                clip->AddCurve(std::move(curve));
-            }
-        } else {
-            ctx.Error("unknown clip member");
+    ForEachRecord<EventRecord>(j, "events", ctx, [&](EventRecord& e) {
+        if (e.method.empty()) {
+            ctx.Error("an event needs a method name");
+            return;
         }
-    }
+        if (!inClip(e.time)) {
+            ReadScope s(ctx, "time");
+            ctx.Error("event time outside the clip");
+            return;
+        }
+        AnimationEvent ev;
+        ev.method = std::move(e.method);
+        ev.time = e.time;
+        ev.floatParameter = std::isnan(e.argument) ? e.floatValue : e.argument;
+        ev.intParameter = e.intValue;
+        ev.stringParameter = std::move(e.stringValue);
+        ev.objectParameter = std::move(e.objectValue);
+        if (!ev.objectParameter.empty() && !Assets::IsSafeName(ev.objectParameter)) {
+            ReadScope s(ctx, "object");
+            ctx.Error("unsafe asset name");
+            return;
+        }
+        clip->AddEvent(std::move(ev));
+    });
+
+    std::vector<RootKey> rootKeys;
+    ForEachRecord<RootKey>(j, "rootMotion", ctx, [&](RootKey& k) {
+        if (!inClip(k.time)) {
+            ReadScope s(ctx, "time");
+            ctx.Error("root key time outside the clip");
+            return;
+        }
+        rootKeys.push_back(k);
+    });
+    clip->SetRootKeys(std::move(rootKeys));
+
+    ForEachRecord<BoneRecord>(j, "bones", ctx, [&](BoneRecord& b) {
+        if (clip->FindBoneTrack(b.bone) != nullptr) {
+            ReadScope s(ctx, "bone");
+            ctx.Error("bone animated twice: " + std::string(HumanBoneName(b.bone)));
+            return;
+        }
+        BoneTrack track;
+        track.bone = b.bone;
+        for (const Vec4& k : b.rotation)
+            if (inClip(k.x)) track.rotations.push_back({k.x, Euler(k.y, k.z, k.w)});
+        for (const Vec4& k : b.position)
+            if (inClip(k.x)) track.positions.push_back({k.x, Vec3(k.y, k.z, k.w)});
+        if (track.rotations.size() != b.rotation.size() || track.positions.size() != b.position.size())
+            ctx.Error("bone key time outside the clip; the key is left out");
+        clip->AddBoneTrack(std::move(track));
+    });
+
+    ForEachRecord<CurveRecord>(j, "curves", ctx, [&](CurveRecord& c) {
+        if (c.name.empty()) {
+            ctx.Error("a curve needs a name");
+            return;
+        }
+        FloatCurve curve{std::move(c.name), {}};
+        for (const Vec2& k : c.keys) curve.keys.push_back({k.x, k.y});
+        clip->AddCurve(std::move(curve));
+    });
     return clip;
 }
 

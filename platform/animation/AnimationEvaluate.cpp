@@ -1,10 +1,13 @@
 // State evaluation of AnimationStateMachine: binding a graph, requests, transitions, sampling, the pass.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/animation/AnimationStateMachine.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/World.h"
 
 namespace platform {
 
@@ -246,7 +249,11 @@ void AnimationStateMachine::ApplyRequest(int layer) {
         float duration = r.fixed ? r.duration : r.duration * L.current.length;
         float offset = r.offset;
         if (r.fixed) offset = r.offset / StateLength(layer, r.state);
+        // A blend that starts part of the way through; at 1 or beyond it is already over.
+        const float done = Clamp01(r.transitionTime);
+        if (done >= 1.0f) duration = 0.0f;
         StartState(layer, r.state, offset, duration, true);
+        if (L.inTransition) L.transitionElapsed = done * duration;
     }
 }
 
@@ -281,11 +288,30 @@ bool AnimationStateMachine::TransitionReady(int layer, const TransitionDesc& t) 
 
 // ---- Sampling ----
 
-void AnimationStateMachine::SamplePlayback(int layer, Playback& p, float weight, bool rootMotion, bool events) {
+namespace {
+
+/// q in the hemisphere of w > 0, as a 4-vector (x, y, z, w), so that weighted sums of rotations near the rest
+/// pose do not cancel.
+Vec4 Hemisphere(const Quat& q) {
+    Vec4 v(q.x, q.y, q.z, q.w);
+    return q.w < 0.0f ? -v : v;
+}
+
+/// The rotation of a weighted quaternion sum whose weights add up to `weight` of 1; the rest is the identity.
+Quat FinishRotation(Vec4 sum, float weight) {
+    sum.w += std::max(0.0f, 1.0f - weight);
+    const float len = glm::length(sum);
+    return len > 1e-6f ? Quat(sum.w / len, sum.x / len, sum.y / len, sum.z / len) : kQuatIdentity;
+}
+
+}  // namespace
+
+void AnimationStateMachine::SamplePlayback(int layer, Playback& p, float weight, bool events) {
     if (p.state < 0 || weight <= 0.0f) return;
     const Motion& m = bound_->Layers()[layer].states[p.state].motion;
     if (m.kind == MotionKind::None) return;
     const bool loops = StateLoops(layer, p.state);
+    const BoneMask mask = bound_->Layers()[layer].mask;
 
     std::size_t n = 1;
     if (m.kind == MotionKind::Clip) {
@@ -307,22 +333,36 @@ void AnimationStateMachine::SamplePlayback(int layer, Playback& p, float weight,
         if (clip == nullptr) continue;
         const double len = clip->Length();
         const double t0 = p.previous * len, t1 = p.time * len;
+        const float ww = w * weight;
+        // Tracks and curves are sampled at the pass's end time
+        const float local = static_cast<float>(loops ? t1 - std::floor(t1 / len) * len : std::clamp(t1, 0.0, len));
 
-        if (rootMotion) {
+        if ((mask & kMaskRoot) != 0) {
             RootDelta d = clip->RootMotion(t0, t1, loops);
-            float ww = w * weight;
-            rootPositionSum_ += d.position * ww;
-            Vec4 q(d.rotation.x, d.rotation.y, d.rotation.z, d.rotation.w);
-            if (glm::dot(q, rootRotationSum_) < 0.0f) q = -q;
-            rootRotationSum_ += q * ww;
+            layerRootPosition_ += d.position * ww;
+            layerRootRotation_ += Hemisphere(d.rotation) * ww;
+            layerRootWeight_ += ww;
+            layerHasRoot_ = layerHasRoot_ || clip->HasRootMotion();
         }
 
-        // Curves, sampled at the pass's end time
+        for (const BoneTrack& track : clip->BoneTracks()) {
+            const int b = static_cast<int>(track.bone);
+            if ((mappedMask_ & mask & MaskBit(b)) == 0) continue;
+            if ((layerBones_ & MaskBit(b)) == 0) {
+                layerBones_ |= MaskBit(b);
+                layerBoneRotation_[b] = Vec4(0.0f);
+                layerBoneOffset_[b] = Vec3(0.0f);
+                layerBoneWeight_[b] = 0.0f;
+            }
+            if (!track.rotations.empty()) layerBoneRotation_[b] += Hemisphere(track.SampleRotation(local)) * ww;
+            if (!track.positions.empty()) layerBoneOffset_[b] += track.SamplePosition(local) * ww;
+            layerBoneWeight_[b] += ww;
+        }
+
         if (!clip->Curves().empty()) {
-            double local = loops ? t1 - std::floor(t1 / len) * len : std::clamp(t1, 0.0, len);
             const std::vector<int>& map = slotCurves_[slot];
             for (std::size_t c = 0; c < map.size(); ++c) {
-                layerCurves_[map[c]] += w * weight * clip->Curves()[c].Sample(static_cast<float>(local));
+                layerCurves_[map[c]] += ww * clip->Curves()[c].Sample(local);
                 layerHasCurve_[map[c]] = 1;
             }
         }
@@ -340,6 +380,39 @@ void AnimationStateMachine::SamplePlayback(int layer, Playback& p, float weight,
                 repeats = std::min(repeats, kMaxEventRepeats);
                 for (int k = 0; k < repeats; ++k) events_.push_back({clips_[slot], static_cast<int>(e)});
             }
+        }
+    }
+}
+
+void AnimationStateMachine::BlendLayer(int layer, float layerWeight) {
+    const bool additive = bound_->Layers()[layer].blending == LayerBlending::Additive;
+    // Bones: the layer's pose (clips that leave a bone out hold it at rest) over the pose below
+    for (BoneMask bits = layerBones_; bits != 0; bits &= bits - 1) {
+        const int b = std::countr_zero(bits);
+        const Quat rotation = FinishRotation(layerBoneRotation_[b], layerBoneWeight_[b]);
+        const Vec3 offset = layerBoneOffset_[b];
+        if ((poseBones_ & MaskBit(b)) == 0) {
+            poseBones_ |= MaskBit(b);
+            poseRotation_[b] = kQuatIdentity;
+            poseOffset_[b] = Vec3(0.0f);
+        }
+        if (additive) {
+            poseRotation_[b] = NormalizeQuat(poseRotation_[b] * Slerp(kQuatIdentity, rotation, layerWeight));
+            poseOffset_[b] += offset * layerWeight;
+        } else {
+            poseRotation_[b] = Slerp(poseRotation_[b], rotation, layerWeight);
+            poseOffset_[b] = LerpUnclamped(poseOffset_[b], offset, layerWeight);
+        }
+    }
+    // Root motion, from the layers whose clips carry it
+    if (layerHasRoot_) {
+        const Quat rotation = FinishRotation(layerRootRotation_, layerRootWeight_);
+        if (additive) {
+            rootPositionSum_ += layerRootPosition_ * layerWeight;
+            rootRotationSum_ = NormalizeQuat(rootRotationSum_ * Slerp(kQuatIdentity, rotation, layerWeight));
+        } else {
+            rootPositionSum_ = LerpUnclamped(rootPositionSum_, layerRootPosition_, layerWeight);
+            rootRotationSum_ = Slerp(rootRotationSum_, rotation, layerWeight);
         }
     }
 }
@@ -374,9 +447,15 @@ void AnimationStateMachine::EvaluateLayer(int layer, float dt) {
     // Sample into this layer's curve sums, then blend them over the layers below
     std::fill(layerCurves_.begin(), layerCurves_.end(), 0.0f);
     std::fill(layerHasCurve_.begin(), layerHasCurve_.end(), 0);
+    layerBones_ = 0;
+    layerRootPosition_ = Vec3(0.0f);
+    layerRootRotation_ = Vec4(0.0f);
+    layerRootWeight_ = 0.0f;
+    layerHasRoot_ = false;
     if (layerWeight > 0.0f) {
-        SamplePlayback(layer, L.current, 1.0f - f, layer == 0, true);
-        if (L.inTransition) SamplePlayback(layer, L.next, f, layer == 0, true);
+        SamplePlayback(layer, L.current, 1.0f - f, true);
+        if (L.inTransition) SamplePlayback(layer, L.next, f, true);
+        BlendLayer(layer, layerWeight);
     }
     for (std::size_t k = 0; k < curveValues_.size(); ++k) {
         if (!layerHasCurve_[k]) continue;
@@ -415,6 +494,16 @@ void AnimationStateMachine::EvaluateLayer(int layer, float dt) {
 
 // ---- The pass ----
 
+void AnimationStateMachine::DispatchEvent(const AnimationEvent& e) {
+    MethodArguments a;
+    a.floatValue = e.floatParameter;
+    a.intValue = e.intParameter;
+    a.stringValue = e.stringParameter;
+    // The template is loaded once by the world, which reports a missing one; the method then gets null.
+    if (!e.objectParameter.empty()) a.objectValue = GetWorld().Template(e.objectParameter);
+    Owner().SendEvent(e.method, a);
+}
+
 void AnimationStateMachine::RunPass(float deltaTime) {
     if (!std::isfinite(deltaTime) || deltaTime < 0.0f) deltaTime = 0.0f;
     const std::shared_ptr<const AnimationGraph>& wanted = overrides_ ? overrides_->Base() : graph;
@@ -430,7 +519,8 @@ void AnimationStateMachine::RunPass(float deltaTime) {
     const float step = deltaTime * (std::isfinite(speed) ? speed : 1.0f);
     events_.clear();
     rootPositionSum_ = Vec3(0.0f);
-    rootRotationSum_ = Vec4(0.0f);
+    rootRotationSum_ = kQuatIdentity;
+    poseBones_ = 0;
     std::fill(curveValues_.begin(), curveValues_.end(), 0.0f);
 
     // 1. States
@@ -442,7 +532,7 @@ void AnimationStateMachine::RunPass(float deltaTime) {
         if (curveParameters_[k] >= 0) values_[curveParameters_[k]].f = curveValues_[k];
 
     // 2. The animated pose
-    ResetPose();
+    ApplyPose();
 
     // 3. Root motion
     ApplyRootMotion();
@@ -453,8 +543,7 @@ void AnimationStateMachine::RunPass(float deltaTime) {
     // 5. Events, unless a callback has disabled or destroyed the machine
     for (std::size_t i = 0; i < events_.size(); ++i) {
         if (IsDestroyed() || !IsActiveAndEnabled() || Owner().IsDestroyed()) break;
-        const AnimationEvent& e = events_[i].clip->Events()[events_[i].index];
-        Owner().SendEvent(e.method, e.argument);
+        DispatchEvent(events_[i].clip->Events()[events_[i].index]);
     }
     events_.clear();
     inPass_ = false;

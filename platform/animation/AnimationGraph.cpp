@@ -304,7 +304,7 @@ std::shared_ptr<AnimationGraph> AnimationGraph::FromJson(std::string name, const
             ctx.Error("expected a layer object");
             continue;
         }
-        CheckMembers(lj, {"name", "weight", "blending", "ik", "defaultState", "states", "transitions"}, ctx);
+        CheckMembers(lj, {"name", "weight", "blending", "ik", "mask", "defaultState", "states", "transitions"}, ctx);
         LayerDesc layer;
         layer.name = "Layer " + std::to_string(li);
         ReadText(layer.name, lj, "name", ctx);
@@ -319,6 +319,26 @@ std::shared_ptr<AnimationGraph> AnimationGraph::FromJson(std::string name, const
             ctx.Error("blending must be \"override\" or \"additive\"");
         }
         ReadFlag(layer.ikPass, lj, "ik", ctx);
+        if (auto m = lj.find("mask"); m != lj.end()) {
+            ReadScope sm(ctx, "mask");
+            if (!m->is_array()) {
+                ctx.Error("expected a list of bone names");
+            } else {
+                layer.mask = 0;
+                for (std::size_t i = 0; i < m->size(); ++i) {
+                    ReadScope si(ctx, i);
+                    std::string bone;
+                    if (!ReadString(bone, (*m)[i], ctx)) continue;
+                    if (bone == "Root") {
+                        layer.mask |= kMaskRoot;
+                    } else if (auto b = HumanBoneFromName(bone)) {
+                        layer.mask |= MaskBit(static_cast<int>(*b));
+                    } else {
+                        ctx.Error("no humanoid bone named " + bone);
+                    }
+                }
+            }
+        }
 
         // States
         if (auto it = lj.find("states"); it != lj.end() && it->is_array() && it->size() <= kMaxEntries) {

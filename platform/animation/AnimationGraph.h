@@ -7,7 +7,7 @@
 //                     { "name": "Jump", "type": "trigger" } ],
 //     "clips": { "Idle": { "length": 2, "loop": true }, ... },          // clips defined in the file
 //     "layers": [ { "name": "Base", "weight": 1, "blending": "override", "ik": true,
-//                   "defaultState": "Idle",
+//                   "defaultState": "Idle", "mask": ["Root", "Hips", "LeftUpperLeg", ...],
 //                   "states": [ { "name": "Idle", "clip": "Idle" },
 //                               { "name": "Walk", "blend": { "type": "1d", "parameter": "Speed",
 //                                   "children": [ { "clip": "Walk", "threshold": 1.5 },
@@ -24,6 +24,9 @@
 // uses is a clip slot (in order of first use), which override graphs can replace by the slot's name.
 // Transition durations are fractions of the source state's length unless "fixed": true makes them
 // seconds; "exitTime" (normalised) makes the transition wait for that point of the source state.
+// A layer's "mask" lists the humanoid bones it animates, and "Root" when its clips' root motion counts; a
+// layer without one animates everything. Layers are applied in order: an override layer replaces the pose
+// of the bones its clips animate (blended by its weight), an additive one adds its rotations and offsets.
 // A state in a "group" has the full path "<layer>.<group>.<name>"; its short name is the name alone.
 
 #include <cstdint>
@@ -111,8 +114,17 @@ struct TransitionDesc {
 
 enum class LayerBlending { Override, Additive };
 
+/// A layer's avatar mask: one bit per humanoid bone, and kMaskRoot for root motion.
+using BoneMask = std::uint64_t;
+inline constexpr BoneMask kMaskRoot = BoneMask{1} << 63;
+inline constexpr BoneMask kMaskAll = ~BoneMask{0};
+constexpr BoneMask MaskBit(int bone) { return BoneMask{1} << bone; }
+static_assert(kHumanBoneCount < 63, "every humanoid bone has a mask bit below the root's");
+
 struct LayerDesc {
     std::string name;
+    /// The bones (and root motion) this layer animates; without a mask in the file, all of them.
+    BoneMask mask = kMaskAll;
     float weight = 1.0f;
     LayerBlending blending = LayerBlending::Override;
     bool ikPass = false;

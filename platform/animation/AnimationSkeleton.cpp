@@ -38,6 +38,9 @@ int BoneOfName(std::string_view name) {
 // ---- Skeleton ----
 
 void AnimationStateMachine::BindSkeleton() {
+    // A bone bound again to the same object keeps its rest pose: binding anew mid-animation must not take
+    // the animated pose for the rest pose.
+    const std::array<BoneSlot, kHumanBoneCount> previous = skeleton_;
     for (BoneSlot& s : skeleton_) s = BoneSlot{};
     for (const BoneBinding& b : bones) {
         int i = static_cast<int>(b.bone);
@@ -55,11 +58,18 @@ void AnimationStateMachine::BindSkeleton() {
         for (const Transform* child : t->Children()) stack.push_back(child);
     }
     mappedBones_.clear();
+    mappedMask_ = 0;
     for (int i = 0; i < kHumanBoneCount; ++i) {
         if (SceneObject* o = skeleton_[i].object.Get()) {
-            skeleton_[i].bindPosition = o->GetTransform().LocalPosition();
-            skeleton_[i].bindRotation = o->GetTransform().LocalRotation();
+            if (previous[i].object.Get() == o) {
+                skeleton_[i].bindPosition = previous[i].bindPosition;
+                skeleton_[i].bindRotation = previous[i].bindRotation;
+            } else {
+                skeleton_[i].bindPosition = o->GetTransform().LocalPosition();
+                skeleton_[i].bindRotation = o->GetTransform().LocalRotation();
+            }
             mappedBones_.push_back(i);
+            mappedMask_ |= MaskBit(i);
         }
     }
     skeletonBound_ = true;
@@ -93,7 +103,11 @@ void AnimationStateMachine::SetBone(HumanBone bone, Transform* transform) {
         s.bindRotation = transform->LocalRotation();
     }
     mappedBones_.erase(std::remove(mappedBones_.begin(), mappedBones_.end(), i), mappedBones_.end());
-    if (transform != nullptr) mappedBones_.push_back(i);
+    mappedMask_ &= ~MaskBit(i);
+    if (transform != nullptr) {
+        mappedBones_.push_back(i);
+        mappedMask_ |= MaskBit(i);
+    }
 }
 
 void AnimationStateMachine::SetBoneLocalRotation(HumanBone bone, const Quat& localRotation) {
@@ -117,15 +131,20 @@ Vec3 AnimationStateMachine::BodyPosition() const {
     return hips ? hips->Position() : GetTransform().Position();
 }
 
-void AnimationStateMachine::ResetPose() {
+void AnimationStateMachine::ApplyPose() {
     for (int i : mappedBones_) {
         BoneSlot& s = skeleton_[i];
         s.hasOverride = false;
         SceneObject* o = s.object.Get();
         if (o == nullptr) continue;
+        Vec3 position = s.bindPosition;
+        Quat rotation = s.bindRotation;
+        if ((poseBones_ & MaskBit(i)) != 0) {
+            position += poseOffset_[i];
+            rotation = NormalizeQuat(s.bindRotation * poseRotation_[i]);
+        }
         Transform& t = o->GetTransform();
-        if (t.LocalPosition() != s.bindPosition || t.LocalRotation() != s.bindRotation)
-            t.SetLocalPose(s.bindPosition, s.bindRotation);
+        if (t.LocalPosition() != position || t.LocalRotation() != rotation) t.SetLocalPose(position, rotation);
     }
 }
 
@@ -135,11 +154,7 @@ void AnimationStateMachine::ApplyRootMotion() {
     Transform& t = GetTransform();
     const Quat objectRotation = t.Rotation();
     const Vec3 objectPosition = t.Position();
-    Quat rotation = kQuatIdentity;
-    float len = glm::length(rootRotationSum_);
-    if (len > 1e-6f)
-        rotation = Quat(rootRotationSum_.w / len, rootRotationSum_.x / len, rootRotationSum_.y / len,
-                        rootRotationSum_.z / len);
+    const Quat rotation = rootRotationSum_;
     deltaPosition_ = objectRotation * rootPositionSum_;
     deltaRotation_ = rotation;
     rootPosition_ = objectPosition + deltaPosition_;

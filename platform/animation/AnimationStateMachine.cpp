@@ -242,9 +242,10 @@ void AnimationStateMachine::Play(std::string_view state, int layer, float normal
 }
 
 void AnimationStateMachine::CrossFade(std::string_view state, float normalizedDuration, int layer,
-                                      float normalizedOffset) {
+                                      float normalizedOffset, float normalizedTransitionTime) {
     if (!NeedGraph()) return;
-    if (!std::isfinite(normalizedDuration) || !std::isfinite(normalizedOffset)) {
+    if (!std::isfinite(normalizedDuration) || !std::isfinite(normalizedOffset) ||
+        !std::isfinite(normalizedTransitionTime)) {
         Fault("Refused non-finite animation value", state, HashName(state));
         return;
     }
@@ -257,12 +258,13 @@ void AnimationStateMachine::CrossFade(std::string_view state, float normalizedDu
     r.state = bound_->FindState(l, hash);
     r.duration = std::max(0.0f, normalizedDuration);
     r.offset = normalizedOffset;
+    r.transitionTime = normalizedTransitionTime;
     r.fixed = false;
 }
 
 void AnimationStateMachine::CrossFadeInFixedTime(std::string_view state, float seconds, int layer,
-                                                 float secondsOffset) {
-    CrossFade(state, seconds, layer, secondsOffset);
+                                                 float secondsOffset, float normalizedTransitionTime) {
+    CrossFade(state, seconds, layer, secondsOffset, normalizedTransitionTime);
     int l = layer >= 0 ? layer : ResolveLayer(HashName(state), -1, state);
     if (l >= 0 && l < LayerCount() && layers_[l].request.kind == RequestKind::CrossFade)
         layers_[l].request.fixed = true;

@@ -6,13 +6,18 @@
 // CurrentState(layer).IsName("Idle"), and asks for plays and cross-fades; requests take effect in the next
 // animation pass. Per pass, for every enabled machine on an active object:
 //   1. requested plays and cross-fades start; every layer advances, follows its transitions and samples its
-//      clips (root motion, float curves, events);
-//   2. the skeleton's bones return to their animated pose (the pose they had when bound);
+//      clips (bone tracks, root motion, float curves, events), and is blended over the layers below it by
+//      its weight, within its avatar mask;
+//   2. the skeleton's bones take the animated pose: the rest pose they had when bound, moved by the tracks;
 //   3. root motion: components that override OnRootMotion() receive it (read DeltaPosition() etc.);
 //      without such a component it moves the object when applyRootMotion is set;
 //   4. OnIK(layer) for every IK-enabled layer; then hand and foot goals are reached by a two-bone solve,
 //      the head turns to the look-at point, and bone local-rotation overrides are written;
 //   5. the events of this pass call the methods of that name on the object's components.
+// Events come from the layers that play with a weight above 0: the upper-body layers of a character play
+// the same weapon clips (attack, reload, take) side by side, with only the current view's layer weighted,
+// so a layer at weight 0 sends nothing; otherwise a reload would load its magazine once per layer. Within
+// a layer, a blend tree sends the events of its heaviest clip only; a cross-fade sends those of both states.
 // A disabled machine (or one on an inactive object) does not advance and sends nothing.
 //
 // Bad content never stops play: a missing graph, state, parameter, clip or bone is reported once per name
@@ -101,8 +106,8 @@ class AnimationStateMachine final : public Component {
     /// states and parameters carry on; otherwise they start afresh. Null goes back to the plain graph.
     void SetOverrides(std::shared_ptr<AnimationOverrides> overrides);
     const std::shared_ptr<AnimationOverrides>& Overrides() const { return overrides_; }
-    /// Returns to the default states and parameter values and binds the skeleton again (bones found anew,
-    /// their current local pose taken as the animated pose).
+    /// Returns to the default states and parameter values and binds the skeleton again (bones found anew;
+    /// a newly found bone's current local pose becomes its rest pose, a bone found again keeps its own).
     void Rebind();
 
     // ---- Parameters (unknown names and wrong types are logged once and ignored; NaN/inf refused) ----
@@ -156,10 +161,14 @@ class AnimationStateMachine final : public Component {
     /// layer -1 means the first layer that has the state. Takes effect in the next animation pass.
     void Play(std::string_view state, int layer = -1, float normalizedTime = kKeepTime);
     /// Blends to a state over a fraction of the current state's length; a state blends from its own pose
-    /// when it is already playing, so it restarts. Duration 0 switches at once.
-    void CrossFade(std::string_view state, float normalizedDuration, int layer = -1, float normalizedOffset = 0.0f);
+    /// when it is already playing, so it restarts. Duration 0 switches at once. The destination starts at
+    /// normalizedOffset of its length; the blend starts normalizedTransitionTime of the way through
+    /// (clamped to [0, 1]; 1 or more switches at once).
+    void CrossFade(std::string_view state, float normalizedDuration, int layer = -1, float normalizedOffset = 0.0f,
+                   float normalizedTransitionTime = 0.0f);
     /// Like CrossFade with the duration and the start offset in seconds.
-    void CrossFadeInFixedTime(std::string_view state, float seconds, int layer = -1, float secondsOffset = 0.0f);
+    void CrossFadeInFixedTime(std::string_view state, float seconds, int layer = -1, float secondsOffset = 0.0f,
+                              float normalizedTransitionTime = 0.0f);
 
     // ---- Curves and root motion of the last pass ----
     /// Blended value of the named float curve of the clips playing, 0 when none has it.
@@ -227,6 +236,7 @@ private:
         float time = 0.0f;      ///< Play: normalised time
         float duration = 0.0f;  ///< CrossFade: normalised or seconds
         float offset = 0.0f;
+        float transitionTime = 0.0f;  ///< CrossFade: the fraction of the blend already done
         bool fixed = false;
     };
     struct LayerState {
@@ -291,13 +301,15 @@ private:
     float StateSpeed(int layer, int state) const;
     bool StateLoops(int layer, int state) const;
     void MotionWeights(const Motion& m);
-    void SamplePlayback(int layer, Playback& p, float weight, bool rootMotion, bool events);
+    void SamplePlayback(int layer, Playback& p, float weight, bool events);
+    void BlendLayer(int layer, float layerWeight);
+    void DispatchEvent(const AnimationEvent& e);
     AnimationStateInfo Info(int layer, const Playback& p) const;
     const AnimationClip* SlotClip(int slot) const;
 
     // Skeleton and IK (AnimationSkeleton.cpp)
     void BindSkeleton();
-    void ResetPose();
+    void ApplyPose();
     void ApplyRootMotion();
     void RunIK();
     void SolveLimb(IKGoal goal);
@@ -320,9 +332,24 @@ private:
     std::vector<PendingEvent> events_;
     mutable std::vector<int> reported_;
 
-    // Root motion of the last pass
+    // One layer's samples, blended over the layers below it when the layer is done
+    std::array<Vec4, kHumanBoneCount> layerBoneRotation_{};  // weighted quaternion sums (x, y, z, w)
+    std::array<Vec3, kHumanBoneCount> layerBoneOffset_{};
+    std::array<float, kHumanBoneCount> layerBoneWeight_{};
+    BoneMask layerBones_ = 0;
+    Vec3 layerRootPosition_{0.0f};
+    Vec4 layerRootRotation_{0.0f};
+    float layerRootWeight_ = 0.0f;
+    bool layerHasRoot_ = false;
+    // The blended pose of the pass: rotation and offset from the rest pose per animated bone
+    std::array<Quat, kHumanBoneCount> poseRotation_{};
+    std::array<Vec3, kHumanBoneCount> poseOffset_{};
+    BoneMask poseBones_ = 0;
+    BoneMask mappedMask_ = 0;
+
+    // Root motion of the last pass, in the object's frame
     Vec3 rootPositionSum_{0.0f};
-    Vec4 rootRotationSum_{0.0f};  // weighted quaternion sum (x, y, z, w), normalised after the layers
+    Quat rootRotationSum_ = kQuatIdentity;
     Vec3 deltaPosition_{0.0f};
     Quat deltaRotation_ = kQuatIdentity;
     Vec3 rootPosition_{0.0f};

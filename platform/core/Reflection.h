@@ -392,6 +392,33 @@ enum CallbackBits : std::uint32_t {
     kCallbackCollision = 1u << 6,
 };
 
+/// The arguments an animation event (or a UI call) carries. A method receives the one of its parameter's type.
+struct MethodArguments {
+    float floatValue = 0.0f;
+    int intValue = 0;
+    std::string_view stringValue;
+    SceneObject* objectValue = nullptr;  ///< a template asset, or null
+
+    template <class A>
+    decltype(auto) As() const {
+        if constexpr (std::is_same_v<A, float>) {
+            return floatValue;
+        } else if constexpr (std::is_same_v<A, int>) {
+            return intValue;
+        } else if constexpr (std::is_same_v<A, std::string_view>) {
+            return stringValue;
+        } else if constexpr (std::is_same_v<A, std::string>) {
+            return std::string(stringValue);
+        } else if constexpr (std::is_same_v<A, SceneObject*>) {
+            return objectValue;
+        } else if constexpr (std::is_same_v<A, MethodArguments>) {
+            return (*this);
+        } else {
+            static_assert(sizeof(A) == 0, "event methods take float, int, a string, SceneObject* or MethodArguments");
+        }
+    }
+};
+
 struct TypeInfo {
     std::string name;
     /// Makes a default-constructed instance; null for abstract types and records.
@@ -399,8 +426,8 @@ struct TypeInfo {
     /// True when the object is of this type (or derived from it).
     std::function<bool(const Object*)> isInstance;
     std::vector<std::unique_ptr<FieldInfo>> fields;
-    /// Animation-event methods by name.
-    std::vector<std::pair<std::string, std::function<void(Component&, float)>>> methods;
+    /// Animation-event (and UI call) methods by name; each takes the argument its signature asks for.
+    std::vector<std::pair<std::string, std::function<void(Component&, const MethodArguments&)>>> methods;
     std::vector<const TypeInfo*> required;
     std::uint32_t callbacks = 0;
     int startPriority = 0;
@@ -447,18 +474,21 @@ public:
     Fields& Above(double lo) { return Limit(NumberRange{lo, std::numeric_limits<double>::infinity(), true}); }
     /// ... numbers above lo up to hi (clamped at hi).
     Fields& Above(double lo, double hi) { return Limit(NumberRange{lo, hi, true}); }
-    template <class C>
+    /// A method that events call by name; the event's argument of the method's parameter type is passed
+    /// (float, int, string, object), or none.
+    template <class C, class A>
         requires std::is_base_of_v<C, T>
-    Fields& Method(std::string_view name, void (C::*method)(float)) {
-        info_.methods.emplace_back(std::string(name),
-                                   [method](Component& c, float a) { (static_cast<T&>(c).*method)(a); });
+    Fields& Method(std::string_view name, void (C::*method)(A)) {
+        info_.methods.emplace_back(std::string(name), [method](Component& c, const MethodArguments& a) {
+            (static_cast<T&>(c).*method)(a.template As<std::remove_cvref_t<A>>());
+        });
         return *this;
     }
     template <class C>
         requires std::is_base_of_v<C, T>
     Fields& Method(std::string_view name, void (C::*method)()) {
         info_.methods.emplace_back(std::string(name),
-                                   [method](Component& c, float) { (static_cast<T&>(c).*method)(); });
+                                   [method](Component& c, const MethodArguments&) { (static_cast<T&>(c).*method)(); });
         return *this;
     }
     /// Lower priorities start first (zones before soldiers).

@@ -83,6 +83,12 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component, bool addReq
 }
 
 int SceneObject::SendEvent(std::string_view method, float argument) {
+    MethodArguments a;
+    a.floatValue = argument;
+    return SendEvent(method, a);
+}
+
+int SceneObject::SendEvent(std::string_view method, const MethodArguments& arguments) {
     int called = 0;
     ++world_->callbackDepth_;
     // A handler may add components; index so that growth is safe.
@@ -91,7 +97,7 @@ int SceneObject::SendEvent(std::string_view method, float argument) {
         if (c->IsDestroyed()) continue;
         for (const auto& [name, fn] : c->Type().methods) {
             if (name == method) {
-                fn(*c, argument);
+                fn(*c, arguments);
                 ++called;
                 break;
             }

@@ -17,6 +17,7 @@
 namespace platform {
 
 class World;
+struct MethodArguments;
 
 enum HideFlags : std::uint32_t {
     kHideNone = 0,
@@ -101,7 +102,9 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
     /// Calls the method registered under name on every live component of this object that has one
-    /// (animation events). Returns how many were called.
+    /// (animation events, UI calls). Returns how many were called.
+    int SendEvent(std::string_view method, const MethodArguments& arguments);
+    /// The same with a float argument only.
     int SendEvent(std::string_view method, float argument);
 
 private:
