@@ -2,6 +2,7 @@
 // cross-fade that starts part of the way through, and clip files read by the content's field reader.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
