@@ -1,5 +1,6 @@
 #include "platform/core/Content.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "platform/core/Layers.h"
@@ -45,6 +46,7 @@ public:
         }
         if (value.is_object() && value.contains("asset") && value["asset"].is_string()) {
             std::string name = value["asset"].get<std::string>();
+            if (!CanLoadTemplate(name)) return nullptr;
             SceneObject* t = world_.Template(name);
             if (t == nullptr) Error("template not found: " + name);
             return t;
@@ -71,7 +73,7 @@ public:
         if (j.contains("template")) {
             ReadScope scope(*this, "template");
             std::string name;
-            if (ReadString(name, j["template"], *this)) {
+            if (ReadString(name, j["template"], *this) && CanLoadTemplate(name)) {
                 SceneObject* t = world_.Template(name);
                 if (t == nullptr) {
                     Error("template not found: " + name);
@@ -179,6 +181,25 @@ public:
     }
 
 private:
+    /// False, with the fault logged, when name is one of the templates being built (a cycle) or the chain
+    /// of templates placing templates is already too long.
+    bool CanLoadTemplate(const std::string& name) {
+        const auto& chain = world_.templatesLoading_;
+        auto it = std::find(chain.begin(), chain.end(), name);
+        if (it != chain.end()) {
+            std::string cycle;
+            for (; it != chain.end(); ++it) cycle += *it + " -> ";
+            Error("template cycle: " + cycle + name + "; left out");
+            return false;
+        }
+        if (chain.size() >= static_cast<std::size_t>(ContentLoader::kMaxTemplateDepth)) {
+            Error("templates placing templates nested deeper than " + std::to_string(ContentLoader::kMaxTemplateDepth) +
+                  "; \"" + name + "\" left out");
+            return false;
+        }
+        return true;
+    }
+
     struct Pending {
         Component* component;
         const Json* json;

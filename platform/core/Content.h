@@ -35,6 +35,8 @@ class SceneObject;
 class ContentLoader {
 public:
     static constexpr int kMaxDepth = 64;
+    /// Longest chain of templates that place (or reference) further templates.
+    static constexpr int kMaxTemplateDepth = 32;
 
     /// Parses JSON text with the depth limit; logs "(Content) file:line:column: what" and returns a
     /// discarded value on failure.

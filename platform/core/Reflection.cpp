@@ -150,41 +150,43 @@ bool ReadBool(bool& out, const Json& j, ReadContext& ctx) {
 }
 
 bool ReadInt(long long& out, long long lo, long long hi, const Json& j, ReadContext& ctx) {
+    constexpr double kWhole = 9.2e18;  // whole numbers a long long holds
     long long v = 0;
+    double d = 0.0;
+    bool exact = true;  // v holds the file's value
     if (j.is_number_unsigned()) {
-        unsigned long long u = j.get<unsigned long long>();
-        if (hi < 0 || u > static_cast<unsigned long long>(hi)) {
-            ctx.Error("number out of range: " + std::to_string(u) + " (at most " + std::to_string(hi) + ")");
-            return false;
-        }
-        v = static_cast<long long>(u);
+        const unsigned long long u = j.get<unsigned long long>();
+        d = static_cast<double>(u);
+        exact = u <= static_cast<unsigned long long>(std::numeric_limits<long long>::max());
+        if (exact) v = static_cast<long long>(u);
     } else if (j.is_number_integer()) {
         v = j.get<long long>();
+        d = static_cast<double>(v);
     } else if (j.is_number_float()) {
-        const double d = j.get<double>();
-        if (!std::isfinite(d) || d != std::floor(d) || d < -9.2e18 || d > 9.2e18) {
+        d = j.get<double>();
+        if (!std::isfinite(d) || d != std::floor(d)) {
             ctx.Error("expected a whole number, found " + NumberText(d));
             return false;
         }
-        v = static_cast<long long>(d);
+        exact = std::fabs(d) < kWhole;
+        if (exact) v = static_cast<long long>(d);
     } else {
         ctx.Error(std::string("expected a whole number, found ") + KindName(j));
         return false;
     }
-    if (v < lo || v > hi) {
-        ctx.Error("number out of range: " + std::to_string(v) + " (" + std::to_string(lo) + " to " +
-                  std::to_string(hi) + ")");
-        return false;
-    }
     if (ctx.Range() != nullptr) {
-        double d = static_cast<double>(v);
-        if (!ApplyRange(d, ctx)) return false;
-        if (d != static_cast<double>(v)) {
-            // Clamped to a bound: the nearest whole number inside it.
-            const NumberRange& r = *ctx.Range();
-            v = d <= r.lo ? static_cast<long long>(std::ceil(r.lo)) : static_cast<long long>(std::floor(r.hi));
-            v = std::clamp(v, lo, hi);
+        double clamped = d;
+        if (!ApplyRange(clamped, ctx)) return false;
+        if (clamped != d) {
+            clamped = std::clamp(clamped, -kWhole, kWhole);
+            v = static_cast<long long>(clamped <= d ? std::floor(clamped) : std::ceil(clamped));
+            exact = true;
         }
+    }
+    if (!exact || v < lo || v > hi) {
+        ctx.Error("number out of range: " + NumberText(d) + " (" + std::to_string(lo) + " to " + std::to_string(hi) +
+                  ")");
+        return false;
     }
     out = v;
     return true;

@@ -630,7 +630,11 @@ bool World::LoadSceneAt(int buildIndex) {
 SceneObject* World::Template(std::string_view name) {
     auto it = templatesByName_.find(std::string(name));
     if (it != templatesByName_.end()) return it->second;
+    // The loader checks this chain before it asks for a template, so a template that places itself
+    // (directly, through others or through an asset reference) is reported there instead of recursing.
+    templatesLoading_.emplace_back(name);
     SceneObject* t = ContentLoader::LoadTemplate(*this, name);
+    templatesLoading_.pop_back();
     templatesByName_[std::string(name)] = t;
     return t;
 }

@@ -287,6 +287,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;    // live scene objects, creation order
     std::vector<std::unique_ptr<SceneObject>> templates_;  // template objects
     std::unordered_map<std::string, SceneObject*> templatesByName_;
+    std::vector<std::string> templatesLoading_;  ///< the chain of templates being built, outermost first
     std::vector<std::unique_ptr<Component>> removedComponents_;
     std::vector<Component*> updateList_, lateUpdateList_, physicsUpdateList_;
     std::vector<Component*> pendingStart_;

@@ -30,6 +30,23 @@ struct Settings {
     }
 };
 
+struct Ranged {
+    float volume = 0.5f;
+    int count = 10;
+    float radius = 1.0f;
+    std::vector<float> weights{0.5f};
+    static void Describe(auto& f) {
+        f.Field("volume", &Ranged::volume)
+            .Range(0, 1)
+            .Field("count", &Ranged::count)
+            .Range(1, 1000)
+            .Field("radius", &Ranged::radius)
+            .Above(0)
+            .Field("weights", &Ranged::weights)
+            .Range(0, 1);
+    }
+};
+
 class Guard final : public Component {
     PLATFORM_COMPONENT(Guard)
     float speed = 1.0f;
@@ -164,6 +181,54 @@ TEST_F(ContentTest, TemplateInstancesWithOverrides) {
     EXPECT_NE(guards[1]->Owner().GetTransform().Find("Gun"), nullptr);
 }
 
+// A template that places itself, through another template or through an asset reference, is a cycle: it is
+// reported once at the place that closes it, and everything else loads.
+TEST_F(ContentTest, TemplateCyclesAreReportedAndTheRestLoads) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* expect;
+    };
+    const std::vector<Case> cases = {
+        {"itself", {{"templates/a.json", R"({"object": {"name": "A", "children": [{"template": "templates/a"}]}})"}},
+         "templates/a.json:/object/children/0/template: template cycle: templates/a -> templates/a"},
+        {"through another",
+         {{"templates/a.json", R"({"object": {"name": "A", "children": [{"template": "templates/b"}]}})"},
+          {"templates/b.json", R"({"object": {"name": "B", "children": [{"template": "templates/a"}, {"name": "Kept"}]}})"}},
+         "templates/b.json:/object/children/0/template: template cycle: templates/a -> templates/b -> templates/a"},
+        {"asset field",
+         {{"templates/a.json",
+           R"({"object": {"name": "A", "components": [{"type": "Guard", "bulletTemplate": {"asset": "templates/a"}}]}})"}},
+         "templates/a.json:/object/components/0/bulletTemplate: template cycle: templates/a -> templates/a"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [name, text] : c.files) Write(name, text);
+        ResetWorld([&] {
+            WorldSettings s;
+            s.contentRoot = dir_;
+            return s;
+        }());
+        LogCapture log;
+        ASSERT_TRUE(Load(R"({"objects": [{"template": "templates/a", "name": "Placed"}, {"name": "Other"}]})"));
+        EXPECT_EQ(log.Count("template cycle"), 1) << c.what << "\n" << log.Dump();
+        EXPECT_TRUE(log.Contains(c.expect)) << c.what << "\n" << log.Dump();
+        EXPECT_NE(W().FindByName("Placed"), nullptr) << c.what;
+        EXPECT_NE(W().FindByName("Other"), nullptr) << c.what;
+        if (c.files.size() > 1) {
+            EXPECT_NE(W().FindByName("Kept"), nullptr) << "the rest of the template that closes the cycle loads";
+        }
+    }
+
+    // A long chain of distinct templates stops at the depth limit instead of exhausting the stack.
+    for (int i = 0; i < 40; ++i)
+        Write("templates/c" + std::to_string(i) + ".json",
+              R"({"object": {"children": [{"template": "templates/c)" + std::to_string(i + 1) + R"("}]}})");
+    LogCapture log;
+    ASSERT_TRUE(Load(R"({"objects": [{"template": "templates/c0", "name": "Chain"}]})"));
+    EXPECT_EQ(log.Count("templates placing templates nested deeper than"), 1) << log.Dump();
+    EXPECT_NE(W().FindByName("Chain"), nullptr);
+}
+
 // Every bad file gives a clear error naming the file and the place, and what is valid still loads.
 TEST_F(ContentTest, BadFilesGiveOneClearErrorAndLoadingGoesOn) {
     struct Case {
@@ -214,6 +279,41 @@ TEST_F(ContentTest, BadFilesGiveOneClearErrorAndLoadingGoesOn) {
         EXPECT_TRUE(log.Contains(c.expect)) << c.what << "\n" << log.Dump();
         if (c.loads) {
             EXPECT_NE(W().FindByName("A"), nullptr) << c.what;
+        }
+    }
+}
+
+// A number outside its field's range is clamped (or, at an open bound, not used) with one fault naming the
+// place; a value in range loads as written.
+TEST_F(ContentTest, NumbersOutsideTheirRangeAreClampedOrRefusedOnce) {
+    struct Case {
+        const char* text;
+        float volume;
+        int count;
+        float radius;
+        float weight;
+        const char* expect;  // the one fault, or nullptr
+    };
+    const Case cases[] = {
+        {R"({"volume": 0.25, "count": 7, "radius": 2, "weights": [1]})", 0.25f, 7, 2.0f, 1.0f, nullptr},
+        {R"({"volume": 7})", 1.0f, 10, 1.0f, 0.5f, "r.json:/volume: 7 is not from 0 to 1; clamped to 1"},
+        {R"({"count": 1000000000000})", 0.5f, 1000, 1.0f, 0.5f, "/count: 1000000000000 is not from 1 to 1000"},
+        {R"({"count": -5})", 0.5f, 1, 1.0f, 0.5f, "/count: -5 is not from 1 to 1000; clamped to 1"},
+        {R"({"radius": 0})", 0.5f, 10, 1.0f, 0.5f, "/radius: 0 is not above 0; the value is not used"},
+        {R"({"weights": [0.5, -2]})", 0.5f, 10, 1.0f, 0.0f, "/weights/1: -2 is not from 0 to 1; clamped to 0"},
+        {R"({"volume": 1e308})", 0.5f, 10, 1.0f, 0.5f, "/volume: number out of range: 1e+308"},
+    };
+    for (const auto& c : cases) {
+        Ranged r;
+        LogCapture log;
+        EXPECT_TRUE(ContentLoader::LoadRecordText(c.text, "r.json", r));
+        EXPECT_FLOAT_EQ(r.volume, c.volume) << c.text;
+        EXPECT_EQ(r.count, c.count) << c.text;
+        EXPECT_FLOAT_EQ(r.radius, c.radius) << c.text;
+        EXPECT_FLOAT_EQ(r.weights.back(), c.weight) << c.text;
+        EXPECT_EQ(log.Count(LogLevel::Error), c.expect ? 1 : 0) << c.text << "\n" << log.Dump();
+        if (c.expect) {
+            EXPECT_TRUE(log.Contains(c.expect)) << c.text << "\n" << log.Dump();
         }
     }
 }
