@@ -60,6 +60,17 @@ def write_png(name, width, height, pixel):
         f.write(png)
 
 
+def splatter(x, y):
+    """The HUD's blood over the whole screen: clear in the middle, red thickening towards the edges, in
+    blotches, so the play stays visible while the edges warn."""
+    u = (x + 0.5) / 96 * 2 - 1
+    v = (y + 0.5) / 54 * 2 - 1
+    r = max(abs(u), abs(v)) * 0.6 + math.hypot(u, v) * 0.4
+    blotch = 0.7 + 0.3 * math.sin(x * 0.23 + 1.7 * math.sin(y * 0.19)) * math.cos(y * 0.31 - x * 0.09)
+    a = max(0.0, min(1.0, (r - 0.55) / 0.4)) * blotch
+    return (150, 0, 0, int(round(230 * a)))
+
+
 def face(skin, mouth, eyes):
     size = 64
 
@@ -97,7 +108,7 @@ def main():
              ((240, 120, 100), "open", 6)]
     for i, (skin, mouth, eyes) in enumerate(faces):
         write_png("face%d" % i, *face(skin, mouth, eyes))
-    write_png("splatter", 32, 32, lambda x, y: (160, 0, 0, 200 if (x * 7 + y * 13) % 5 else 0))
+    write_png("splatter", 96, 54, splatter)
     write_png("white", 4, 4, lambda x, y: (255, 255, 255, 255))
 
 
