@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git ccache
   clang libclang-rt-14-dev clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
-  libglm-dev nlohmann-json3-dev libcli11-dev
+  libglm-dev nlohmann-json3-dev libcli11-dev libeigen3-dev
   libbullet-dev libembree-dev librecast-dev
   libsdl2-dev libsdl2-ttf-dev libgl-dev libegl-dev libosmesa6-dev
   libpng-dev libsndfile1-dev libimgui-dev fonts-dejavu-core libfreetype-dev

@@ -201,22 +201,38 @@ float Wrap360(float d) {
 }  // namespace
 
 Vec3 ToEuler(const Quat& qIn) {
-    Quat q = NormalizeQuat(qIn);
-    Mat3 m = glm::mat3_cast(q);  // m[col][row]
-    auto at = [&](int row, int col) { return m[col][row]; };
-    // R = Ry Rx Rz gives m12 = -sin(x), m02 = sin(y)cos(x), m22 = cos(y)cos(x), m10 = cos(x)sin(z), m11 = cos(x)cos(z).
-    float sx = Clamp(-at(1, 2), -1.0f, 1.0f);
-    float x = std::asin(sx);
-    float y, z;
-    if (std::fabs(sx) < 0.9999995f) {
-        y = std::atan2(at(0, 2), at(2, 2));
-        z = std::atan2(at(1, 0), at(1, 1));
+    // In double, from the quaternion's own rotation matrix. R = Ry Rx Rz gives m12 = -sin(x),
+    // m02 = sin(y)cos(x), m22 = cos(y)cos(x), m10 = cos(x)sin(z), m11 = cos(x)cos(z). Pitch comes from atan2
+    // of -m12 over cos(x) = |(m10, m11)|, which stays exact next to +-90 degrees where asin(-m12) loses
+    // most of its digits.
+    double w = qIn.w, x = qIn.x, y = qIn.y, z = qIn.z;
+    const double len = std::sqrt(w * w + x * x + y * y + z * z);
+    if (!(len > 1e-12) || !std::isfinite(len)) return kVec3Zero;
+    w /= len;
+    x /= len;
+    y /= len;
+    z /= len;
+    const double m00 = 1.0 - 2.0 * (y * y + z * z);
+    const double m02 = 2.0 * (x * z + w * y);
+    const double m10 = 2.0 * (x * y + w * z);
+    const double m11 = 1.0 - 2.0 * (x * x + z * z);
+    const double m12 = 2.0 * (y * z - w * x);
+    const double m20 = 2.0 * (x * z - w * y);
+    const double m22 = 1.0 - 2.0 * (x * x + y * y);
+    const double cosPitch = std::hypot(m10, m11);
+    const double pitch = std::atan2(-m12, cosPitch);
+    double yaw, roll;
+    if (cosPitch > 1e-6) {
+        yaw = std::atan2(m02, m22);
+        roll = std::atan2(m10, m11);
     } else {
-        // Gimbal lock: put everything into yaw.
-        z = 0.0f;
-        y = std::atan2(-at(2, 0), at(0, 0));
+        // Gimbal lock: yaw and roll turn about the same axis; put it all into yaw.
+        roll = 0.0;
+        yaw = std::atan2(-m20, m00);
     }
-    return {Wrap360(x * kRad2Deg), Wrap360(y * kRad2Deg), Wrap360(z * kRad2Deg)};
+    constexpr double kToDegrees = 180.0 / 3.14159265358979323846;
+    return {Wrap360(static_cast<float>(pitch * kToDegrees)), Wrap360(static_cast<float>(yaw * kToDegrees)),
+            Wrap360(static_cast<float>(roll * kToDegrees))};
 }
 
 Quat NormalizeQuat(const Quat& q) {
