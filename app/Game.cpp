@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/CharacterTrace.h"
 #include "app/ContentCheck.h"
 #include "app/GameOptions.h"
 #include "app/GameTypes.h"
@@ -78,6 +79,7 @@ int RunGame(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
         if (!options.seedGiven && replay->seed) options.seed = *replay->seed;
     }
     if (!options.record.empty() && !CheckWritable(options.record, err)) return kExitFailed;
+    if (!options.trace.empty() && !CheckWritable(options.trace, err)) return kExitFailed;
 
     // A replay reads the preferences the recorded run started with and writes none.
     Preferences prefs = replay ? Preferences::InMemory(replay->preferences.value_or(
@@ -88,6 +90,7 @@ int RunGame(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     settings.contentRoot = content;
     World world(settings);
     world.SetPrefs(&prefs);
+    if (!options.trace.empty() && !world.GetSystem<CharacterTrace>().Open(options.trace)) return kExitFailed;
     KeepPreferencesSaved(world);
 
     // The window opens before the scene loads: where it cannot, the game plays headless, level 1 first.

@@ -12,7 +12,7 @@ enum ExitCode : int {
     kExitContentFaults = 1,  ///< --check-content found faults
     kExitUsage = 2,          ///< the command line was refused
     kExitFailed = 3,         ///< no content or no such level, an unreadable replay, or a file that could not be
-                             ///< written (recording, screenshot)
+                             ///< written (recording, screenshot, trace)
 };
 
 struct GameOptions {
@@ -28,6 +28,7 @@ struct GameOptions {
     std::string screenshot;        ///< offscreen PNG to write after the frames
     std::string record;            ///< write the run's input script here
     std::string replay;            ///< play this input script
+    std::string trace;             ///< write the player characters' frames here (JSON lines)
     bool checkContent = false;     ///< load every scene and template, report every fault, exit
     std::string contentRoot;       ///< content folder; found next to the program when empty
 };

@@ -427,6 +427,8 @@ private:
     bool onFloor_ = false;  ///< mirrors the animation bool "OnFloor"
     float appliedNoiseRadius_ = -1.0f;  ///< the radius last given to the noise trigger
     platform::Handle<platform::SceneObject> joysticks_;  ///< the on-screen movement stick's object
+    /// The character's facing at set-up: the camera's facing when there is no camera at all.
+    platform::Vec3 referenceForward_{0.0f, 0.0f, 1.0f};
 
     // ---- Damage state ----
     float currentDamageSoundsDelay_ = 0.0f;  ///< hits (or seconds of burning) since the last damage sound

@@ -56,8 +56,8 @@ Vec3 Controller::CameraForward() const {
         if (f == Vec3{0.0f}) f = Flat(frame->Up());
         if (f != Vec3{0.0f}) return f;
     }
-    const Vec3 own = Flat(GetTransform().Forward());
-    return own == Vec3{0.0f} ? kVec3Forward : own;
+    // No camera at all: the facing the character had when it was set up, which its own turning leaves alone.
+    return referenceForward_;
 }
 
 Quat Controller::CameraYawRotation() const { return AngleAxis(Yaw(CameraForward()), kVec3Up); }

@@ -132,6 +132,9 @@ void Controller::InitializeParameters() {
             audioSource = Handle<SoundSource>(Owner().GetOrAddComponent<SoundSource>());
         ChooseStartingView();
         healthPercent = health;
+        if (const Vec3 f = Normalize(Vec3{GetTransform().Forward().x, 0.0f, GetTransform().Forward().z});
+            f != Vec3{0.0f})
+            referenceForward_ = f;
         anim = Handle<AnimationStateMachine>(Owner().GetComponent<AnimationStateMachine>());
 
         if (manager != nullptr) {

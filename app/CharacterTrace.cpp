@@ -1,0 +1,55 @@
+#include "app/CharacterTrace.h"
+
+#include <algorithm>
+
+#include "character/Controller.h"
+#include "platform/core/Reflection.h"
+
+using namespace platform;
+
+CharacterTrace::~CharacterTrace() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool CharacterTrace::Open(const std::string& path) {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = std::fopen(path.c_str(), "w");
+    if (file_ == nullptr) {
+        std::fprintf(stderr, "game: cannot write the trace file %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CharacterTrace::OnFrameEnd() {
+    if (file_ == nullptr) return;
+    World& world = GetWorld();
+    const Time& time = world.GetTime();
+    for (const Controller* c : world.FindAll<Controller>()) {
+        const Transform& t = c->GetTransform();
+        const Vec3 p = t.Position();
+        const int id = c->Owner().InstanceId();
+        auto last = std::find_if(last_.begin(), last_.end(), [id](const Last& l) { return l.id == id; });
+        Vec3 v{0.0f};
+        if (last == last_.end()) {
+            last_.push_back({id, p});
+        } else {
+            if (time.deltaTime > 0.0f) v = (p - last->position) / time.deltaTime;
+            last->position = p;
+        }
+        std::string name;
+        for (char ch : c->Owner().Name()) {
+            if (ch == '"' || ch == '\\') name += '\\';
+            if (static_cast<unsigned char>(ch) >= 0x20) name += ch;
+        }
+        std::fprintf(file_,
+                     "{\"frame\": %lld, \"time\": %.4f, \"name\": \"%s\", \"position\": [%.4f, %.4f, %.4f], "
+                     "\"yaw\": %.3f, \"velocity\": [%.4f, %.4f, %.4f], \"grounded\": %s, \"crouching\": %s, "
+                     "\"sprinting\": %s, \"jumping\": %s, \"health\": %.2f, \"view\": \"%s\"}\n",
+                     time.frameCount, time.time, name.c_str(), p.x, p.y, p.z, t.EulerAngles().y, v.x, v.y, v.z,
+                     c->IsOnFloor() ? "true" : "false", c->isCrouch ? "true" : "false",
+                     c->isSprint ? "true" : "false", c->isJump ? "true" : "false", c->health,
+                     std::string(EnumNames<CharacterHelper::CameraType>::names[static_cast<int>(c->TypeOfCamera)]).c_str());
+    }
+    std::fflush(file_);
+}
