@@ -3,6 +3,7 @@
 
 The shipped files are committed; run this again only to change them. Deterministic: same output every run.
     python3 tools/make_level.py
+The player's animation graph and clips come from tools/make_animation.py.
 """
 import json
 import math
@@ -149,47 +150,68 @@ def chaser_template():
         ]}}
 
 
-BONES = [  # name, parent, local position, radius, length, part
-    ("Hips", None, [0, 1.0, 0], 0.15, 0.25),
-    ("Spine", "Hips", [0, 0.3, 0], 0.16, 0.35),
-    ("Head", "Spine", [0, 0.45, 0], 0.12, 0.0),
-    ("LeftUpLeg", "Hips", [-0.12, -0.1, 0], 0.08, 0.42),
-    ("LeftLeg", "LeftUpLeg", [0, -0.45, 0], 0.06, 0.42),
-    ("RightUpLeg", "Hips", [0.12, -0.1, 0], 0.08, 0.42),
-    ("RightLeg", "RightUpLeg", [0, -0.45, 0], 0.06, 0.42),
-    ("LeftArm", "Spine", [-0.22, 0.3, 0], 0.05, 0.28),
-    ("LeftForeArm", "LeftArm", [-0.3, 0, 0], 0.045, 0.26),
-    ("RightArm", "Spine", [0.22, 0.3, 0], 0.05, 0.28),
-    ("RightForeArm", "RightArm", [0.3, 0, 0], 0.045, 0.26),
+# The player's humanoid skeleton: bones named by the humanoid bone map after a "swat:" rig prefix (the
+# chasers and the bullet trails know the player's colliders by "swat"). The animation state machine finds
+# the bones by these names; the clips (tools/make_animation.py) move them from this rest pose.
+# name, parent, local position, collider (None, or (kind, radius, length, centre))
+BONES = [
+    ("Hips", None, [0, 0.95, 0], ("capsule", 0.15, 0.1, [0, 0.05, 0])),
+    ("Spine", "Hips", [0, 0.1, 0], ("capsule", 0.16, 0.4, [0, 0.2, 0])),
+    ("Chest", "Spine", [0, 0.2, 0], None),
+    ("Neck", "Chest", [0, 0.2, 0], None),
+    ("Head", "Neck", [0, 0.08, 0], ("sphere", 0.12, 0.0, [0, 0.1, 0])),
+    ("LeftShoulder", "Chest", [-0.07, 0.15, 0], None),
+    ("LeftUpperArm", "LeftShoulder", [-0.11, 0, 0], ("capsule", 0.05, 0.28, [0, -0.14, 0])),
+    ("LeftLowerArm", "LeftUpperArm", [0, -0.28, 0], ("capsule", 0.045, 0.25, [0, -0.125, 0])),
+    ("LeftHand", "LeftLowerArm", [0, -0.25, 0], None),
+    ("RightShoulder", "Chest", [0.07, 0.15, 0], None),
+    ("RightUpperArm", "RightShoulder", [0.11, 0, 0], ("capsule", 0.05, 0.28, [0, -0.14, 0])),
+    ("RightLowerArm", "RightUpperArm", [0, -0.28, 0], ("capsule", 0.045, 0.25, [0, -0.125, 0])),
+    ("RightHand", "RightLowerArm", [0, -0.25, 0], None),
+    ("LeftUpperLeg", "Hips", [-0.1, -0.05, 0], ("capsule", 0.08, 0.42, [0, -0.21, 0])),
+    ("LeftLowerLeg", "LeftUpperLeg", [0, -0.42, 0], ("capsule", 0.06, 0.4, [0, -0.2, 0])),
+    ("LeftFoot", "LeftLowerLeg", [0, -0.4, 0], None),
+    ("LeftToes", "LeftFoot", [0, -0.06, 0.12], None),
+    ("RightUpperLeg", "Hips", [0.1, -0.05, 0], ("capsule", 0.08, 0.42, [0, -0.21, 0])),
+    ("RightLowerLeg", "RightUpperLeg", [0, -0.42, 0], ("capsule", 0.06, 0.4, [0, -0.2, 0])),
+    ("RightFoot", "RightLowerLeg", [0, -0.4, 0], None),
+    ("RightToes", "RightFoot", [0, -0.06, 0.12], None),
 ]
+# The body parts in the order the Controller lists them: body (hips, spine), head, legs, arms.
+BODY_PARTS = ["Hips", "Spine", "Head", "LeftUpperLeg", "LeftLowerLeg", "RightUpperLeg", "RightLowerLeg",
+              "LeftUpperArm", "LeftLowerArm", "RightUpperArm", "RightLowerArm"]
 
 
 def player_template():
     nodes = {}
+    parents = {}
     root_children = []
-    for name, parent, pos, radius, length in BONES:
-        bone_id = "bone_" + name
+    for name, parent, pos, collider in BONES:
+        parents[name] = parent
         comps = []
-        if length == 0.0:
-            comps.append({"type": "SphereCollider", "radius": radius})
-        else:
-            horizontal = "Arm" in name
-            comps.append({"type": "CapsuleCollider", "radius": radius, "height": length + 2 * radius,
-                          "direction": 0 if horizontal else 1,
-                          "center": [(-length / 2 if "Left" in name else length / 2) if horizontal else 0,
-                                     0 if horizontal else (-length / 2 if "Leg" in name else length / 2), 0]})
-        comps.append({"type": "RigidBody", "mass": 5.0, "isKinematic": True})
-        if parent is not None:
-            comps.append({"type": "RagdollJoint", "connectedBody": {"ref": "bone_" + parent},
-                          "lowTwistLimit": -20, "highTwistLimit": 20, "swing1Limit": 30, "swing2Limit": 30})
-        node = {"name": "swat " + name, "id": bone_id, "layer": "Character", "position": pos,
+        if collider is not None:
+            kind, radius, length, centre = collider
+            if kind == "sphere":
+                comps.append({"type": "SphereCollider", "radius": radius, "center": centre})
+            else:
+                comps.append({"type": "CapsuleCollider", "radius": radius, "height": round(length + 2 * radius, 3),
+                              "direction": 1, "center": centre})
+            comps.append({"type": "RigidBody", "mass": 5.0, "isKinematic": True})
+            # The ragdoll joint holds the part to the nearest ancestor that has a body.
+            holder = parent
+            while holder is not None and next(b for b in BONES if b[0] == holder)[3] is None:
+                holder = parents[holder]
+            if holder is not None:
+                comps.append({"type": "RagdollJoint", "connectedBody": {"ref": "bone_" + holder},
+                              "lowTwistLimit": -20, "highTwistLimit": 20, "swing1Limit": 30, "swing2Limit": 30})
+        node = {"name": "swat:" + name, "id": "bone_" + name, "layer": "Character", "position": pos,
                 "components": comps, "children": []}
         nodes[name] = node
         if parent is None:
             root_children.append(node)
         else:
             nodes[parent]["children"].append(node)
-    body_parts = [{"ref": "bone_" + b[0]} for b in BONES]
+    body_parts = [{"ref": "bone_" + b} for b in BODY_PARTS]
     return {"object": {
         "name": "Player", "tag": "Player", "layer": "Character",
         "components": [
@@ -426,52 +448,9 @@ def screen_graph():
             "transitions": [{"from": "myhitanim", "to": "Idle", "exitTime": 1.0}]}]}
 
 
-def character_graph():
-    """The player character's graph until its full locomotion set exists: idle, a walk blended over the input
-    with root motion in four directions and footstep events, and the upper-body layers."""
-    bools = ("Move", "MoveButtonHasPressed", "PressMoveAxis", "Aim", "Attack", "Pause", "OnFloor", "OnFloorForward",
-             "TPS", "FPS", "TDS", "Movement in All Directions", "Sprint", "Crouch", "Jump", "HasWeaponTaken",
-             "CanWalkWithWeapon", "Forward", "ForwardRight", "ForwardLeft", "Left", "Right", "BackwardLeft",
-             "BackwardRight", "Backward")
-    floats = ("Horizontal", "Vertical", "Angle", "CameraAngle", "Speed Devider", "FallingHeight", "RightFoot",
-              "LeftFoot")
-
-    def walk(x, z):
-        # One second of walking: the root moves (x, z) metres in the character's frame, two steps.
-        return {"length": 1.0, "loop": True,
-                "rootMotion": [{"time": 0, "position": [0, 0, 0]}, {"time": 1, "position": [x, 0, z]}],
-                "events": [{"method": "PlayStepSound", "argument": 0.5, "time": 0.25},
-                           {"method": "PlayStepSound", "argument": 0.5, "time": 0.75}]}
-
-    return {
-        "parameters": [{"name": n, "type": "bool"} for n in bools] +
-                      [{"name": n, "type": "float", "default": 1.0 if n == "Speed Devider" else 0.0} for n in floats],
-        "clips": {"Idle": {"length": 2.0, "loop": True}, "Walk": walk(0, 4), "Walk_Back": walk(0, -3),
-                  "Walk_Left": walk(-3, 0), "Walk_Right": walk(3, 0)},
-        "layers": [
-            {"name": "Base", "ik": True, "defaultState": "Idle",
-             "states": [{"name": "Idle", "clip": "Idle"},
-                        {"name": "Walk", "blend": {"type": "2d", "parameter": "Horizontal", "parameterY": "Vertical",
-                                                   "children": [{"clip": "Idle", "position": [0, 0]},
-                                                                {"clip": "Walk", "position": [0, 1]},
-                                                                {"clip": "Walk_Back", "position": [0, -1]},
-                                                                {"clip": "Walk_Left", "position": [-1, 0]},
-                                                                {"clip": "Walk_Right", "position": [1, 0]}]}}],
-             "transitions": [
-                 {"from": "Idle", "to": "Walk", "duration": 0.15, "fixed": True,
-                  "conditions": [{"parameter": "Move", "mode": "true"}]},
-                 {"from": "Walk", "to": "Idle", "duration": 0.15, "fixed": True,
-                  "conditions": [{"parameter": "Move", "mode": "false"}]}]},
-            {"name": "FP Upper Body", "weight": 0.0, "states": [{"name": "Idle", "clip": "Idle"}]},
-            {"name": "TP Upper Body", "weight": 1.0, "ik": True, "states": [{"name": "Idle", "clip": "Idle"}]},
-            {"name": "Extra", "weight": 0.0, "states": [{"name": "Idle", "clip": "Idle"}]},
-        ]}
-
-
 def main():
     write("project", {"scenes": ["scenes/home", "scenes/level1", "scenes/level2"], "layers": LAYERS})
     write("animation/screen", screen_graph())
-    write("animation/character", character_graph())
     write("scenes/home", home_scene())
     write("UI Manager", ui_manager_template())
     write("templates/chaser", chaser_template())

@@ -1,0 +1,81 @@
+// The shipped player template in a level: its humanoid skeleton under the animation state machine, the
+// body-part colliders with their bodies and ragdoll joints, an animated pose, and a death that stops it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/GameTypes.h"
+#include "character/BodyPartCollider.h"
+#include "character/Controller.h"
+#include "level/GameManager.h"
+#include "platform/animation/AnimationStateMachine.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RagdollJoint.h"
+#include "platform/physics/RigidBody.h"
+#include "tests/support/WorldFixture.h"
+
+namespace {
+
+using namespace platform;
+
+class PlayerTemplate : public testing_support::WorldFixture {
+protected:
+    PlayerTemplate() {
+        RegisterGameTypes();
+        WorldSettings s;
+        s.seed = 7;
+        s.contentRoot = testing_support::ContentDir();
+        ResetWorld(s);
+    }
+};
+
+TEST_F(PlayerTemplate, SpawnsWithAnAnimatedSkeletonAndBodyPartsAndDiesCleanly) {
+    LogCapture log;
+    ASSERT_TRUE(W().LoadSceneNow(1));
+    Step(0.5f);
+    auto* manager = W().FindFirst<GameManager>();
+    ASSERT_TRUE(manager != nullptr && !manager->controllers.empty());
+    Controller* player = manager->controllers[0].Get();
+    ASSERT_NE(player, nullptr);
+    auto* machine = player->GetComponent<AnimationStateMachine>();
+    ASSERT_NE(machine, nullptr);
+    EXPECT_TRUE(machine->IsHuman());
+    EXPECT_TRUE(machine->CurrentState(0).IsName("Main Idle"));
+
+    // Every body part is a humanoid bone with a hit collider, a kinematic body and (below the hips) a joint.
+    ASSERT_EQ(player->BodyParts.size(), 11u);
+    for (std::size_t i = 0; i < player->BodyParts.size(); ++i) {
+        SceneObject* bone = player->BodyParts[i].Get();
+        ASSERT_NE(bone, nullptr) << i;
+        EXPECT_NE(bone->Name().find("swat"), std::string::npos) << bone->Name() << ": the chasers' name test";
+        EXPECT_NE(bone->GetComponent<Collider>(), nullptr) << bone->Name();
+        EXPECT_NE(bone->GetComponent<BodyPartCollider>(), nullptr) << bone->Name();
+        ASSERT_NE(bone->GetComponent<RigidBody>(), nullptr) << bone->Name();
+        EXPECT_TRUE(bone->GetComponent<RigidBody>()->isKinematic) << bone->Name();
+        EXPECT_EQ(bone->GetComponent<RagdollJoint>() != nullptr, i != 0) << bone->Name();
+    }
+
+    // The idle clip breathes: the spine moves from pass to pass.
+    Transform* spine = machine->GetBone(HumanBone::Spine);
+    ASSERT_NE(spine, nullptr);
+    const Quat before = spine->LocalRotation();
+    Step(0.5f);
+    EXPECT_GT(Angle(before, spine->LocalRotation()), 0.1f);
+
+    // Death stops the machine and hands the bones to the ragdoll: the body falls and lies on the floor.
+    Transform* head = machine->GetBone(HumanBone::Head);
+    const float standingHead = head->Position().y;
+    player->Damage(1000.0f);
+    Step(0.2f);
+    EXPECT_FALSE(machine->Enabled());
+    EXPECT_FALSE(player->BodyParts[0].Get()->GetComponent<RigidBody>()->isKinematic);
+    Step(2.0f);
+    EXPECT_LT(head->Position().y, standingHead - 0.5f);
+    EXPECT_GT(head->Position().y, -0.2f) << "on the floor, not through it";
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Dump();
+}
+
+}  // namespace
