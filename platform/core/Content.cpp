@@ -1,6 +1,11 @@
 #include "platform/core/Content.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #include "platform/core/Layers.h"
@@ -297,31 +302,253 @@ private:
     std::size_t count_ = 0;
 };
 
-Json ContentLoader::Parse(std::string_view text, std::string_view file) {
-    bool tooDeep = false;
-    Json::parser_callback_t limit = [&tooDeep](int depth, Json::parse_event_t, Json&) {
-        if (depth > kMaxDepth) {
-            tooDeep = true;
-            return false;
+namespace {
+
+/// A char iterator that records how far the JSON lexer has read, so faults found while building can name
+/// their line and column.
+class CountingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+    CountingIterator(const char* p, const char** reached) : p_(p), reached_(reached) {}
+    reference operator*() const { return *p_; }
+    CountingIterator& operator++() {
+        *reached_ = ++p_;
+        return *this;
+    }
+    CountingIterator operator++(int) {
+        CountingIterator old = *this;
+        ++*this;
+        return old;
+    }
+    bool operator==(const CountingIterator& o) const { return p_ == o.p_; }
+
+private:
+    const char* p_;
+    const char** reached_;
+};
+
+/// Length of the number literal at offset at.
+std::size_t NumberLength(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
+                                 std::strchr("+-.eE", text[end]) != nullptr))
+        ++end;
+    return end - at;
+}
+
+/// Offsets of the number literals (outside strings) that no double holds, like 1e999.
+std::vector<std::size_t> OverflowingNumbers(std::string_view text) {
+    std::vector<std::size_t> found;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) continue;
+        const std::size_t length = NumberLength(text, i);
+        const std::string_view literal = text.substr(i, length);
+        // Only a long literal or one with an exponent can leave a double's range.
+        if (length >= 5 && (literal.find_first_of("eE") != std::string_view::npos || length > 300)) {
+            const std::string token(literal);
+            if (!std::isfinite(std::strtod(token.c_str(), nullptr))) found.push_back(i);
+        }
+        i += length - 1;
+    }
+    return found;
+}
+
+/// Builds the document from parse events. A container nested deeper than the limit and a number beyond a
+/// double's range are reported with their line, column and place, and only the entry that holds them is
+/// left out: the member of an object, the entry of a list of containers, or the list of numbers that holds
+/// the number.
+class DocumentBuilder {
+public:
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    DocumentBuilder(std::string_view text, std::string_view file, const char** reached,
+                    std::vector<std::size_t> overflows)
+        : text_(text), file_(file), reached_(reached), overflows_(std::move(overflows)) {}
+
+    bool null() {
+        const bool overflow = next_ < overflows_.size() && text_.data() + overflows_[next_] < *reached_;
+        const std::size_t at = overflow ? overflows_[next_++] : 0;
+        if (skip_ > 0) return true;
+        if (overflow) {
+            std::string token(original_.substr(at, NumberLength(original_, at)));
+            if (token.size() > 24) token = token.substr(0, 20) + "...";
+            Fault(at, "number beyond the range of a double (" + token + "); left out");
+            DropValue(true);
+            return true;
+        }
+        return Put(Json(nullptr));
+    }
+    bool boolean(bool v) { return skip_ > 0 || Put(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return skip_ > 0 || Put(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return skip_ > 0 || Put(Json(v)); }
+    bool number_float(Json::number_float_t v, const string_t&) { return skip_ > 0 || Put(Json(v)); }
+    bool string(string_t& v) { return skip_ > 0 || Put(Json(std::move(v))); }
+    bool binary(binary_t&) { return skip_ > 0 || Put(Json(nullptr)); }
+    bool start_object(std::size_t) { return Open(true); }
+    bool start_array(std::size_t) { return Open(false); }
+    bool key(string_t& k) {
+        if (skip_ == 0) stack_.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t byte, const std::string&, const nlohmann::detail::exception& e) {
+        Log::Error("Content", std::string(file_) + ":" + LineColumn(text_, byte > 0 ? byte - 1 : 0) +
+                                  ": syntax error: " + e.what());
+        failed_ = true;
+        return false;
+    }
+
+    void SetOriginal(std::string_view original) { original_ = original; }
+    bool Failed() const { return failed_ || dropRoot_; }
+    Json Take() { return std::move(root_); }
+
+private:
+    struct Frame {
+        Json value;
+        bool isObject = false;
+        std::string key;
+        std::size_t index = 0;  // entries of a list seen, left-out ones included
+        bool broken = false;    // a list of numbers that held an unreadable number
+    };
+
+    std::string Pointer() const {
+        std::string s;
+        for (const auto& f : stack_) {
+            s += '/';
+            s += f.isObject ? f.key : std::to_string(f.index);
+        }
+        return s.empty() ? "/" : s;
+    }
+    void Fault(std::size_t byte, const std::string& what) const {
+        Log::Error("Content", std::string(file_) + ":" + LineColumn(text_, byte) + ": " + Pointer() + ": " + what);
+    }
+
+    bool Put(Json v) {
+        if (stack_.empty()) {
+            root_ = std::move(v);
+            return true;
+        }
+        Frame& f = stack_.back();
+        if (f.isObject) {
+            f.value[f.key] = std::move(v);
+        } else {
+            f.value.push_back(std::move(v));
+            ++f.index;
         }
         return true;
-    };
-    Json j;
+    }
+    /// Leaves the current value out of its container; a number out of a list takes the whole list with it
+    /// (its other numbers would not make sense shifted).
+    void DropValue(bool number) {
+        if (stack_.empty()) {
+            dropRoot_ = true;
+            return;
+        }
+        Frame& f = stack_.back();
+        if (f.isObject) return;
+        ++f.index;
+        if (number) f.broken = true;
+    }
+    bool Open(bool isObject) {
+        if (skip_ > 0) {
+            ++skip_;
+            return true;
+        }
+        if (stack_.size() >= static_cast<std::size_t>(ContentLoader::kMaxDepth)) {
+            const std::size_t at = static_cast<std::size_t>(*reached_ - text_.data());
+            Fault(at > 0 ? at - 1 : 0,
+                  "nested deeper than " + std::to_string(ContentLoader::kMaxDepth) + " levels; left out");
+            skip_ = 1;
+            return true;
+        }
+        Frame f;
+        f.isObject = isObject;
+        f.value = isObject ? Json::object() : Json::array();
+        stack_.push_back(std::move(f));
+        return true;
+    }
+    bool Close() {
+        if (skip_ > 0) {
+            if (--skip_ == 0) DropValue(false);
+            return true;
+        }
+        Frame f = std::move(stack_.back());
+        stack_.pop_back();
+        if (f.broken) {
+            // Reported at the number; the list goes as one value.
+            if (stack_.empty())
+                dropRoot_ = true;
+            else if (!stack_.back().isObject) {
+                ++stack_.back().index;
+                stack_.back().broken = true;
+            }
+            return true;
+        }
+        return Put(std::move(f.value));
+    }
+
+    std::string_view text_;
+    std::string_view original_;
+    std::string_view file_;
+    const char** reached_;
+    std::vector<std::size_t> overflows_;
+    std::size_t next_ = 0;
+    std::vector<Frame> stack_;
+    Json root_;
+    int skip_ = 0;
+    bool failed_ = false;
+    bool dropRoot_ = false;
+};
+
+}  // namespace
+
+Json ContentLoader::Parse(std::string_view text, std::string_view file) {
+    // Numbers no double holds read as null in a copy of the text, with the same offsets, so the parse goes
+    // on and the builder reports them at their place.
+    std::vector<std::size_t> overflows = OverflowingNumbers(text);
+    std::string patched;
+    std::string_view source = text;
+    if (!overflows.empty()) {
+        patched.assign(text);
+        for (std::size_t at : overflows) {
+            const std::size_t end = at + NumberLength(text, at);
+            patched.replace(at, 4, "null");
+            for (std::size_t k = at + 4; k < end; ++k) patched[k] = ' ';
+        }
+        source = patched;
+    }
+    const char* reached = source.data();
+    DocumentBuilder builder(source, file, &reached, std::move(overflows));
+    builder.SetOriginal(text);
     try {
-        j = Json::parse(text.begin(), text.end(), limit, true, false);
-    } catch (const Json::parse_error& e) {
-        Log::Error("Content", std::string(file) + ":" + LineColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
-                                  ": syntax error: " + e.what());
-        return Json(Json::value_t::discarded);
+        Json::sax_parse(CountingIterator(source.data(), &reached),
+                        CountingIterator(source.data() + source.size(), &reached), &builder,
+                        nlohmann::detail::input_format_t::json, true, false);
     } catch (const std::exception& e) {
         Log::Error("Content", std::string(file) + ": " + e.what());
         return Json(Json::value_t::discarded);
     }
-    if (tooDeep) {
-        Log::Error("Content", std::string(file) + ": nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        return Json(Json::value_t::discarded);
-    }
-    return j;
+    if (builder.Failed()) return Json(Json::value_t::discarded);
+    return builder.Take();
 }
 
 std::vector<std::string> ContentLoader::LoadBuildList(Assets& assets) {

@@ -242,7 +242,7 @@ TEST_F(ContentTest, BadFilesGiveOneClearErrorAndLoadingGoesOn) {
     std::vector<Case> cases = {
         {"syntax", R"({"objects": [ {"name": "A",, } ]})", "test.json:1:", false},
         {"truncated", R"({"objects": [ {"name": "A")", "syntax error", false},
-        {"deep nesting", R"({"objects": )" + deep + "}", "nested deeper than 64", false},
+        {"deep nesting", R"({"objects": [{"name": "A"}, )" + deep + "]}", "nested deeper than 64", true},
         {"not a scene", R"([1, 2, 3])", "a scene needs", false},
         {"unknown type", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
          "/objects/0/components/0: unknown component type \"Nope\"", true},
@@ -316,6 +316,46 @@ TEST_F(ContentTest, NumbersOutsideTheirRangeAreClampedOrRefusedOnce) {
             EXPECT_TRUE(log.Contains(c.expect)) << c.text << "\n" << log.Dump();
         }
     }
+}
+
+// Nesting beyond the limit and numbers no double holds are reported once with line, column and place; only
+// the entry holding them is left out.
+TEST_F(ContentTest, DeepNestingAndHugeNumbersLoseOnlyTheirEntry) {
+    // Forty levels of children: the levels beyond 64 JSON containers are left out, the rest loads.
+    std::string deep = R"({"name": "L40"})";
+    for (int i = 39; i >= 0; --i)
+        deep = R"({"name": "L)" + std::to_string(i) + R"(", "children": [)" + deep + "]}";
+    LogCapture log;
+    ASSERT_TRUE(Load("{\"objects\": [\n"
+                     "  {\"name\": \"A\", \"position\": [1e999, 2, 3], \"scale\": [2, 2, 2]},\n"
+                     "  {\"name\": \"B\", \"components\": [{\"type\": \"Guard\", \"speed\": -1e400, \"hits\": 3}]},\n"
+                     "  {\"name\": \"C\", \"children\": [" + deep + ", {\"name\": \"D\"}]}\n"
+                     "]}"));
+    EXPECT_EQ(log.Count(LogLevel::Error), 3) << log.Dump();
+    EXPECT_TRUE(log.Contains("test.json:2:30: /objects/0/position/0: number beyond the range of a double (1e999); left out"))
+        << log.Dump();
+    EXPECT_TRUE(log.Contains("test.json:3:59: /objects/1/components/0/speed: number beyond the range of a double (-1e400)"))
+        << log.Dump();
+    EXPECT_TRUE(log.Contains("/objects/2/children/0/children/0/children/0/")) << log.Dump();
+    EXPECT_TRUE(log.Contains("nested deeper than 64 levels; left out")) << log.Dump();
+    EXPECT_NE(W().FindByName("L29"), nullptr);
+    EXPECT_EQ(W().FindByName("L30"), nullptr);
+
+    SceneObject* a = W().FindByName("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetTransform().LocalPosition(), Vec3(0.0f)) << "the list of numbers goes as one";
+    EXPECT_EQ(a->GetTransform().LocalScale(), Vec3(2.0f));
+    auto* g = W().FindByName("B")->GetComponent<Guard>();
+    EXPECT_FLOAT_EQ(g->speed, 1.0f);
+    EXPECT_EQ(g->hits, 3);
+    EXPECT_NE(W().FindByName("D"), nullptr);
+
+    // A huge number inside a string is text, and a number at the top level leaves nothing to load.
+    LogCapture log2;
+    EXPECT_FALSE(ContentLoader::Parse(R"({"a": "1e999"})", "s.json").is_discarded());
+    EXPECT_EQ(log2.Count(LogLevel::Error), 0) << log2.Dump();
+    EXPECT_TRUE(ContentLoader::Parse("1e999", "s.json").is_discarded());
+    EXPECT_EQ(log2.Count("number beyond the range of a double"), 1) << log2.Dump();
 }
 
 TEST_F(ContentTest, RecordsAndProjectFile) {
