@@ -5,7 +5,8 @@
 namespace platform {
 
 /// Triangle mesh for level geometry. Indices that do not name a vertex drop their triangle (logged once when
-/// the collider is enabled).
+/// the collider is enabled). Queries notice a new vertex or index count, or a moved first or last vertex, by
+/// themselves; after editing other vertices in place, call ShapeChanged().
 class MeshCollider final : public Collider {
     PLATFORM_COMPONENT(MeshCollider)
 

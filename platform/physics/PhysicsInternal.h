@@ -43,8 +43,7 @@ struct Proxy {
     bool trigger = false;
     bool isMover = false;
     BodyRecord* body = nullptr;  ///< the attached body's record, null for static geometry
-    FieldKey (*readFields)(const Collider&) = nullptr;  ///< packs this collider type's fields
-    FieldKey signature{};        ///< the fields as last applied
+    int watchIndex = -1;         ///< its entry in Impl::fieldWatch
 
     btDbvtNode* leaf = nullptr;
     std::unique_ptr<btDbvt> triangleTree;  ///< meshes: one leaf per triangle (data = index)
@@ -73,6 +72,16 @@ struct Proxy {
     long long addedStep = 0;    ///< physics steps done when it was added (or last settled)
 
     bool Moving() const;
+};
+
+/// A collider's fields as physics last applied them. Kept in one tight list, as every query compares them all.
+enum class FieldKind : std::uint8_t { Box, Sphere, Capsule, Mover, Mesh, Other };
+
+struct FieldWatch {
+    const Collider* collider = nullptr;
+    FieldKind kind = FieldKind::Other;
+    FieldKey applied{};
+    Proxy* proxy = nullptr;
 };
 
 struct BodyRecord {
@@ -145,6 +154,7 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const Collider*, Proxy*> byCollider;
     std::unordered_multimap<const SceneObject*, Proxy*> byObject;
     std::vector<Proxy*> dirtyList;
+    std::vector<FieldWatch> fieldWatch;  ///< one per proxy, in no particular order
     std::uint64_t nextOrder = 1;
     bool attachmentsDirty = false;
     bool moverSweeping = false;  ///< a capsule mover is writing its swept position
@@ -208,7 +218,9 @@ struct PhysicsWorld::Impl {
     /// Moves the proxy to the body it now belongs to; true when that changed.
     bool Reattach(Proxy& p);
     void RefreshAttachments();
-    void RefreshFields();  ///< notices shape, layer and trigger writes from code
+    /// Notices shape and trigger-flag writes from code (before every query), and layer changes too when asked
+    /// (once per step).
+    void RefreshFields(bool layersToo);
     /// Takes the proxy out of the tree, the ray scenes and the simulation (its shape is out of range).
     void Withdraw(Proxy& p);
     void MarkDirty(Proxy& p);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <bit>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -40,80 +40,82 @@ namespace {
 
 btDbvtVolume Volume(const Bounds& b) { return btDbvtVolume::FromMM(ToBt(b.Min()), ToBt(b.Max())); }
 
-void Put(FieldKey& k, int i, const Vec3& v) {
-    k[static_cast<std::size_t>(i)] = v.x;
-    k[static_cast<std::size_t>(i) + 1] = v.y;
-    k[static_cast<std::size_t>(i) + 2] = v.z;
+FieldKind KindOf(const Collider& c) {
+    if (dynamic_cast<const BoxCollider*>(&c)) return FieldKind::Box;
+    if (dynamic_cast<const SphereCollider*>(&c)) return FieldKind::Sphere;
+    if (dynamic_cast<const CapsuleCollider*>(&c)) return FieldKind::Capsule;
+    if (dynamic_cast<const CapsuleMover*>(&c)) return FieldKind::Mover;
+    if (dynamic_cast<const MeshCollider*>(&c)) return FieldKind::Mesh;
+    return FieldKind::Other;
 }
 
-// One reader per collider type, chosen once when the collider is added.
-FieldKey BoxFields(const Collider& c) {
-    const auto& b = static_cast<const BoxCollider&>(c);
+/// Calls f(slot, value) for each field that shapes the collider, and for the trigger flag (slot 11).
+template <class F>
+void VisitFields(const Collider& c, FieldKind kind, F&& f) {
+    auto vec = [&f](int slot, const Vec3& v) {
+        f(slot, v.x);
+        f(slot + 1, v.y);
+        f(slot + 2, v.z);
+    };
+    switch (kind) {
+        case FieldKind::Box: {
+            const auto& b = static_cast<const BoxCollider&>(c);
+            vec(0, b.center);
+            vec(3, b.size);
+            break;
+        }
+        case FieldKind::Sphere: {
+            const auto& sp = static_cast<const SphereCollider&>(c);
+            vec(0, sp.center);
+            f(3, sp.radius);
+            break;
+        }
+        case FieldKind::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            vec(0, cap.center);
+            f(3, cap.radius);
+            f(4, cap.height);
+            f(5, static_cast<float>(cap.direction));
+            break;
+        }
+        case FieldKind::Mover: {
+            const auto& m = static_cast<const CapsuleMover&>(c);
+            vec(0, m.center);
+            f(3, m.radius);
+            f(4, m.height);
+            break;
+        }
+        case FieldKind::Mesh: {
+            const auto& mesh = static_cast<const MeshCollider&>(c);
+            f(0, static_cast<float>(mesh.vertices.size()));
+            f(1, static_cast<float>(mesh.triangles.size()));
+            if (!mesh.vertices.empty()) {
+                vec(2, mesh.vertices.front());
+                vec(5, mesh.vertices.back());
+            }
+            break;
+        }
+        case FieldKind::Other: break;
+    }
+    f(11, c.isTrigger ? 1.0f : 0.0f);
+}
+
+FieldKey ReadFields(const Collider& c, FieldKind kind) {
     FieldKey k{};
-    Put(k, 0, b.center);
-    Put(k, 3, b.size);
-    k[11] = c.isTrigger ? 1.0f : 0.0f;
+    VisitFields(c, kind, [&k](int slot, float v) { k[static_cast<std::size_t>(slot)] = v; });
     return k;
 }
 
-FieldKey SphereFields(const Collider& c) {
-    const auto& sp = static_cast<const SphereCollider&>(c);
-    FieldKey k{};
-    Put(k, 0, sp.center);
-    k[3] = sp.radius;
-    k[11] = c.isTrigger ? 1.0f : 0.0f;
-    return k;
+/// Compares bit patterns, so that a NaN written from code reads as unchanged until it changes again. Every
+/// query runs this over every collider, so it reads the fields in place instead of packing them first.
+bool Unchanged(const FieldWatch& w) {
+    bool same = true;
+    VisitFields(*w.collider, w.kind, [&](int slot, float v) {
+        same = same && std::bit_cast<std::uint32_t>(v) ==
+                           std::bit_cast<std::uint32_t>(w.applied[static_cast<std::size_t>(slot)]);
+    });
+    return same;
 }
-
-FieldKey CapsuleFields(const Collider& c) {
-    const auto& cap = static_cast<const CapsuleCollider&>(c);
-    FieldKey k{};
-    Put(k, 0, cap.center);
-    k[3] = cap.radius;
-    k[4] = cap.height;
-    k[5] = static_cast<float>(cap.direction);
-    k[11] = c.isTrigger ? 1.0f : 0.0f;
-    return k;
-}
-
-FieldKey MoverFields(const Collider& c) {
-    const auto& m = static_cast<const CapsuleMover&>(c);
-    FieldKey k{};
-    Put(k, 0, m.center);
-    k[3] = m.radius;
-    k[4] = m.height;
-    k[11] = c.isTrigger ? 1.0f : 0.0f;
-    return k;
-}
-
-FieldKey MeshFields(const Collider& c) {
-    const auto& mesh = static_cast<const MeshCollider&>(c);
-    FieldKey k{};
-    k[0] = static_cast<float>(mesh.vertices.size());
-    k[1] = static_cast<float>(mesh.triangles.size());
-    if (!mesh.vertices.empty()) Put(k, 2, mesh.vertices.front());
-    if (!mesh.vertices.empty()) Put(k, 5, mesh.vertices.back());
-    k[11] = c.isTrigger ? 1.0f : 0.0f;
-    return k;
-}
-
-FieldKey TriggerOnly(const Collider& c) {
-    FieldKey k{};
-    k[11] = c.isTrigger ? 1.0f : 0.0f;
-    return k;
-}
-
-FieldKey (*FieldReaderFor(const Collider& c))(const Collider&) {
-    if (dynamic_cast<const BoxCollider*>(&c)) return BoxFields;
-    if (dynamic_cast<const SphereCollider*>(&c)) return SphereFields;
-    if (dynamic_cast<const CapsuleCollider*>(&c)) return CapsuleFields;
-    if (dynamic_cast<const CapsuleMover*>(&c)) return MoverFields;
-    if (dynamic_cast<const MeshCollider*>(&c)) return MeshFields;
-    return TriggerOnly;
-}
-
-/// Bitwise, so that a NaN written from code reads as unchanged until it changes again.
-bool SameFields(const FieldKey& a, const FieldKey& b) { return std::memcmp(a.data(), b.data(), sizeof(FieldKey)) == 0; }
 
 bool AllFinite(const FieldKey& k) {
     return std::all_of(k.begin(), k.end(), [](float v) { return std::isfinite(v); });
@@ -286,13 +288,14 @@ Proxy* PhysicsWorld::Impl::Find(const Collider& c) const {
 void PhysicsWorld::Impl::UpdateProxy(Proxy& p) {
     p.dirty = false;
     Reattach(p);
-    const FieldKey fields = p.readFields(*p.collider);
+    FieldWatch& watch = fieldWatch[static_cast<std::size_t>(p.watchIndex)];
+    const FieldKey fields = ReadFields(*p.collider, watch.kind);
+    watch.applied = fields;
     if (!AllFinite(fields)) {
         // A non-finite centre, size or radius written from code: keep the last good shape.
         if (!p.refusedShape)
             Log::Error("Physics", "refused a non-finite collider shape on [" + p.object->Name() + "]; keeping its last shape");
         p.refusedShape = true;
-        p.signature = fields;
         if (p.everSynced) return;
     } else {
         p.refusedShape = false;
@@ -300,7 +303,6 @@ void PhysicsWorld::Impl::UpdateProxy(Proxy& p) {
     p.collider->ComputeShape(p.shape);
     p.layer = p.object->Layer();
     p.trigger = p.collider->isTrigger;
-    p.signature = fields;
     const Bounds bounds = p.shape.ComputeBounds();
     if (!ShapeInRange(p.shape, bounds)) {
         // Far beyond any level, or grown past any size: Bullet and Embree cannot take it.
@@ -595,7 +597,7 @@ void PhysicsWorld::Impl::CommitRayScenes() {
 }
 
 void PhysicsWorld::Impl::Sync(bool forRays) {
-    RefreshFields();
+    RefreshFields(false);
     if (attachmentsDirty) RefreshAttachments();
     if (!dirtyList.empty()) {
         // Updating may not add to the list; swap it out first.
@@ -613,19 +615,22 @@ void PhysicsWorld::Impl::RefreshAttachments() {
         if (Reattach(*up)) UpdateProxy(*up);
 }
 
-void PhysicsWorld::Impl::RefreshFields() {
-    for (auto& up : proxies) {
-        Proxy& p = *up;
-        const bool fieldsChanged = !SameFields(p.signature, p.readFields(*p.collider));
-        if (!fieldsChanged && p.layer == p.object->Layer()) continue;
+void PhysicsWorld::Impl::RefreshFields(bool layersToo) {
+    auto changed = [this](Proxy& p, bool fieldsChanged) {
         if (p.body && fieldsChanged) p.body->shapeDirty = true;
         if (p.rayStatic) p.addedStep = owner.steps_;  // rebuilt in place with the new mask, shape or trigger flag
         MarkDirty(p);
-    }
+    };
+    for (const FieldWatch& w : fieldWatch)
+        if (!Unchanged(w)) changed(*w.proxy, true);
+    if (!layersToo) return;
+    for (auto& up : proxies)
+        if (up->layer != up->object->Layer()) changed(*up, false);
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
     if (pairFilterDirty) RefreshPairFilter();
+    RefreshFields(true);
     Sync();
     PrepareBodies(dt);
     dynamics->stepSimulation(dt, 0);
@@ -856,7 +861,8 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     p.object = &collider.Owner();
     p.order = impl_->nextOrder++;
     p.isMover = dynamic_cast<CapsuleMover*>(&collider) != nullptr;
-    p.readFields = FieldReaderFor(collider);
+    p.watchIndex = static_cast<int>(impl_->fieldWatch.size());
+    impl_->fieldWatch.push_back(FieldWatch{&collider, KindOf(collider), {}, &p});
     p.addedStep = steps_;
     for (const Transform* t = &p.object->GetTransform(); t != nullptr; t = t->Parent())
         p.markedMoving |= impl_->movingObjects.contains(&t->Owner());
@@ -884,6 +890,10 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
         }
     }
     std::erase(impl_->dirtyList, p);
+    auto& watch = impl_->fieldWatch;
+    watch[static_cast<std::size_t>(p->watchIndex)] = watch.back();
+    watch[static_cast<std::size_t>(p->watchIndex)].proxy->watchIndex = p->watchIndex;
+    watch.pop_back();
     if (p->body) {
         std::erase(p->body->members, p);
         p->body->shapeDirty = true;
