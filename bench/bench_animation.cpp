@@ -1,6 +1,8 @@
 // Animation frame cost: 100 characters, each with a three-layer state machine, about 25 parameter writes
-// and 30 state tests per frame from gameplay, then the animation pass. Counts heap allocations per frame
-// (none are allowed on this path).
+// and 30 state tests per frame from gameplay, then the animation pass. Then 100 humanoid players: the
+// shipped player graph (4 layers, the upper ones masked to the arms and playing weapon clips) and clips with
+// bone tracks on the shipped template's 21-bone skeleton. Counts heap allocations per frame (none are
+// allowed on this path).
 
 // GCC pairs the replaced operators below with their malloc/free bodies after inlining and warns wrongly.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -9,13 +11,17 @@
 
 #include "bench/CounterReporter.h"
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <string>
 
 #include "platform/animation/AnimationGraph.h"
+#include "platform/animation/AnimationOverrides.h"
 #include "platform/animation/AnimationStateMachine.h"
 #include "platform/animation/AnimationSystem.h"
 #include "platform/core/Json.h"
@@ -183,14 +189,109 @@ void BM_AnimationFrame(benchmark::State& state) {
 BENCHMARK(BM_AnimationFrame)->Unit(benchmark::kMicrosecond);
 
 /// Heap allocations per frame over a few seconds of play (transitions, events and IK included).
+template <class S>
 double AllocationsPerFrame() {
-    Scene scene;
+    S scene;
     constexpr int kFrames = 600;
     long long before = g_allocations.load();
     for (int i = 0; i < kFrames; ++i) scene.Frame();
     long long after = g_allocations.load();
     return static_cast<double>(after - before) / kFrames;
 }
+
+// ---- Humanoid players on the shipped content ----
+
+void AddBones(World& world, const Json& node, Transform& parent) {
+    SceneObject* o = world.CreateObject(node["name"].get<std::string>(), &parent);
+    const Json& p = node["position"];
+    o->GetTransform().SetLocalPosition({p[0].get<float>(), p[1].get<float>(), p[2].get<float>()});
+    for (const Json& child : node["children"]) AddBones(world, child, o->GetTransform());
+}
+
+struct HumanoidScene {
+    World world;
+    std::vector<AnimationStateMachine*> machines;
+    long long frame = 0;
+    int matches = 0;
+
+    static WorldSettings Settings() {
+        WorldSettings s;
+        s.contentRoot = std::filesystem::path(SHOOTER_SOURCE_DIR) / "content";
+        s.scenes = {"none"};
+        return s;
+    }
+
+    HumanoidScene() : world(Settings()) {
+        std::ifstream in(std::filesystem::path(SHOOTER_SOURCE_DIR) / "content/templates/player.json");
+        const Json player = Json::parse(in);
+        auto graph = world.GetAssets().Load<AnimationGraph>("animation/character");
+        // The weapon layers hold a rifle: aim and walk clips on the arms (their legs are masked out).
+        auto aim = world.GetAssets().Load<AnimationClip>("animation/player/Crouch_Aim_Idle");
+        auto walk = world.GetAssets().Load<AnimationClip>("animation/player/Walk_Forward");
+        for (int i = 0; i < kCharacters; ++i) {
+            SceneObject* o = world.CreateObject("Player " + std::to_string(i));
+            o->GetTransform().SetPosition({static_cast<float>(i) * 2.0f, 0.0f, 0.0f});
+            for (const Json& child : player["object"]["children"]) AddBones(world, child, o->GetTransform());
+            auto* m = o->AddComponent<AnimationStateMachine>();
+            m->SetGraph(graph);
+            auto overrides = std::make_shared<AnimationOverrides>(graph);
+            overrides->Set("_WeaponIdle", aim);
+            overrides->Set("_WeaponWalk", walk);
+            overrides->Set("_WeaponRun", walk);
+            m->SetOverrides(overrides);
+            m->SetLayerWeight(1, 0.3f);  // blending between the views' layers
+            o->AddComponent<Feet>();
+            machines.push_back(m);
+        }
+        for (int i = 0; i < 10; ++i) Frame();
+    }
+
+    /// Gameplay's writes and tests for a player, cycling through idle, walk, sprint, strafe and crouch.
+    void Frame() {
+        static constexpr int kMove = AnimationStateMachine::ParameterId("Move");
+        static constexpr int kSprint = AnimationStateMachine::ParameterId("Sprint");
+        static constexpr int kCrouch = AnimationStateMachine::ParameterId("Crouch");
+        static constexpr int kAll = AnimationStateMachine::ParameterId("Movement in All Directions");
+        static constexpr int kHorizontal = AnimationStateMachine::ParameterId("Horizontal");
+        static constexpr int kVertical = AnimationStateMachine::ParameterId("Vertical");
+        ++frame;
+        for (std::size_t c = 0; c < machines.size(); ++c) {
+            AnimationStateMachine* m = machines[c];
+            const long long phase = (frame / 120 + static_cast<long long>(c)) % 5;
+            m->SetBool(kMove, phase != 0);
+            m->SetBool(kSprint, phase == 2);
+            m->SetBool(kAll, phase == 3);
+            m->SetBool(kCrouch, phase == 4);
+            m->SetFloat(kHorizontal, phase == 3 ? 0.7f : 0.0f, 0.5f, kFrame);
+            m->SetFloat(kVertical, phase != 0 ? 0.7f : 0.0f, 0.5f, kFrame);
+            m->SetFloat("Angle", 10.0f);
+            m->SetFloat("CameraAngle", 5.0f);
+            for (int i = 4; i < 13; ++i) m->SetBool(kBools[i], false);
+            for (int i = 0; i < 18; ++i) matches += m->CurrentState(0).IsName(kStates[i]);
+            for (int i = 0; i < 6; ++i) matches += m->CurrentState(2).IsName(i % 2 ? "Idle" : "Attack");
+            for (int i = 0; i < 6; ++i) matches += m->CurrentState(1).IsName(i % 2 ? "Idle" : "Take Weapon");
+        }
+        world.GetSystem<AnimationSystem>().OnAnimationPass(kFrame);
+    }
+};
+
+/// Argument 0: a frame of gameplay's writes and tests, then the pass; 1: the animation pass alone.
+void BM_Humanoid(benchmark::State& state) {
+    HumanoidScene scene;
+    AnimationSystem& system = scene.world.GetSystem<AnimationSystem>();
+    const bool passOnly = state.range(0) == 1;
+    for (auto _ : state) {
+        if (passOnly)
+            system.OnAnimationPass(kFrame);
+        else
+            scene.Frame();
+    }
+    benchmark::DoNotOptimize(scene.matches);
+    state.counters["ns_per_character"] = benchmark::Counter(
+        static_cast<double>(kCharacters) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Humanoid)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -199,7 +300,11 @@ int main(int argc, char** argv) {
     bench::CounterReporter reporter("ns_per_character");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    double allocations = AllocationsPerFrame();
-    std::printf("animation: ns_per_character=%.0f allocations_per_frame=%g\n", reporter.Value() * 1e9, allocations);
+    const double allocations = AllocationsPerFrame<Scene>();
+    const double humanoidAllocations = AllocationsPerFrame<HumanoidScene>();
+    std::printf("animation: ns_per_character=%.0f allocations_per_frame=%g humanoid_ns_per_character=%.0f "
+                "humanoid_pass_ns_per_character=%.0f humanoid_allocations_per_frame=%g\n",
+                reporter.Value() * 1e9, allocations, reporter.Value("0") * 1e9, reporter.Value("1") * 1e9,
+                humanoidAllocations);
     return 0;
 }

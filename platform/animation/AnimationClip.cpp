@@ -99,7 +99,8 @@ Quat BoneTrack::SampleRotation(float time) const {
     const BoneRotationKey& a = rotations[i - 1];
     const BoneRotationKey& b = rotations[i];
     const float span = b.time - a.time;
-    return span > 0.0f ? Slerp(a.rotation, b.rotation, (time - a.time) / span) : b.rotation;
+    // Normalised linear blending: keys are close together, and it costs a fraction of a spherical one.
+    return span > 0.0f ? Lerp(a.rotation, b.rotation, (time - a.time) / span) : b.rotation;
 }
 
 Vec3 BoneTrack::SamplePosition(float time) const {

@@ -76,7 +76,7 @@ struct BonePositionKey {
     Vec3 offset{0.0f};
 };
 
-/// The motion of one bone relative to its rest pose.
+/// The motion of one bone relative to its rest pose (rotations blend linearly, normalised, between keys).
 struct BoneTrack {
     HumanBone bone = HumanBone::Hips;
     std::vector<BoneRotationKey> rotations;  ///< ascending time; empty: the rest rotation

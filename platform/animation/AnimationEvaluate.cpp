@@ -399,6 +399,9 @@ void AnimationStateMachine::BlendLayer(int layer, float layerWeight) {
         if (additive) {
             poseRotation_[b] = NormalizeQuat(poseRotation_[b] * Slerp(kQuatIdentity, rotation, layerWeight));
             poseOffset_[b] += offset * layerWeight;
+        } else if (layerWeight >= 1.0f) {
+            poseRotation_[b] = rotation;
+            poseOffset_[b] = offset;
         } else {
             poseRotation_[b] = Slerp(poseRotation_[b], rotation, layerWeight);
             poseOffset_[b] = LerpUnclamped(poseOffset_[b], offset, layerWeight);
