@@ -579,6 +579,23 @@ bool WorldFrame(const RagdollJoint& joint, btTransform& out) {
     return true;
 }
 
+/// Fixes the joint's frame in each body's space from the poses as they are now. The frames are taken once,
+/// when the joint is enabled (or later when its anchor, axes or connected body change); rebuilding either body
+/// keeps them, so the rest pose stays the one the joint was made in. False when the anchor is out of range.
+bool FrameFromPoses(JointRecord& j) {
+    const RagdollJoint& joint = *j.joint;
+    const RigidBody* own = joint.GetComponent<RigidBody>();
+    btTransform frameWorld;
+    if (own == nullptr || !WorldFrame(joint, frameWorld)) return false;
+    const RigidBody* other = joint.connectedBody.Get();
+    j.frameInA = PoseOf(own->GetTransform()).inverse() * frameWorld;
+    j.frameInB = other != nullptr ? PoseOf(other->GetTransform()).inverse() * frameWorld : frameWorld;
+    j.framed = true;
+    j.framedWith = other;
+    j.framedFields = FrameFields(joint);
+    return true;
+}
+
 }  // namespace
 
 void PhysicsWorld::Impl::RebuildJoints() {
@@ -595,24 +612,14 @@ void PhysicsWorld::Impl::RebuildJoints() {
         j.dirty = false;
         // Made once both bodies are in the simulation (a connected body not yet enabled is waited for).
         if (a == nullptr || a == b || !a->inWorld || (other != nullptr && (b == nullptr || !b->inWorld))) continue;
-        // The frames are taken from the poses once, when the joint is made (or its anchor, axes or connected
-        // body change); later rebuilds of either body keep them, so the rest pose stays the one it was made in.
-        if (reframe) {
-            btTransform frameWorld;
-            if (!WorldFrame(joint, frameWorld)) {
-                if (!j.loggedOutOfRange)
-                    Log::Error("Physics", "<color=red>Joint out of range</color> [" + joint.Owner().Name() +
-                                              "] its anchor lies beyond the physics range; the joint is left out");
-                j.loggedOutOfRange = true;
-                continue;
-            }
-            j.loggedOutOfRange = false;
-            j.frameInA = PoseOf(own->GetTransform()).inverse() * frameWorld;
-            j.frameInB = other != nullptr ? PoseOf(other->GetTransform()).inverse() * frameWorld : frameWorld;
-            j.framed = true;
-            j.framedWith = other;
-            j.framedFields = FrameFields(joint);
+        if (reframe && !FrameFromPoses(j)) {
+            if (!j.loggedOutOfRange)
+                Log::Error("Physics", "<color=red>Joint out of range</color> [" + joint.Owner().Name() +
+                                          "] its anchor lies beyond the physics range; the joint is left out");
+            j.loggedOutOfRange = true;
+            continue;
         }
+        j.loggedOutOfRange = false;
         const float low = std::isfinite(joint.lowTwistLimit) ? joint.lowTwistLimit : 0.0f;
         const float high = std::isfinite(joint.highTwistLimit) ? joint.highTwistLimit : 0.0f;
         const float twistMid = (std::min(low, high) + std::max(low, high)) * 0.5f;
@@ -642,6 +649,7 @@ void PhysicsWorld::AddJoint(RagdollJoint& joint) {
         if (j->joint == &joint) return;
     auto rec = std::make_unique<JointRecord>();
     rec->joint = &joint;
+    FrameFromPoses(*rec);  // the pose it is enabled in is its rest pose (an out-of-range anchor is logged later)
     impl_->joints.push_back(std::move(rec));
 }
 

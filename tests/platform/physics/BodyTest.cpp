@@ -168,32 +168,40 @@ TEST_F(BodyTest, AForceAddedBeforeAStepActsInItEvenWhenTheBodyIsRebuilt) {
 }
 
 TEST_F(BodyTest, JointFramesStayWhereTheJointWasMadeWhenTheBodiesAreRebuilt) {
-    // A fixed anchor body and an arm on a stiff joint along +x, made straight. The arm is then bent by 60
-    // degrees and its body rebuilt; the joint pulls it back to straight, not to the bent pose.
-    SphereCollider* anchorBall = AddSphere(W(), {0, 3, 0}, 0.2f, 0, false, "anchor");
-    RigidBody* anchor = anchorBall->Owner().AddComponent<RigidBody>();
-    anchor->isKinematic = true;
-    CapsuleCollider* armShape = AddCapsule(W(), {1, 3, 0}, 0.1f, 1.6f, 0, 0, false, "arm");
-    RigidBody* arm = armShape->Owner().AddComponent<RigidBody>();
-    arm->useGravity = false;
-    arm->angularDrag = 2.0f;
-    auto* joint = arm->Owner().AddComponent<RagdollJoint>();
-    joint->connectedBody = Handle<RigidBody>(anchor);
-    joint->anchor = {-1, 0, 0};
-    joint->lowTwistLimit = -2;
-    joint->highTwistLimit = 2;
-    joint->swing1Limit = 3;
-    joint->swing2Limit = 3;
-    Step(0.2f);
-    // Bend about the anchor point: yaw 60 degrees, the arm now points along (cos 60, 0, -sin 60).
-    const Quat bend = Euler({0, 60, 0});
-    arm->GetTransform().SetPositionAndRotation(Vec3(0, 3, 0) + bend * Vec3(1, 0, 0), bend);
-    arm->SetVelocity(Vec3(0.0f));
-    armShape->radius = 0.12f;
-    armShape->ShapeChanged();
-    Step(1.5f);
-    const Vec3 along = arm->GetTransform().Rotation() * Vec3(1, 0, 0);
-    EXPECT_GT(along.x, std::cos(10.0f * kDeg2Rad)) << "back within the limits of the straight pose";
+    // A fixed anchor body and an arm on a stiff joint along +x, made straight as content makes it (set up
+    // inactive, then switched on). The arm is then bent by 60 degrees and its body rebuilt; the joint pulls it
+    // back to straight, not to the bent pose. Bent before the first step or after some, it is the same.
+    for (const float before : {0.0f, 0.2f}) {
+        SCOPED_TRACE(before);
+        SphereCollider* anchorBall = AddSphere(W(), {0, 3, 0}, 0.2f, 0, false, "anchor");
+        RigidBody* anchor = anchorBall->Owner().AddComponent<RigidBody>();
+        anchor->isKinematic = true;
+        CapsuleCollider* armShape = AddCapsule(W(), {1, 3, 0}, 0.1f, 1.6f, 0, 0, false, "arm");
+        armShape->Owner().SetActive(false);
+        RigidBody* arm = armShape->Owner().AddComponent<RigidBody>();
+        arm->useGravity = false;
+        arm->angularDrag = 2.0f;
+        auto* joint = arm->Owner().AddComponent<RagdollJoint>();
+        joint->connectedBody = Handle<RigidBody>(anchor);
+        joint->anchor = {-1, 0, 0};
+        joint->lowTwistLimit = -2;
+        joint->highTwistLimit = 2;
+        joint->swing1Limit = 3;
+        joint->swing2Limit = 3;
+        armShape->Owner().SetActive(true);
+        Step(before);
+        // Bend about the anchor point: yaw 60 degrees, the arm now points along (cos 60, 0, -sin 60).
+        const Quat bend = Euler({0, 60, 0});
+        arm->GetTransform().SetPositionAndRotation(Vec3(0, 3, 0) + bend * Vec3(1, 0, 0), bend);
+        arm->SetVelocity(Vec3(0.0f));
+        armShape->radius = 0.12f;
+        Step(1.5f);
+        const Vec3 along = arm->GetTransform().Rotation() * Vec3(1, 0, 0);
+        EXPECT_GT(along.x, std::cos(10.0f * kDeg2Rad)) << "back within the limits of the straight pose";
+        W().Destroy(&anchor->Owner());
+        W().Destroy(&arm->Owner());
+        Frames(1);
+    }
 }
 
 /// A chain of three capsule bodies joined end to end, dropped lying on its side above the ground.
