@@ -1,92 +1,118 @@
 #include "platform/core/Handle.h"
 
 #include <cassert>
-#include <vector>
+#include <limits>
 
 namespace platform {
 
 namespace {
 
-struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-    std::uint32_t nextFree = 0;
-};
-
-struct Table {
-    std::vector<Slot> slots{Slot{}};  // slot 0 is never used: an empty handle
+/// The live tables by registry place. A place is reused by a later table with a new generation, so the
+/// handles of a world that is gone never reach its successor.
+struct Registry {
+    struct Place {
+        HandleTable* table = nullptr;
+        std::uint32_t generation = 1;
+        std::uint32_t nextFree = 0;
+    };
+    std::vector<Place> places{Place{}};  // place 0 is never used
     std::uint32_t freeHead = 0;
-    std::size_t live = 0;
-    int nextInstanceId = 1;
 };
 
-Table& GetTable() {
-    static Table table;
-    return table;
+Registry& GetRegistry() {
+    static Registry registry;
+    return registry;
 }
 
 }  // namespace
 
-Object::Object() { HandleTable::Acquire(*this); }
-
-Object::~Object() { HandleTable::Release(*this); }
-
-void Object::MarkDestroyed() {
-    if (destroyed_) return;
-    destroyed_ = true;
-    HandleTable::Invalidate(*this);
+HandleTable::HandleTable() {
+    Registry& r = GetRegistry();
+    if (r.freeHead != 0) {
+        index_ = r.freeHead;
+        r.freeHead = r.places[index_].nextFree;
+    } else {
+        index_ = static_cast<std::uint32_t>(r.places.size());
+        r.places.emplace_back();
+    }
+    Registry::Place& p = r.places[index_];
+    p.table = this;
+    p.nextFree = 0;
+    generation_ = p.generation;
 }
 
-Object* HandleTable::Resolve(std::uint32_t slot, std::uint32_t generation) {
-    Table& t = GetTable();
-    if (slot >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[slot];
-    return s.generation == generation ? s.object : nullptr;
+HandleTable::~HandleTable() {
+    // Objects still bound to the table (none, when the world freed them first) lose it quietly.
+    for (Slot& s : slots_)
+        if (s.object != nullptr) s.object->table_ = nullptr;
+    Registry& r = GetRegistry();
+    Registry::Place& p = r.places[index_];
+    p.table = nullptr;
+    ++p.generation;
+    if (p.generation == 0) p.generation = 1;
+    p.nextFree = r.freeHead;
+    r.freeHead = index_;
 }
 
-std::size_t HandleTable::LiveSlots() { return GetTable().live; }
+Object* HandleTable::Resolve(std::uint32_t table, std::uint32_t tableGeneration, std::uint32_t slot,
+                             std::uint32_t generation) {
+    const Registry& r = GetRegistry();
+    if (table >= r.places.size()) return nullptr;
+    const Registry::Place& p = r.places[table];
+    if (p.generation != tableGeneration || p.table == nullptr) return nullptr;
+    return p.table->Lookup(slot, generation);
+}
 
 void HandleTable::Acquire(Object& object) {
-    Table& t = GetTable();
+    assert(object.table_ == nullptr);
     std::uint32_t index;
-    if (t.freeHead != 0) {
-        index = t.freeHead;
-        t.freeHead = t.slots[index].nextFree;
+    if (freeHead_ != 0) {
+        index = freeHead_;
+        freeHead_ = slots_[index].nextFree;
     } else {
-        index = static_cast<std::uint32_t>(t.slots.size());
-        t.slots.emplace_back();
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
     }
-    Slot& s = t.slots[index];
+    Slot& s = slots_[index];
     s.object = &object;
     s.nextFree = 0;
+    object.table_ = this;
     object.slot_ = index;
     object.generation_ = s.generation;
-    // Instance ids count up and skip 0 and -1 when they wrap.
-    object.instanceId_ = t.nextInstanceId++;
-    if (t.nextInstanceId == -1 || t.nextInstanceId == 0) t.nextInstanceId = 1;
-    ++t.live;
+    // Instance ids count up from 1 and start again at 1 after the largest int: never 0, never -1.
+    object.instanceId_ = nextInstanceId_;
+    nextInstanceId_ = nextInstanceId_ == std::numeric_limits<int>::max() ? 1 : nextInstanceId_ + 1;
+    ++live_;
 }
 
 void HandleTable::Invalidate(Object& object) {
-    Table& t = GetTable();
-    Slot& s = t.slots[object.slot_];
+    Slot& s = slots_[object.slot_];
     assert(s.object == &object);
     ++s.generation;
     if (s.generation == 0) s.generation = 1;
 }
 
 void HandleTable::Release(Object& object) {
-    Table& t = GetTable();
-    Slot& s = t.slots[object.slot_];
+    Slot& s = slots_[object.slot_];
     assert(s.object == &object);
     if (!object.destroyed_) {
         ++s.generation;
         if (s.generation == 0) s.generation = 1;
     }
     s.object = nullptr;
-    s.nextFree = t.freeHead;
-    t.freeHead = object.slot_;
-    --t.live;
+    s.nextFree = freeHead_;
+    freeHead_ = object.slot_;
+    --live_;
+}
+
+Object::~Object() {
+    if (table_ != nullptr) table_->Release(*this);
+}
+
+void Object::MarkDestroyed() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (table_ != nullptr) table_->Invalidate(*this);
 }
 
 }  // namespace platform

@@ -69,6 +69,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component, bool addReq
         return nullptr;
     }
     Component* c = component.get();
+    if (c->table_ == nullptr) world_->handles_.Acquire(*c);
     const TypeInfo& info = c->Type();
     for (const TypeInfo* req : addRequired ? info.required : std::vector<const TypeInfo*>{}) {
         bool has = false;

@@ -84,6 +84,7 @@ bool World::AcceptParent(const Transform* parent, std::string_view what, std::st
 
 SceneObject* World::NewObject(std::string name, bool isTemplate) {
     auto object = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name), isTemplate));
+    handles_.Acquire(*object);
     object->creationIndex_ = nextCreationIndex_++;
     SceneObject* raw = object.get();
     (isTemplate ? templates_ : objects_).push_back(std::move(object));

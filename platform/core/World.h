@@ -165,6 +165,8 @@ public:
     /// Every live (not destroyed) scene object in creation order, active or not.
     std::vector<SceneObject*> LiveObjects() const;
     std::size_t ObjectCount() const { return objects_.size(); }
+    /// Objects and components of this world not yet freed (templates included): the handle table's use.
+    std::size_t LiveHandles() const { return handles_.LiveSlots(); }
 
     // ---- Frame ----
     /// Runs one frame of unscaledDelta seconds.
@@ -267,6 +269,7 @@ private:
         --systemLoopDepth_;
     }
 
+    HandleTable handles_;  // first: outlives every object of the world
     Time time_;
     Random random_;
     Assets assets_;

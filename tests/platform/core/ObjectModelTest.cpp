@@ -85,6 +85,35 @@ TEST_F(ObjectModelTest, DestroyEmptiesHandlesAtOnceAndFreesAtFrameEnd) {
     EXPECT_NE(fresh->InstanceId(), -1);
 }
 
+TEST_F(ObjectModelTest, EachWorldHasItsOwnHandleTable) {
+    auto first = std::make_unique<World>();
+    World second;
+    SceneObject* a = first->CreateObject("a");
+    auto* ha = a->AddComponent<Holder>();
+    SceneObject* b = second.CreateObject("b");
+    auto* hb = b->AddComponent<Holder>();
+    // Ids count per world: what one world creates never moves the ids of another.
+    EXPECT_EQ(a->InstanceId(), b->InstanceId());
+    EXPECT_EQ(ha->InstanceId(), hb->InstanceId());
+    EXPECT_EQ(first->LiveHandles(), 2u);
+    EXPECT_EQ(second.LiveHandles(), 2u);
+
+    // Same slot in both tables, yet each handle names its own world's object.
+    Handle<SceneObject> toA = a->GetHandle(), toB = b->GetHandle();
+    EXPECT_EQ(toA.Get(), a);
+    EXPECT_EQ(toB.Get(), b);
+    EXPECT_NE(toA, toB);
+
+    // The handles of a world that is gone test empty, even once a new world takes its place.
+    first.reset();
+    EXPECT_FALSE(toA);
+    World third;
+    SceneObject* c = third.CreateObject("c");
+    EXPECT_EQ(c->InstanceId(), 1);
+    EXPECT_FALSE(toA);
+    EXPECT_EQ(toB.Get(), b);
+}
+
 TEST_F(ObjectModelTest, DestroyedComponentGetsNoMoreCallbacks) {
     SceneObject* o = W().CreateObject("o");
     auto* c = o->AddComponent<Lifecycle>();
