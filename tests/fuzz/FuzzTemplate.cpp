@@ -4,25 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/GameTypes.h"
 #include "platform/core/Content.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/World.h"
-#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/FuzzWorld.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool registered = [] {
-        fuzz::QuietLog();
-        RegisterGameTypes();
-        return true;
-    }();
-    (void)registered;
-
-    platform::WorldSettings settings;
-    settings.seed = 7;
-    settings.contentRoot = SHOOTER_SOURCE_DIR "/content";
-    settings.scenes = {"scenes/fuzz"};
-    platform::World world(settings);
+    platform::World world(fuzz::GameWorldSettings());
     platform::SceneObject* original =
         platform::ContentLoader::LoadTemplateText(world, fuzz::Text(data, size), "templates/fuzz.json", "fuzz");
     if (original != nullptr && world.Instantiate(*original) != nullptr) world.Tick(1.0f / 60.0f);
