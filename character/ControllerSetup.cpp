@@ -197,6 +197,8 @@ void Controller::InitializeParameters() {
     isSprint = false;
     isJump = false;
     flyingUp_ = false;
+    // Re-enabling stopped the crouch binding's pause with the other routines: the binding is ready again.
+    crouchTimeOut_ = true;
     MoveVector = Vec3{0.0f};
     currentDamageSoundsDelay_ = static_cast<float>(playDamageSoundsDelay);
 

@@ -7,7 +7,10 @@
 #include <map>
 #include <string>
 
+#include "input/ProjectSettings.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputSystem.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Random.h"
 #include "tests/character/CharacterScene.h"
@@ -131,6 +134,34 @@ TEST_F(Movement, TwoKeysGiveADiagonalNoFasterThanTheForwardSpeed) {
     EXPECT_NEAR(moved.x, moved.z, 0.05f);
     EXPECT_LE(Length(moved), 4.0f + 0.05f);
     EXPECT_GT(Length(moved), 3.8f);
+}
+
+TEST_F(Movement, AStickPastTheSprintRangeSprintsAndEasingBackEndsItHalfASecondLater) {
+    Floor();
+    Walker w = MakeWalker({0, 0, 0});
+    auto settings = std::make_shared<ProjectSettings>(*ProjectSettings::LoadAsset(W().GetAssets(), "Input"));
+    settings->runWithJoystick = true;
+    settings->runJoystickRange = 0.7f;
+    w.controller->projectSettings = settings;
+    Settle();
+    constexpr int kPad = platform::InputScript::kFirstGamepad;
+    auto& script = W().GetSystem<platform::InputSystem>().Scripted();
+    script.Push(platform::InputEvent::Added(kPad, {platform::DeviceKind::Gamepad, "Scripted", "", "Pad", 0, 0}));
+    Frames(1);
+    script.Push(platform::InputEvent::PadAxis(kPad, platform::GamepadAxis::LeftY, 0.8f));
+    Frames(1);
+    EXPECT_TRUE(w.controller->isSprint) << "sprints at once";
+    // Past the range, the sprint's timer starts again every frame.
+    for (int i = 0; i < 30; ++i) {
+        Frames(1);
+        EXPECT_LT(w.controller->changeSprintStateTimeout, 1e-6f);
+    }
+    EXPECT_GT(w.root->GetTransform().Position().z, 0.5f) << "the stick walks the character forward";
+    script.Push(platform::InputEvent::PadAxis(kPad, platform::GamepadAxis::LeftY, 0.5f));
+    Step(0.4f);
+    EXPECT_TRUE(w.controller->isSprint) << "still within half a second";
+    Step(0.2f);
+    EXPECT_FALSE(w.controller->isSprint);
 }
 
 TEST_F(Movement, FirstPersonStopsBeforeAWallAndThirdPersonHoldsItsStateNearOne) {

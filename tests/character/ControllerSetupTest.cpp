@@ -97,6 +97,10 @@ TEST_F(Setup, ReEnablingRepeatsOnlyTheEveryTimeStepsAndKeepsOneDeviceSubscriptio
     platform::InputSystem& input = W().GetSystem<platform::InputSystem>();
     const int listeners = input.DeviceChanges().ListenerCount();
     const auto settings = c.projectSettings;
+    Press(platform::Key::C, true);  // crouching starts the binding's one-second pause
+    Frames(1);
+    Press(platform::Key::C, false);
+    ASSERT_FALSE(c.CrouchBindingReady());
     c.isSprint = true;
     c.TypeOfCamera = CameraType::ThirdPerson;  // a later view change is kept, not chosen again
     for (int i = 0; i < 3; ++i) {
@@ -109,6 +113,8 @@ TEST_F(Setup, ReEnablingRepeatsOnlyTheEveryTimeStepsAndKeepsOneDeviceSubscriptio
     EXPECT_EQ(c.projectSettings, settings);
     EXPECT_EQ(c.TypeOfCamera, CameraType::ThirdPerson);
     EXPECT_FALSE(c.isSprint) << "the movement states are reset";
+    EXPECT_FALSE(c.isCrouch);
+    EXPECT_TRUE(c.CrouchBindingReady()) << "its stopped pause does not leave the binding dead";
     EXPECT_EQ(w.root->GetComponents<platform::NavObstacle>().size(), 1u);
     EXPECT_EQ(w.root->GetComponents<platform::CapsuleMover>().size(), 1u);
 
