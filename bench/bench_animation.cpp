@@ -27,20 +27,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/World.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/AllocationCounter.h"
 
 namespace {
 
@@ -193,9 +180,9 @@ template <class S>
 double AllocationsPerFrame() {
     S scene;
     constexpr int kFrames = 600;
-    long long before = g_allocations.load();
+    long long before = bench::AllocationCount();
     for (int i = 0; i < kFrames; ++i) scene.Frame();
-    long long after = g_allocations.load();
+    long long after = bench::AllocationCount();
     return static_cast<double>(after - before) / kFrames;
 }
 

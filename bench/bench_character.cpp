@@ -36,20 +36,7 @@
 #include "weapons/Surface.h"
 #include "weapons/WeaponController.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/AllocationCounter.h"
 
 namespace {
 
@@ -153,10 +140,10 @@ double AllocationsPerFrame() {
     Scene s = Build(10);
     long long frame = 0;
     for (int i = 0; i < 120; ++i) Frame(s, ++frame);
-    const long long before = g_allocations.load();
+    const long long before = bench::AllocationCount();
     constexpr int kFrames = 300;
     for (int i = 0; i < kFrames; ++i) Frame(s, ++frame);
-    return static_cast<double>(g_allocations.load() - before) / kFrames;
+    return static_cast<double>(bench::AllocationCount() - before) / kFrames;
 }
 
 std::string FixedRunHash(int n) {
