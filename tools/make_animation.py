@@ -303,6 +303,12 @@ def clips():
     # character turning along the input)
     out.append(start_clip("Walk_Start", 0.5, WALK["forward"], 24, 30, 14, 0.02, 0.4))
     out.append(start_clip("Run_Start", 0.4, RUN["forward"], 40, 65, 35, 0.04, 0.8, lean=8.0))
+    # Turning back: the character turns along the input only within 135 degrees of its facing, so an input
+    # behind it plays a start that turns the root half round.
+    for side, turn in (("L", -180), ("R", 180)):
+        out.append(start_clip("Walk_Turn_180_" + side, 0.6, WALK["forward"], 24, 30, 14, 0.02, 0.4, turn=turn))
+        out.append(start_clip("Run_Turn_180_" + side, 0.6, RUN["forward"], 40, 65, 35, 0.04, 0.8, turn=turn,
+                              lean=8.0))
     # Crouch: walk forward, turning starts (the crouched character turns by the clip's root rotation), stops
     out.append(locomotion_clip("Crouch_Walk_Forward", 1.2, CROUCH_FORWARD, 0, 1, legs=18, knees=20, arms=6,
                                bob=0.015, volume=0.2, lean=15.0, base=CROUCH))
@@ -388,7 +394,9 @@ def base_layer():
     for name, c in (("Walk_Forward_Start", "Walk_Start"), ("Walk_Start_90_L", "Walk_Start"),
                     ("Walk_Start_90_R", "Walk_Start"), ("Walk_Forward", "Walk_Forward"),
                     ("Run_Start", "Run_Start"), ("Run_Start_90_L", "Run_Start"), ("Run_Start_90_R", "Run_Start"),
-                    ("Run_Forward", "Run_Forward")):
+                    ("Run_Forward", "Run_Forward"), ("Walk_Start_180_L", "Walk_Turn_180_L"),
+                    ("Walk_Start_180_R", "Walk_Turn_180_R"), ("Run_Start_180_L", "Run_Turn_180_L"),
+                    ("Run_Start_180_R", "Run_Turn_180_R")):
         states.append({"name": name, "clip": clip(c)})
     # Walking and running in every direction (first person, and "Movement in All Directions"): the input
     # (Horizontal, Vertical) picks the blend of the eight directions; idle at the centre.
@@ -413,7 +421,8 @@ def base_layer():
     tr = []
     grounded = ["Main Idle", "Walk_Forward_Start", "Walk_Start_90_L", "Walk_Start_90_R", "Walk_Forward",
                 "Run_Start", "Run_Start_90_L", "Run_Start_90_R", "Run_Forward", "Walk", "Run_All_Directions",
-                "Jump_Land_Walk Loop"]
+                "Jump_Land_Walk Loop", "Walk_Start_180_L", "Walk_Start_180_R", "Run_Start_180_L",
+                "Run_Start_180_R"]
     # Leaving the ground: a jump (standing or moving), or walking off an edge
     for s in grounded:
         tr.append(t(s, "Jump_Movemement_L", "Jump Move", 0.1))
@@ -423,9 +432,13 @@ def base_layer():
     tr += [t("Main Idle", "Crouch_Idle", "Crouch", 0.25),
            t("Main Idle", "Walk", "Move FPS", 0.2),
            t("Main Idle", "Walk", "Move " + MAD, 0.2),
+           t("Main Idle", "Run_Start_180_R", "Move Sprint Angle>135", 0.1),
+           t("Main Idle", "Run_Start_180_L", "Move Sprint Angle<-135", 0.1),
            t("Main Idle", "Run_Start_90_R", "Move Sprint Angle>60", 0.1),
            t("Main Idle", "Run_Start_90_L", "Move Sprint Angle<-60", 0.1),
            t("Main Idle", "Run_Start", "Move Sprint", 0.1),
+           t("Main Idle", "Walk_Start_180_R", "Move Angle>135", 0.1),
+           t("Main Idle", "Walk_Start_180_L", "Move Angle<-135", 0.1),
            t("Main Idle", "Walk_Start_90_R", "Move Angle>60", 0.1),
            t("Main Idle", "Walk_Start_90_L", "Move Angle<-60", 0.1),
            t("Main Idle", "Walk_Forward_Start", "Move", 0.1)]
@@ -433,7 +446,14 @@ def base_layer():
     for s in ("Walk_Forward_Start", "Walk_Start_90_L", "Walk_Start_90_R"):
         tr += [t(s, "Main Idle", "!Move", 0.2), t(s, "Run_Forward", "Sprint", 0.2),
                t(s, "Crouch_Walk_Forward", "Crouch", 0.25), t(s, "Walk_Forward", None, 0.1, exit_time=0.95)]
+    for walk, run in (("Walk_Start_180_L", "Run_Start_180_L"), ("Walk_Start_180_R", "Run_Start_180_R")):
+        tr += [t(walk, "Main Idle", "!Move", 0.2), t(walk, "Walk_Forward", None, 0.15, exit_time=0.95),
+               t(run, "Main Idle", "!Move", 0.2), t(run, "Run_Forward", None, 0.15, exit_time=0.95)]
     tr += [t("Walk_Forward", "Main Idle", "!Move", 0.25),
+           t("Walk_Forward", "Walk_Start_180_R", "Angle>135 !" + MAD + " !FPS", 0.15),
+           t("Walk_Forward", "Walk_Start_180_L", "Angle<-135 !" + MAD + " !FPS", 0.15),
+           t("Run_Forward", "Run_Start_180_R", "Angle>135 !" + MAD + " !FPS", 0.15),
+           t("Run_Forward", "Run_Start_180_L", "Angle<-135 !" + MAD + " !FPS", 0.15),
            t("Walk_Forward", "Crouch_Walk_Forward", "Crouch", 0.25),
            t("Walk_Forward", "Run_Forward", "Sprint", 0.2),
            t("Walk_Forward", "Walk", MAD, 0.2),

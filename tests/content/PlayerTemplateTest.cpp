@@ -12,6 +12,8 @@
 #include "platform/animation/AnimationStateMachine.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RagdollJoint.h"
 #include "platform/physics/RigidBody.h"
@@ -23,7 +25,8 @@ using namespace platform;
 
 class PlayerTemplate : public testing_support::WorldFixture {
 protected:
-    PlayerTemplate() {
+    PlayerTemplate() { Fresh(); }
+    void Fresh() {
         RegisterGameTypes();
         WorldSettings s;
         s.seed = 7;
@@ -76,6 +79,43 @@ TEST_F(PlayerTemplate, SpawnsWithAnAnimatedSkeletonAndBodyPartsAndDiesCleanly) {
     EXPECT_LT(head->Position().y, standingHead - 0.5f);
     EXPECT_GT(head->Position().y, -0.2f) << "on the floor, not through it";
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Dump();
+}
+
+/// Holds one key from frame 30 in level 1; the player spawns at the east-west corridor's west end, facing
+/// north with the outer wall 1.3 m ahead.
+Controller* HoldKey(World& world, const char* key) {
+    EXPECT_TRUE(world.LoadSceneNow(1));
+    const std::string text = std::string(R"({ "events": [
+        { "frame": 1, "type": "DeviceAdded", "device": 1, "kind": "Keyboard" },
+        { "frame": 1, "type": "DeviceAdded", "device": 2, "kind": "Mouse" },
+        { "frame": 30, "type": "Key", "device": 1, "key": ")") + key + R"(", "down": true } ] })";
+    auto script = InputScript::FromJsonText(text, "walk.json");
+    EXPECT_TRUE(script.has_value());
+    world.GetSystem<InputSystem>().SetSource(std::make_unique<ScriptedInputSource>(*script));
+    world.Tick(1.0f / 60.0f);  // the game manager spawns the player at its first frame
+    auto* manager = world.FindFirst<GameManager>();
+    return manager != nullptr && !manager->controllers.empty() ? manager->controllers[0].Get() : nullptr;
+}
+
+TEST_F(PlayerTemplate, TheKeyboardWalksThePlayerByRootMotionAtItsWalkingSpeed) {
+    // Right: the player turns along the input and walks east at the normal forward speed.
+    Controller* player = HoldKey(W(), "D");
+    ASSERT_NE(player, nullptr);
+    Frames(100);
+    const Vec3 from = player->GetTransform().Position();
+    Frames(30);
+    const Vec3 walked = player->GetTransform().Position() - from;
+    EXPECT_NEAR(walked.x / 0.5f, player->TPSpeed.NormForwardSpeed, 0.25f);
+    EXPECT_NEAR(walked.z, 0.0f, 0.05f);
+    EXPECT_NEAR(player->GetTransform().EulerAngles().y, 90.0f, 5.0f);
+
+    // Back: an input behind the player turns it half round by the turning start's root rotation.
+    Fresh();
+    player = HoldKey(W(), "S");
+    ASSERT_NE(player, nullptr);
+    Frames(90);
+    EXPECT_NEAR(player->GetTransform().EulerAngles().y, 180.0f, 15.0f);
+    EXPECT_LT(player->GetTransform().Position().z, 10.0f) << "walked south";
 }
 
 }  // namespace
