@@ -1,7 +1,6 @@
 #include "platform/navigation/NavAgent.h"
 #include "platform/physics/PhysicsWorld.h"
 
-#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -9,11 +8,6 @@
 #include "platform/navigation/Navigation.h"
 
 namespace platform {
-namespace {
-
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-}  // namespace
 
 // An agent's object counts as a moving side for triggers, like one with a rigid body.
 void NavAgent::OnEnable() {
@@ -33,10 +27,10 @@ void NavAgent::ResolvePending() {
 }
 
 bool NavAgent::SetDestination(const Vec3& target) {
-    if (!Finite(target)) {
+    if (!NavPointValid(target)) {
         if (!loggedBadTarget_) {
             loggedBadTarget_ = true;
-            Log::Error("NavAgent", "<color=red>Destination is not a finite point</color> [" + Owner().Name() + "]");
+            Log::Error("NavAgent", "<color=red>Destination is not a finite point in range</color> [" + Owner().Name() + "]");
         }
         return false;
     }
@@ -89,8 +83,8 @@ void NavAgent::SetStopped(bool stopped) {
 }
 
 void NavAgent::SetNextPosition(const Vec3& p) {
-    if (!Finite(p)) {
-        Log::Error("NavAgent", "<color=red>Position is not a finite point</color> [" + Owner().Name() + "]");
+    if (!NavPointValid(p)) {
+        Log::Error("NavAgent", "<color=red>Position is not a finite point in range</color> [" + Owner().Name() + "]");
         return;
     }
     if (nav_ == nullptr || waitingOnLink_) {
@@ -101,8 +95,8 @@ void NavAgent::SetNextPosition(const Vec3& p) {
 }
 
 bool NavAgent::Warp(const Vec3& p) {
-    if (!Finite(p)) {
-        Log::Error("NavAgent", "<color=red>Warp target is not a finite point</color> [" + Owner().Name() + "]");
+    if (!NavPointValid(p)) {
+        Log::Error("NavAgent", "<color=red>Warp target is not a finite point in range</color> [" + Owner().Name() + "]");
         return false;
     }
     if (nav_ == nullptr) return false;

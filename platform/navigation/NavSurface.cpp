@@ -12,7 +12,6 @@
 namespace platform {
 namespace {
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // A designer value outside its limits is clamped, with one line naming the field.
 float Limit(float value, float lo, float hi, const char* field, const std::string& owner) {
@@ -55,7 +54,7 @@ int NavSurface::AddTriangles(std::span<const Vec3> vertices, std::span<const int
         bool good = true;
         for (int k = 0; k < 3; ++k) {
             const int i = indices[t + static_cast<std::size_t>(k)];
-            if (i < 0 || static_cast<std::size_t>(i) >= vertices.size() || !Finite(vertices[static_cast<std::size_t>(i)]))
+            if (i < 0 || static_cast<std::size_t>(i) >= vertices.size() || !NavPointValid(vertices[static_cast<std::size_t>(i)]))
                 good = false;
         }
         if (good) {

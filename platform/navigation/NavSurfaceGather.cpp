@@ -1,6 +1,4 @@
 // Geometry of the scene's colliders for a surface build.
-#include <cmath>
-
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavAgent.h"
@@ -8,17 +6,9 @@
 #include "platform/navigation/NavSurface.h"
 #include "platform/physics/CapsuleMover.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 
 namespace platform {
-
-namespace {
-bool InRange(const Vec3& v) {
-    // NaN fails the comparisons too.
-    return std::fabs(v.x) <= kPhysicsLimit && std::fabs(v.y) <= kPhysicsLimit && std::fabs(v.z) <= kPhysicsLimit;
-}
-}  // namespace
 
 void NavSurface::GatherColliders(std::vector<NavSourceInput>& out) const {
     const std::vector<Collider*> colliders =
@@ -36,14 +26,14 @@ void NavSurface::GatherColliders(std::vector<NavSourceInput>& out) const {
         NavSourceInput in;
         in.key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(c->InstanceId()));
         c->AppendWorldTriangles(in.vertices, in.indices);
-        // Keep only whole triangles with corners inside the vertex list and within the physics range.
+        // Keep only whole triangles with corners inside the vertex list and within the navigation range.
         std::size_t kept = 0;
         for (std::size_t t = 0; t + 2 < in.indices.size(); t += 3) {
             bool good = true;
             for (std::size_t k = 0; k < 3; ++k) {
                 const int i = in.indices[t + k];
                 good = good && i >= 0 && static_cast<std::size_t>(i) < in.vertices.size() &&
-                       InRange(in.vertices[static_cast<std::size_t>(i)]);
+                       NavPointValid(in.vertices[static_cast<std::size_t>(i)]);
             }
             if (!good) continue;
             for (std::size_t k = 0; k < 3; ++k) in.indices[kept++] = in.indices[t + k];

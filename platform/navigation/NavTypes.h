@@ -11,6 +11,16 @@ namespace platform {
 /// Area mask naming every area.
 inline constexpr std::uint32_t kAllNavAreas = 0xFFFFFFFFu;
 
+/// The largest coordinate or distance navigation takes in, the same as physics: Detour's tile arithmetic
+/// overflows on values near the float limit. [Units: m]
+inline constexpr float kNavLimit = 1.0e6f;
+
+/// A point navigation can take: finite and within kNavLimit on every axis (NaN fails the comparisons).
+inline bool NavPointValid(const Vec3& v) {
+    return v.x >= -kNavLimit && v.x <= kNavLimit && v.y >= -kNavLimit && v.y <= kNavLimit && v.z >= -kNavLimit &&
+           v.z <= kNavLimit;
+}
+
 /// How far a computed path gets.
 enum class NavPathStatus {
     Complete,  ///< the path ends at the destination

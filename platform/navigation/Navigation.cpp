@@ -15,7 +15,6 @@
 namespace platform {
 namespace {
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 std::string Describe(const Vec3& v) {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
@@ -168,7 +167,7 @@ void Navigation::CollectLinks(int agentTypeId, std::vector<NavLinkDef>& out) con
     for (const NavLink* l : links_) {
         if (l->agentTypeId != agentTypeId) continue;
         const Vec3 a = l->WorldStart(), b = l->WorldEnd();
-        if (!Finite(a) || !Finite(b)) continue;
+        if (!NavPointValid(a) || !NavPointValid(b)) continue;
         NavLinkDef d;
         d.start = a;
         d.end = b;
@@ -220,7 +219,7 @@ void Navigation::OnSurfaceRebuilt(NavSurface& surface, bool recreated) {
 bool Navigation::SamplePosition(const Vec3& point, float maxDistance, std::uint32_t areaMask, NavHit& out,
                                 int agentTypeId) {
     out = NavHit{};
-    if (!Finite(point) || !std::isfinite(maxDistance) || maxDistance < 0.0f) {
+    if (!NavPointValid(point) || !(maxDistance >= 0.0f && maxDistance <= kNavLimit)) {
         Log::Error("Navigation", "<color=red>Bad sample request</color> [point " + Describe(point) +
                                      ", distance " + std::to_string(maxDistance) + "]");
         return false;
@@ -253,7 +252,7 @@ bool Navigation::CalculatePath(const Vec3& from, const Vec3& to, std::uint32_t a
                                int agentTypeId) {
     out.status = NavPathStatus::Invalid;
     out.corners.clear();
-    if (!Finite(from) || !Finite(to)) {
+    if (!NavPointValid(from) || !NavPointValid(to)) {
         Log::Error("Navigation", "<color=red>Bad path request</color> [" + Describe(from) + " to " +
                                      Describe(to) + "]");
         return false;

@@ -24,7 +24,6 @@ constexpr float kTeleportDistance = 3.0f;      // m: an outside move this long r
 
 Vec3 ToVec3(const float* p) { return Vec3(p[0], p[1], p[2]); }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 std::string Describe(const Vec3& v) {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
@@ -79,7 +78,7 @@ NavSurface* Navigation::FindSurfaceFor(int agentTypeId, const Vec3& p, float hor
 }
 
 bool Navigation::BindAgent(NavAgent& a, const Vec3& position) {
-    if (!Finite(position)) return false;
+    if (!NavPointValid(position)) return false;
     const Vec3 foot = position - Vec3(0.0f, Finite0(a.baseOffset), 0.0f);
     std::uint64_t ref = 0;
     Vec3 nearest(0.0f);

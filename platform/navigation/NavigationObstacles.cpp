@@ -13,7 +13,6 @@
 namespace platform {
 namespace {
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 float Positive(float v) { return std::isfinite(v) ? std::max(std::fabs(v), 0.01f) : 0.01f; }
 
 NavObstacle::MeshRef& EntryFor(std::vector<NavObstacle::MeshRef>& list, NavSurface* s) {
@@ -43,7 +42,7 @@ void Navigation::UpdateObstacle(NavObstacle& o, float deltaTime) {
     Transform& t = o.GetTransform();
     const Vec3 c = t.TransformPoint(o.center);
     const Quat r = t.Rotation();
-    if (!Finite(c)) return;
+    if (!NavPointValid(c)) return;
     if (!o.seen_) {
         o.seen_ = true;
         o.lastPosition_ = c;

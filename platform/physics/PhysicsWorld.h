@@ -21,8 +21,10 @@
 // Events, once per physics step after the simulation: trigger enter / stay / exit for every pair in which at
 // least one collider is a trigger and at least one side is moving (a rigid body, kinematic included, a capsule
 // mover, or an object marked with SetMovingObject); the entry step gives enter only, stay follows on every later
-// step. A pair that ends because a collider is disabled, destroyed or deactivated gets its exit at once, on the
-// side that stays. Pairs are visited in the order their colliders were enabled.
+// step. A pair that ends because a collider is disabled, destroyed or deactivated gets its exit at once: on the
+// side that stays, and, when the collider was only switched off, also on the enabled components of its side
+// (a destroyed or deactivated side hears nothing more). Pairs are visited in the order their colliders were
+// enabled.
 // Collision enter goes to both sides of a new contact between solid colliders when one body is dynamic; a capsule
 // mover collides with dynamic bodies as a kinematic capsule would (never with bodies of its own hierarchy, such as
 // its character's ragdoll). Events go to the components of the collider's object and, when different, of its

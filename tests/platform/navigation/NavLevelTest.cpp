@@ -80,25 +80,30 @@ TEST_F(OpenFloor, SamplingHonoursTheAreaMask) {
     EXPECT_TRUE(Nav().SamplePosition(Vec3(5, 0, 5), 2.0f, 1u << 3, hit));
 }
 
-TEST_F(OpenFloor, NonFiniteInputIsRejectedWithALogLine) {
-    platform::LogCapture log;
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    NavHit hit;
-    EXPECT_FALSE(Nav().SamplePosition(Vec3(nan, 0, 0), 2.0f, platform::kAllNavAreas, hit));
-    EXPECT_FALSE(Nav().SamplePosition(Vec3(5, 0, 5), std::numeric_limits<float>::infinity(), platform::kAllNavAreas, hit));
-    platform::NavPath path;
-    EXPECT_FALSE(Nav().CalculatePath(Vec3(1, 0, 1), Vec3(nan, 0, 0), platform::kAllNavAreas, path));
-    EXPECT_EQ(path.status, NavPathStatus::Invalid);
-    NavAgent* a = Agent(Vec3(2, 0, 2));
-    EXPECT_FALSE(a->SetDestination(Vec3(0, nan, 0)));
-    a->SetNextPosition(Vec3(nan, 0, 0));
-    EXPECT_FALSE(a->Warp(Vec3(0, 0, std::numeric_limits<float>::infinity())));
-    EXPECT_EQ(log.Count(platform::LogLevel::Error), 6) << log.Dump();
-    Frames(2);
-    EXPECT_TRUE(a->IsOnNavMesh());
+TEST_F(OpenFloor, NonFiniteOrOutOfRangeInputIsRejectedWithALogLine) {
+    // Values near the float limit would overflow Detour's tile arithmetic: refused like NaN.
+    NavAgent* a = nullptr;
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3.0e38f}) {
+        SCOPED_TRACE(bad);
+        platform::LogCapture log;
+        NavHit hit;
+        EXPECT_FALSE(Nav().SamplePosition(Vec3(bad, 0, 0), 2.0f, platform::kAllNavAreas, hit));
+        EXPECT_FALSE(Nav().SamplePosition(Vec3(5, 0, 5), std::fabs(bad), platform::kAllNavAreas, hit));
+        platform::NavPath path;
+        EXPECT_FALSE(Nav().CalculatePath(Vec3(1, 0, 1), Vec3(bad, 0, 0), platform::kAllNavAreas, path));
+        EXPECT_EQ(path.status, NavPathStatus::Invalid);
+        a = Agent(Vec3(2, 0, 2));
+        EXPECT_FALSE(a->SetDestination(Vec3(0, bad, 0)));
+        a->SetNextPosition(Vec3(bad, 0, 0));
+        EXPECT_FALSE(a->Warp(Vec3(0, 0, bad)));
+        EXPECT_EQ(log.Count(platform::LogLevel::Error), 6) << log.Dump();
+        Frames(2);
+        EXPECT_TRUE(a->IsOnNavMesh());
+    }
 
     // Broken designer values: one line, and the agent keeps to the mesh.
-    a->speed = nan;
+    platform::LogCapture log;
+    a->speed = std::numeric_limits<float>::quiet_NaN();
     a->baseOffset = std::numeric_limits<float>::infinity();
     a->SetDestination(Vec3(8, 0, 8));
     Step(0.5f);
