@@ -4,12 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/animation/AnimationRead.h"
 #include "platform/core/Content.h"
 #include "platform/core/Log.h"
 
 namespace platform {
 
 namespace {
+
+using animation_read::ForEachRecord;
 
 constexpr float kMaxClipLength = 3600.0f;
 
@@ -57,31 +60,6 @@ struct CurveRecord {
     std::vector<Vec2> keys;  // [time, value]
     static void Describe(auto& f) { f.Field("name", &CurveRecord::name).Field("keys", &CurveRecord::keys); }
 };
-
-/// Reads every element of the list j[key] as an R and hands the faultless ones to use; an element with a
-/// fault is reported where it stands and left out.
-template <class R, class F>
-void ForEachRecord(const Json& j, const char* key, ReadContext& ctx, F&& use) {
-    auto it = j.find(key);
-    if (it == j.end()) return;
-    ReadScope s(ctx, key);
-    if (!it->is_array()) {
-        ctx.Error("expected a list");
-        return;
-    }
-    for (std::size_t i = 0; i < it->size(); ++i) {
-        ReadScope si(ctx, i);
-        const Json& e = (*it)[i];
-        if (!e.is_object()) {
-            ctx.Error("expected an object");
-            continue;
-        }
-        R record{};
-        const int before = ctx.Errors();
-        TypeOf<R>().ReadFields(&record, e, ctx);
-        if (ctx.Errors() == before) use(record);
-    }
-}
 
 template <class K>
 std::size_t KeyAfter(const std::vector<K>& keys, float time) {
@@ -235,7 +213,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string name, const J
     auto clip = std::make_shared<AnimationClip>(std::move(name), length, head.loop);
     auto inClip = [&](float t) { return t >= 0.0f && t <= length; };
 
-    ForEachRecord<EventRecord>(j, "events", ctx, [&](EventRecord& e) {
+    ForEachRecord<EventRecord>(j, "events", ctx, true, [&](EventRecord& e, const Json&) {
         if (e.method.empty()) {
             ctx.Error("an event needs a method name");
             return;
@@ -261,7 +239,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string name, const J
     });
 
     std::vector<RootKey> rootKeys;
-    ForEachRecord<RootKey>(j, "rootMotion", ctx, [&](RootKey& k) {
+    ForEachRecord<RootKey>(j, "rootMotion", ctx, true, [&](RootKey& k, const Json&) {
         if (!inClip(k.time)) {
             ReadScope s(ctx, "time");
             ctx.Error("root key time outside the clip");
@@ -271,7 +249,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string name, const J
     });
     clip->SetRootKeys(std::move(rootKeys));
 
-    ForEachRecord<BoneRecord>(j, "bones", ctx, [&](BoneRecord& b) {
+    ForEachRecord<BoneRecord>(j, "bones", ctx, true, [&](BoneRecord& b, const Json&) {
         if (clip->FindBoneTrack(b.bone) != nullptr) {
             ReadScope s(ctx, "bone");
             ctx.Error("bone animated twice: " + std::string(HumanBoneName(b.bone)));
@@ -288,7 +266,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string name, const J
         clip->AddBoneTrack(std::move(track));
     });
 
-    ForEachRecord<CurveRecord>(j, "curves", ctx, [&](CurveRecord& c) {
+    ForEachRecord<CurveRecord>(j, "curves", ctx, true, [&](CurveRecord& c, const Json&) {
         if (c.name.empty()) {
             ctx.Error("a curve needs a name");
             return;

@@ -1,7 +1,8 @@
 #pragma once
 // An animation graph: parameters, layers, states with their motions, and the transitions between them.
 //
-// Graphs are shared, immutable assets loaded from "<name>.json" in the content folder:
+// Graphs are shared, immutable assets loaded from "<name>.json" in the content folder, read through the
+// content's field reader (faults are logged with the file and place, and the faulty piece is left out):
 //
 //   { "parameters": [ { "name": "Speed", "type": "float", "default": 0 },
 //                     { "name": "Jump", "type": "trigger" } ],
@@ -157,7 +158,12 @@ public:
     /// Index of the slot whose name (or last path component) is name, or -1.
     int FindSlot(std::string_view name) const;
 
+    // ---- Building (the file reader) ----
+    void AddParameter(ParameterDesc parameter);
+    void AddLayer(LayerDesc layer);
+
 private:
+
     std::string name_;
     std::vector<ParameterDesc> parameters_;
     std::vector<std::pair<int, int>> parameterIndex_;  // (id, index), sorted by id

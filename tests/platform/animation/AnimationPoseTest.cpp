@@ -1,5 +1,5 @@
 // Bone tracks blended over layers with avatar masks, root motion by layer, typed event arguments, the
-// cross-fade that starts part of the way through, and clip files read by the content's field reader.
+// cross-fade that starts part of the way through, and clip and graph files read by the content's field reader.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -177,6 +177,39 @@ TEST(AnimationClipFile, FaultsAreReportedWhereTheyStandAndTheSoundPartsKept) {
     EXPECT_EQ(clip->BoneTracks()[0].rotations.size(), 1u);
     ExpectRotation(clip->BoneTracks()[0].SampleRotation(1.0f), Euler(0, 10, 0), "the kept key");
     EXPECT_EQ(clip->FindCurve("LeftFoot"), 0);
+}
+
+TEST(AnimationGraphFile, FaultsAreReportedLikeAScenesAndTheSoundPartsKept) {
+    const Json j = Json::parse(R"({
+        "parameters": [ { "name": "Speed", "type": "float", "default": true }, { "name": "X", "kind": 1 } ],
+        "extra": 1,
+        "layers": [ { "name": "Base", "mask": ["Hips", "Tail"],
+          "states": [ { "name": "Idle", "speed": 500, "loop": 3 }, { "nam": "Oops" } ],
+          "transitions": [ { "from": "Idle", "to": "Idle", "exitTime": "soon" },
+                           { "from": "Idle", "to": "Idle", "exitTime": 0.5,
+                             "conditions": [ { "parameter": "Speed", "mode": "sideways" } ] } ] },
+          { "name": "Upper", "weight": 3, "states": [ { "name": "Idle" } ] } ] })");
+    LogCapture log;
+    ReadContext ctx("anim/Bad.json", nullptr);
+    auto graph = AnimationGraph::FromJson("Bad", j, ctx, nullptr);
+    ASSERT_NE(graph, nullptr);
+    for (const char* place :
+         {"anim/Bad.json:/extra: unknown field", "anim/Bad.json:/parameters/0/default: expected a number",
+          "anim/Bad.json:/parameters/1/kind: unknown field", "anim/Bad.json:/layers/0/mask/1: no humanoid bone",
+          "anim/Bad.json:/layers/0/states/0/speed: 500 is not from -100 to 100",
+          "anim/Bad.json:/layers/0/states/0/loop: expected true or false",
+          "anim/Bad.json:/layers/0/states/1: a state needs a name",
+          "anim/Bad.json:/layers/0/transitions/0/exitTime: expected a number",
+          "anim/Bad.json:/layers/0/transitions/1/conditions/0/mode: unknown condition mode",
+          "anim/Bad.json:/layers/1/weight: 3 is not from 0 to 1"})
+        EXPECT_TRUE(log.Contains(place)) << place << "\n" << log.Dump();
+    ASSERT_EQ(graph->Parameters().size(), 2u) << "a fault in a field keeps the parameter";
+    const LayerDesc& base = graph->Layers()[0];
+    EXPECT_EQ(base.mask, MaskBit(static_cast<int>(HumanBone::Hips)));
+    ASSERT_EQ(base.states.size(), 1u);
+    EXPECT_EQ(base.states[0].speed, 100.0f) << "clamped into its range";
+    EXPECT_TRUE(base.transitions.empty()) << "a transition with a broken piece would fire wrongly";
+    EXPECT_EQ(graph->Layers()[1].weight, 1.0f);
 }
 
 }  // namespace
