@@ -1,6 +1,7 @@
 #include "app/ContentCheck.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,22 @@
 using namespace platform;
 
 int CheckContent(const std::filesystem::path& contentRoot, std::FILE* out) {
+    // Each fault is listed once: here, not on the console too, and a file read by several users (the input
+    // settings, a template placed by every level) counts once.
     int faults = 0;
+    std::set<std::string> seen;
     int sink = Log::AddSink([&](const LogRecord& r) {
         if (r.level == LogLevel::Info) return;
+        std::string line = r.Line();
+        if (!seen.insert(line).second) return;
         ++faults;
-        std::fprintf(out, "fault: %s\n", r.Line().c_str());
+        std::fprintf(out, "fault: %s\n", line.c_str());
     });
+    struct ConsoleOff {
+        bool was = Log::ConsoleEnabled();
+        ConsoleOff() { Log::SetConsoleEnabled(false); }
+        ~ConsoleOff() { Log::SetConsoleEnabled(was); }
+    } consoleOff;
 
     WorldSettings settings;
     settings.contentRoot = contentRoot;
@@ -41,8 +52,12 @@ int CheckContent(const std::filesystem::path& contentRoot, std::FILE* out) {
         if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
+    const auto& scenes = world.SceneList();
     for (const auto& file : files) {
         std::string rel = std::filesystem::relative(file, contentRoot).replace_extension().generic_string();
+        // The project file, the scenes and the input settings are read on their own.
+        if (rel == "project" || rel == "Input" || std::find(scenes.begin(), scenes.end(), rel) != scenes.end())
+            continue;
         auto text = world.GetAssets().ReadText(rel, ".json");
         if (!text) continue;
         Json j = ContentLoader::Parse(*text, rel + ".json");

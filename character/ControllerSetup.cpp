@@ -126,7 +126,7 @@ void Controller::InitializeParameters() {
         // The settings are one shared object: the game manager's when it has loaded them.
         ::GameManager* manager = world.FindFirst<::GameManager>();
         if (!projectSettings && manager != nullptr) projectSettings = manager->projectSettings;
-        if (!projectSettings) projectSettings = ProjectSettings::LoadAsset(world.GetAssets(), "Input");
+        if (!projectSettings) projectSettings = world.GetAssets().Load<ProjectSettings>("Input");
         emulateTDModeLikeTP = false;
         if (!damageSounds.empty() && !audioSource)
             audioSource = Handle<SoundSource>(Owner().GetOrAddComponent<SoundSource>());

@@ -11,30 +11,31 @@ namespace {
 
 constexpr std::string_view kSource = "ProjectSettings";
 
-/// Pads a short list with fill and cuts a long one, logging either against the file and field.
+/// Pads a short list with fill and cuts a long one, reporting either at the field's place.
 template <class V, class T>
-void FitLength(std::vector<V>& list, std::size_t length, const T& fill, std::string_view file,
+void FitLength(std::vector<V>& list, std::size_t length, const T& fill, platform::ReadContext& ctx,
                std::string_view field) {
     if (list.size() == length) return;
-    const std::string what = std::string(file) + ": " + std::string(field) + " holds " +
-                             std::to_string(list.size()) + " of " + std::to_string(length) + " entries";
+    platform::ReadScope scope(ctx, std::string(field));
+    const std::string what = "holds " + std::to_string(list.size()) + " of " + std::to_string(length) + " entries";
     if (list.size() < length) {
-        platform::Log::Error(kSource, "<color=red>" + what + "</color>; the rest take their defaults");
+        ctx.Error(what + "; the rest take their defaults");
         list.resize(length, fill);
     } else {
-        platform::Log::Warning(kSource, "<color=yellow>" + what + "</color>; the extra ones are ignored");
+        ctx.Error(what + "; the extra ones are ignored");
         list.resize(length);
     }
 }
 
 /// Values outside the enumeration (possible only through code) go back to the default.
 template <class E>
-void FitValues(std::vector<E>& list, int count, E fill, std::string_view file, std::string_view field) {
+void FitValues(std::vector<E>& list, int count, E fill, platform::ReadContext& ctx, std::string_view field) {
+    platform::ReadScope scope(ctx, std::string(field));
     for (std::size_t i = 0; i < list.size(); ++i) {
         const int v = static_cast<int>(list[i]);
         if (v >= 0 && v < count) continue;
-        platform::Log::Error(kSource, std::string(file) + ": " + std::string(field) + "[" +
-                                          std::to_string(i) + "] is out of range; using the default");
+        platform::ReadScope entry(ctx, i);
+        ctx.Error("out of range; using the default");
         list[i] = fill;
     }
 }
@@ -43,61 +44,66 @@ void FitValues(std::vector<E>& list, int count, E fill, std::string_view file, s
 
 std::shared_ptr<const ProjectSettings> ProjectSettings::LoadAsset(platform::Assets& assets,
                                                                   std::string_view name) {
-    const std::string file = std::string(name) + ".json";
     auto text = assets.ReadText(name, ".json", 1u << 20);
     if (!text) {
-        platform::Log::Error(
-            kSource, "<color=red>Missing settings</color> [" + file + "]; every binding takes its default");
-        auto defaults = std::make_shared<ProjectSettings>();
-        return defaults;
+        // The read logged the fault.
+        platform::Log::Info(kSource, std::string(name) + ".json missing: every binding takes its default");
+        return std::make_shared<ProjectSettings>();
     }
-    return FromText(*text, file);
+    return FromText(*text, std::string(name) + ".json");
 }
 
 std::shared_ptr<ProjectSettings> ProjectSettings::FromText(std::string_view text, std::string_view file) {
     auto settings = std::make_shared<ProjectSettings>();
-    ProjectSettings loaded;
-    if (platform::ContentLoader::LoadRecordText(text, file, loaded)) {
+    platform::ReadContext ctx{std::string(file), nullptr};
+    platform::Json j = platform::ContentLoader::Parse(text, file);
+    if (!j.is_discarded() && platform::ExpectObject(j, ctx)) {
+        ProjectSettings loaded;
+        platform::TypeOf<ProjectSettings>().ReadFields(&loaded, j, ctx);
         *settings = std::move(loaded);
     } else {
-        platform::Log::Error(kSource, "<color=red>Unreadable settings</color> [" + std::string(file) +
-                                          "]; every binding takes its default");
+        // The fault is logged already; what follows from it is not a second one.
+        platform::Log::Info(kSource, std::string(file) + " unreadable: every binding takes its default");
     }
-    settings->Repair(file);
+    settings->Repair(ctx);
     return settings;
 }
 
 void ProjectSettings::Repair(std::string_view file) {
-    FitLength(keyboardButtonsInProjectSettings, kKeyboardSlots, InputHelper::KeyboardCodes::LeftMouseButton,
-              file, "keyboardButtonsInProjectSettings");
-    FitLength(gamepadButtonsInProjectSettings, kGamepadSlots, InputHelper::GamepadButtons::NotUse, file,
+    platform::ReadContext ctx{std::string(file), nullptr};
+    Repair(ctx);
+}
+
+void ProjectSettings::Repair(platform::ReadContext& ctx) {
+    FitLength(keyboardButtonsInProjectSettings, kKeyboardSlots, InputHelper::KeyboardCodes::LeftMouseButton, ctx,
+              "keyboardButtonsInProjectSettings");
+    FitLength(gamepadButtonsInProjectSettings, kGamepadSlots, InputHelper::GamepadButtons::NotUse, ctx,
               "gamepadButtonsInProjectSettings");
-    FitLength(gamepadSticksInProjectSettings, kAxisSlots, InputHelper::GamepadSticks::LeftStick, file,
+    FitLength(gamepadSticksInProjectSettings, kAxisSlots, InputHelper::GamepadSticks::LeftStick, ctx,
               "gamepadSticksInProjectSettings");
-    FitLength(ButtonsActivityStatuses, kActivityEntries, true, file, "ButtonsActivityStatuses");
-    FitLength(invertAxes, kInvertAxes, false, file, "invertAxes");
+    FitLength(ButtonsActivityStatuses, kActivityEntries, true, ctx, "ButtonsActivityStatuses");
+    FitLength(invertAxes, kInvertAxes, false, ctx, "invertAxes");
     FitValues(keyboardButtonsInProjectSettings, InputHelper::kKeyboardCodeCount,
-              InputHelper::KeyboardCodes::LeftMouseButton, file, "keyboardButtonsInProjectSettings");
-    FitValues(gamepadButtonsInProjectSettings, InputHelper::kGamepadButtonCount,
-              InputHelper::GamepadButtons::NotUse, file, "gamepadButtonsInProjectSettings");
-    FitValues(gamepadSticksInProjectSettings, 2, InputHelper::GamepadSticks::LeftStick, file,
+              InputHelper::KeyboardCodes::LeftMouseButton, ctx, "keyboardButtonsInProjectSettings");
+    FitValues(gamepadButtonsInProjectSettings, InputHelper::kGamepadButtonCount, InputHelper::GamepadButtons::NotUse,
+              ctx, "gamepadButtonsInProjectSettings");
+    FitValues(gamepadSticksInProjectSettings, 2, InputHelper::GamepadSticks::LeftStick, ctx,
               "gamepadSticksInProjectSettings");
+    // Set in code only: the file's values pass the field ranges.
     const int aim = static_cast<int>(aimButtonInteraction);
     if (aim < 0 || aim > 2) {
-        platform::Log::Error(kSource,
-                             std::string(file) + ": aimButtonInteraction is out of range; using Click");
+        platform::ReadScope scope(ctx, "aimButtonInteraction");
+        ctx.Error("out of range; using Click");
         aimButtonInteraction = AimButtonInteraction::Click;
     }
     if (!(runJoystickRange >= 0.1f && runJoystickRange <= 1.0f)) {
-        platform::Log::Warning(kSource, "<color=yellow>" + std::string(file) + ": runJoystickRange " +
-                                            std::to_string(runJoystickRange) +
-                                            " lies outside 0.1 to 1</color>; brought inside");
-        runJoystickRange =
-            std::isfinite(runJoystickRange) ? platform::Clamp(runJoystickRange, 0.1f, 1.0f) : 0.7f;
+        platform::ReadScope scope(ctx, "runJoystickRange");
+        ctx.Error("must lie from 0.1 to 1; brought inside");
+        runJoystickRange = std::isfinite(runJoystickRange) ? platform::Clamp(runJoystickRange, 0.1f, 1.0f) : 0.7f;
     }
     if (!(CubesSize > 0.0f) || !std::isfinite(CubesSize)) {
-        platform::Log::Warning(
-            kSource, "<color=yellow>" + std::string(file) + ": CubesSize must be above 0</color>; using 1");
+        platform::ReadScope scope(ctx, "CubesSize");
+        ctx.Error("must be above 0; using 1");
         CubesSize = 1.0f;
     }
 }

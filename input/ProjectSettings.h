@@ -85,17 +85,21 @@ public:
             .Field("holdInventoryButton", &ProjectSettings::holdInventoryButton)
             .Field("runWithJoystick", &ProjectSettings::runWithJoystick)
             .Field("runJoystickRange", &ProjectSettings::runJoystickRange)
+            .Range(0.1, 1)
             .Field("mobileDebug", &ProjectSettings::mobileDebug)
             .Field("aimButtonInteraction", &ProjectSettings::aimButtonInteraction)
             .Field("invertAxes", &ProjectSettings::invertAxes)
             .Field("CharacterTags", &ProjectSettings::CharacterTags)
             .Field("EnemiesTags", &ProjectSettings::EnemiesTags)
             .Field("CubesSize", &ProjectSettings::CubesSize)
+            .Above(0)
             .Field("CubeSolid", &ProjectSettings::CubeSolid);
     }
 
     /// The settings stored under name ("Input"). Never null: a missing or unreadable file gives the defaults,
-    /// and a damaged one keeps what is valid; every fault is logged with the file and the place.
+    /// and a damaged one keeps what is valid; every fault is logged with the file and the place. Callers ask
+    /// the asset cache (assets.Load<ProjectSettings>("Input")), which reads the file once for all of them, so
+    /// every user shares one instance and its live controls.
     static std::shared_ptr<const ProjectSettings> LoadAsset(platform::Assets& assets, std::string_view name);
     /// The same from text (file names the source in log lines).
     static std::shared_ptr<ProjectSettings> FromText(std::string_view text, std::string_view file);
@@ -113,8 +117,9 @@ public:
     platform::StickControl AxisControl(int slot) const;
 
     /// Brings every fixed-length list to its length (short lists padded with defaults, long ones cut) and
-    /// out-of-range values to their defaults, logging each repair against file.
+    /// out-of-range values to their defaults, reporting each repair as a content fault of file.
     void Repair(std::string_view file);
+    void Repair(platform::ReadContext& ctx);
 };
 
 PLATFORM_ENUM_NAMES(ProjectSettings::AimButtonInteraction, "Click", "Hold", "HoldOnGamepads")

@@ -31,7 +31,7 @@ void GameManager::OnCreate() {
     currentUIManager = Handle<::UIManager>(ui);
     if (ui != nullptr) ui->useMinimap = minimapParameters.useMinimap;
 
-    projectSettings = ProjectSettings::LoadAsset(world.GetAssets(), "Input");
+    projectSettings = world.GetAssets().Load<ProjectSettings>("Input");
     // The bindings' live controls follow the devices: keyboard, mouse and gamepads can come and go.
     ReadBindings();
     deviceChanges_ = world.GetSystem<InputSystem>().DeviceChanges().Subscribe(

@@ -13,7 +13,7 @@ void UIManager::OnCreate() {
     World& world = GetWorld();
     if (world.FindFirst<UIEvents>() == nullptr) Helper::CreateEventManager(Owner().GetTransform());
     Owner().SetName(Helper::CorrectName(Owner().Name()));
-    projectSettings = ProjectSettings::LoadAsset(world.GetAssets(), "Input");
+    projectSettings = world.GetAssets().Load<ProjectSettings>("Input");
     if (SceneObject* o = UIButtonsMainObject.Get()) o->SetActive(false);
     if (UIRawImage* g = grid.Get()) g->Owner().SetActive(false);
     gameManager = Handle<::GameManager>(world.FindFirst<::GameManager>());

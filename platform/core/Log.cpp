@@ -10,11 +10,18 @@ namespace platform {
 
 namespace {
 
+void PrintRepeats(LogLevel level, int repeats);
+
 struct LogState {
     std::vector<std::pair<int, Log::Sink>> sinks;
     int nextId = 1;
     bool console = true;
     LogLevel minimum = LogLevel::Info;
+    // The console folds a run of one line into the line and a count.
+    std::string lastLine;
+    LogLevel lastLevel = LogLevel::Info;
+    int repeats = 0;
+    ~LogState() { PrintRepeats(lastLevel, repeats); }
 };
 
 LogState& State() {
@@ -49,17 +56,39 @@ std::string ColourCode(std::string_view value) {
     return {};
 }
 
-void WriteConsole(const LogRecord& r) {
-    static const bool colour = isatty(fileno(stderr)) != 0;
-    const char* tag = r.level == LogLevel::Error ? "error" : (r.level == LogLevel::Warning ? "warning" : "info");
+void WriteLine(LogLevel level, const std::string& text, bool colour) {
+    const char* tag = level == LogLevel::Error ? "error" : (level == LogLevel::Warning ? "warning" : "info");
     const char* on = "";
     const char* off = "";
     if (colour) {
-        on = r.level == LogLevel::Error ? "\x1b[31m" : (r.level == LogLevel::Warning ? "\x1b[33m" : "\x1b[2m");
+        on = level == LogLevel::Error ? "\x1b[31m" : (level == LogLevel::Warning ? "\x1b[33m" : "\x1b[2m");
         off = "\x1b[0m";
     }
-    const std::string line = Log::TerminalText(r.Line(), colour);
-    std::fprintf(stderr, "%s%s:%s %s\n", on, tag, off, line.c_str());
+    std::fprintf(stderr, "%s%s:%s %s\n", on, tag, off, text.c_str());
+}
+
+bool ConsoleColour() {
+    static const bool colour = isatty(fileno(stderr)) != 0;
+    return colour;
+}
+
+void PrintRepeats(LogLevel level, int repeats) {
+    if (repeats <= 0) return;
+    WriteLine(level, "(the line above " + std::to_string(repeats) + " more time" + (repeats == 1 ? ")" : "s)"),
+              ConsoleColour());
+}
+
+void WriteConsole(LogState& s, const LogRecord& r) {
+    std::string line = Log::TerminalText(r.Line(), ConsoleColour());
+    if (r.level == s.lastLevel && line == s.lastLine) {
+        ++s.repeats;
+        return;
+    }
+    PrintRepeats(s.lastLevel, s.repeats);
+    s.repeats = 0;
+    WriteLine(r.level, line, ConsoleColour());
+    s.lastLine = std::move(line);
+    s.lastLevel = r.level;
 }
 
 }  // namespace
@@ -83,7 +112,7 @@ void Log::Write(LogLevel level, std::string_view source, std::string_view messag
     LogState& s = State();
     if (static_cast<int>(level) < static_cast<int>(s.minimum)) return;
     LogRecord record{level, std::string(source), std::string(message)};
-    if (s.console) WriteConsole(record);
+    if (s.console) WriteConsole(s, record);
     // A sink may add or remove sinks; iterate over a copy of the ids.
     auto sinks = s.sinks;
     for (auto& [id, sink] : sinks) sink(record);
@@ -107,6 +136,7 @@ void Log::RemoveSink(int id) {
 }
 
 void Log::SetConsoleEnabled(bool enabled) { State().console = enabled; }
+bool Log::ConsoleEnabled() { return State().console; }
 
 std::string Log::TerminalText(std::string_view line, bool colours) {
     std::string out;

@@ -32,8 +32,10 @@ public:
     /// Adds a sink; returns its id for RemoveSink.
     static int AddSink(Sink sink);
     static void RemoveSink(int id);
-    /// The console sink prints to stderr (ANSI colours on a terminal). On by default.
+    /// The console sink prints to stderr (ANSI colours on a terminal); a run of one line prints once, then
+    /// "(the line above N more times)". On by default.
     static void SetConsoleEnabled(bool enabled);
+    static bool ConsoleEnabled();
     /// A line as the console prints it. Rich-text tags (<color=red>, <color=#ff8800>, <b>, <i>, <size=n>
     /// and their ends) become terminal colours and styles with colours, and are dropped without; other
     /// text, and '<' that opens no such tag, stays. Control characters (escape sequences a content

@@ -79,8 +79,23 @@ std::string NumberRange::Text() const {
 
 // ---- ReadContext ----
 
+ReadContext::~ReadContext() {
+    // In a fixed order, so the log does not depend on the hash map.
+    std::map<std::string, const Repeats*> hidden;
+    for (const auto& [what, r] : repeats_)
+        if (r.count > kSameFaultsShown) hidden.emplace(what, &r);
+    for (const auto& [what, r] : hidden)
+        Log::Error("Content", file_ + ": " + std::to_string(r->count - kSameFaultsShown) + " more like \"" + what +
+                                  "\" (the last at " + r->lastPlace + ")");
+}
+
 void ReadContext::Error(std::string_view what) const {
     ++errors_;
+    Repeats& r = repeats_[std::string(what)];
+    if (++r.count > kSameFaultsShown) {
+        r.lastPlace = Place();
+        return;
+    }
     Log::Error("Content", file_ + ":" + Place() + ": " + std::string(what));
 }
 

@@ -79,10 +79,17 @@ struct NumberRange {
 /// Where a value is being read from, and how references and assets resolve.
 class ReadContext {
 public:
-    ReadContext(std::string file, Assets* assets) : file_(std::move(file)), assets_(assets) {}
-    virtual ~ReadContext() = default;
+    /// Faults with the same text logged in full per file; further ones are counted and summed up at the end.
+    static constexpr int kSameFaultsShown = 3;
 
-    /// Logs one content fault at the current place: "(Content) file:/path/in/file: what".
+    ReadContext(std::string file, Assets* assets) : file_(std::move(file)), assets_(assets) {}
+    /// Logs the count of the repeats that were not shown.
+    virtual ~ReadContext();
+    ReadContext(const ReadContext&) = delete;
+    ReadContext& operator=(const ReadContext&) = delete;
+
+    /// Logs one content fault at the current place: "(Content) file:/path/in/file: what". A fault whose text
+    /// was already logged kSameFaultsShown times in this file is only counted.
     void Error(std::string_view what) const;
     int Errors() const { return errors_; }
     const std::string& File() const { return file_; }
@@ -110,6 +117,11 @@ private:
     std::vector<std::string> path_;
     const NumberRange* range_ = nullptr;
     mutable int errors_ = 0;
+    struct Repeats {
+        int count = 0;
+        std::string lastPlace;
+    };
+    mutable std::unordered_map<std::string, Repeats> repeats_;
 };
 
 /// RAII for ReadContext::Push / Pop.

@@ -50,6 +50,33 @@ TEST(ShippedContent, HasNoFaults) {
     std::fclose(sink);
 }
 
+// Every scene and the game manager, the UI root and the character read the input settings; a broken file
+// still lists each of its faults once, and only in the check's output.
+TEST(ShippedContent, CheckListsEachFaultOfABrokenFileOnce) {
+    RegisterGameTypes();
+    const auto dir = std::filesystem::temp_directory_path() / ("check-content-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::copy(testing_support::ContentDir(), dir, std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "Input.json") << R"({"holdSprintButton": 3, "runJoystickRange": 5, "invertAxes": [true]})";
+    std::ofstream(dir / "templates" / "broken.json") << R"({"object": {"name": "B",, }})";
+
+    std::FILE* sink = std::tmpfile();
+    LogCapture quiet;
+    const int faults = CheckContent(dir, sink);
+    std::rewind(sink);
+    std::vector<std::string> lines;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, sink) != nullptr)
+        if (std::string_view(buf).starts_with("fault: ")) lines.emplace_back(buf);
+    std::fclose(sink);
+    std::filesystem::remove_all(dir);
+
+    EXPECT_EQ(faults, 4) << quiet.Dump();
+    EXPECT_EQ(static_cast<int>(lines.size()), faults);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << "a line listed twice";
+    EXPECT_TRUE(Log::ConsoleEnabled() == false) << "the console stays as the caller left it";
+}
+
 TEST(ShippedContent, LevelsHoldTheirRulesAndChasers) {
     for (int level : {1, 2}) {
         LogCapture quiet;

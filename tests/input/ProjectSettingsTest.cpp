@@ -89,9 +89,9 @@ TEST(ProjectSettingsLoading, ShortListsAreLoggedAndPaddedWithDefaults) {
     EXPECT_EQ(s->invertAxes, (std::vector<bool>{true, false, false, false, false}));
     EXPECT_TRUE(s->holdSprintButton);  // the valid rest is kept
     // One line per short list, naming the file and the field.
-    EXPECT_EQ(log.Count("Input.json: keyboardButtonsInProjectSettings holds 2 of 22 entries"), 1)
+    EXPECT_EQ(log.Count("Input.json:/keyboardButtonsInProjectSettings: holds 2 of 22 entries"), 1)
         << log.Dump();
-    EXPECT_EQ(log.Count("ButtonsActivityStatuses holds 2 of 21"), 1);
+    EXPECT_EQ(log.Count("ButtonsActivityStatuses: holds 2 of 21"), 1);
     EXPECT_EQ(log.Count(platform::LogLevel::Error), 5);
 }
 
@@ -122,7 +122,7 @@ TEST(ProjectSettingsLoading, DamagedEntriesKeepTheirDefaults) {
     EXPECT_TRUE(log.Contains("NoSuchKey"));
     EXPECT_TRUE(log.Contains("unknownField"));
     EXPECT_TRUE(log.Contains("Sometimes"));
-    EXPECT_TRUE(log.Contains("holds 24 of 22"));
+    EXPECT_TRUE(log.Contains("keyboardButtonsInProjectSettings: holds 24 of 22"));
 }
 
 TEST(ProjectSettingsLoading, UnreadableOrMissingFilesGiveDefaults) {

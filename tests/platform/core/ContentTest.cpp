@@ -403,3 +403,27 @@ TEST(AssetNames, UnsafeNamesAreRefused) {
 }
 
 }  // namespace
+
+// A flood of one fault shows its first few places and then a count, and the console folds a run of one line.
+TEST(ContentFaults, RepeatsCollapseIntoACount) {
+    std::string text = R"({"weights": [)";
+    for (int i = 0; i < 5000; ++i) text += std::string(i ? "," : "") + "\"x\"";
+    text += "]}";
+    Ranged r;
+    {
+        LogCapture log;
+        EXPECT_TRUE(ContentLoader::LoadRecordText(text, "flood.json", r));
+        EXPECT_EQ(log.Count("expected a number, found a string"), ReadContext::kSameFaultsShown + 1) << log.Dump();
+        EXPECT_TRUE(log.Contains("flood.json: 4997 more like \"expected a number, found a string\" (the last at "
+                                 "/weights/4999)"))
+            << log.Dump();
+    }
+    const bool console = Log::ConsoleEnabled();
+    Log::SetConsoleEnabled(true);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 1000; ++i) Log::Warning("Flood", "same line");
+    Log::Warning("Flood", "another line");
+    const std::string err = testing::internal::GetCapturedStderr();
+    Log::SetConsoleEnabled(console);
+    EXPECT_EQ(err, "warning: (Flood) same line\nwarning: (the line above 999 more times)\nwarning: (Flood) another line\n");
+}
