@@ -155,8 +155,10 @@ bool Window::SetVsync(bool on) {
         // Drivers that refuse refuse every time: say it once per setting.
         const int bit = on ? 1 : 2;
         if ((vsyncRefusalsLogged_ & bit) == 0)
-            Log::Warning(kSource,
-                         std::string("<color=yellow>Swap interval refused</color> [") + SDL_GetError() + "]");
+            Log::Warning(kSource, std::string(on ? "<color=yellow>Vertical sync refused</color>; frames are paced by "
+                                                   "waiting ["
+                                                 : "<color=yellow>Vertical sync cannot be turned off</color> [") +
+                                      SDL_GetError() + "]");
         vsyncRefusalsLogged_ |= bit;
         vsyncActive_ = false;
         return false;

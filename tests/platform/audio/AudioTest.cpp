@@ -12,6 +12,7 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/WorldFixture.h"
 
 namespace {
@@ -233,6 +234,21 @@ TEST_F(AudioTest, PlayOnEnableAndDisabledSources) {
     EXPECT_TRUE(log.Contains("Missing sound</color> [clip] on Flame"));
     ASSERT_NE(TypeRegistry::Find("SoundSource"), nullptr);
     EXPECT_NE(TypeRegistry::Find("SoundSource")->FindField("spatialBlend"), nullptr);
+}
+
+// A machine without a sound card: one plain line, none of the sound library's own.
+TEST_F(AudioTest, WithoutOutputTheGameSaysSoOnceAndPlaysSilent) {
+    LogCapture log;
+    testing_support::StderrCapture stderrText;
+    const bool opened = Audio().OpenOutputDevice();
+    Audio().CloseOutputDevice();
+    Audio().OpenOutputDevice();
+    Audio().CloseOutputDevice();
+    const std::string printed = stderrText.Text();
+    if (opened) GTEST_SKIP() << "this machine has sound output";
+    EXPECT_EQ(printed.find("ALSA"), std::string::npos) << printed;
+    EXPECT_EQ(log.Count("No audio output"), 1) << log.Dump();
+    EXPECT_EQ(log.Count(LogLevel::Error), 0) << "no sound is not an error of the game";
 }
 
 TEST_F(AudioTest, RealOutputMixesAndKeepsTheSameTiming) {

@@ -87,4 +87,33 @@ TEST_F(PreferencesTest, UnwritableLocationFailsLoudly) {
     EXPECT_TRUE(p.Dirty());
 }
 
+// The game saves at the end of every frame that changed something: a folder that cannot be written costs
+// one line per change, not one per frame, and the next change tries again.
+TEST_F(PreferencesTest, SavingEachFrameTriesOncePerChange) {
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "blocker") << "x";
+    Preferences p(dir_ / "blocker" / "preferences.json");
+    LogCapture log;
+    EXPECT_TRUE(p.SaveIfChanged()) << "nothing to save";
+    p.SetInt("a", 1);
+    for (int frame = 0; frame < 5; ++frame) EXPECT_FALSE(p.SaveIfChanged());
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+    p.SetInt("a", 2);
+    EXPECT_FALSE(p.SaveIfChanged());
+    EXPECT_EQ(log.Count(LogLevel::Error), 2);
+
+    // Where it can be written, a change is on disk after the frame's save; a replay's memory-only
+    // preferences never touch a file.
+    Preferences q(file_);
+    q.SetInt("b", 3);
+    EXPECT_TRUE(q.SaveIfChanged());
+    EXPECT_EQ(Preferences(file_).GetInt("b"), 3);
+    Preferences memory = Preferences::InMemory({{"b", 9}});
+    memory.SetInt("c", 1);
+    EXPECT_TRUE(memory.SaveIfChanged());
+    EXPECT_EQ(memory.GetInt("b"), 9);
+    EXPECT_EQ(Preferences(file_).GetInt("b"), 3);
+    EXPECT_FALSE(Preferences(file_).HasKey("c"));
+}
+
 }  // namespace

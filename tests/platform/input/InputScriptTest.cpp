@@ -35,6 +35,30 @@ TEST(InputScriptTest, JsonRoundTripKeepsEveryEventExactly) {
     EXPECT_EQ(back->Events(), s.Events());
 }
 
+TEST(InputScriptTest, FrameTimesAndScreenSizesRoundTripAndBadOnesAreReported) {
+    InputScript s = SampleScript();
+    s.NoteFrame(1, 0.0123f, 1280, 720);
+    s.NoteFrame(2, 1.0f / 60.0f, 1280, 720);  // same screen: no new entry
+    s.NoteFrame(3, 0.031f, 800, 600);
+    auto back = InputScript::FromJsonText(s.ToJsonText(), "timed.json");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->DeltaTimes(), s.DeltaTimes()) << "frame times are kept to the bit";
+    EXPECT_EQ(back->Screens(), (std::vector<ScriptedScreen>{{1, 1280, 720}, {3, 800, 600}}));
+    EXPECT_EQ(back->ScreenAt(2)->width, 1280);
+    EXPECT_EQ(back->ScreenAt(9)->height, 600);
+
+    LogCapture log;
+    auto bad = InputScript::FromJsonText(R"({ "events": [], "deltaTimes": [0.02, -1, "x", 0.03],
+        "screens": [ { "frame": 1, "size": [640, 360] }, { "frame": 2, "size": [0, 5] }, 7 ] })", "bad.json");
+    ASSERT_TRUE(bad.has_value());
+    EXPECT_EQ(bad->DeltaTimes(), (std::vector<float>{0.02f, 1.0f / 60.0f, 1.0f / 60.0f, 0.03f}))
+        << "a bad frame time counts as the default step";
+    EXPECT_EQ(bad->Screens().size(), 1u);
+    for (const char* f : {"bad.json:/deltaTimes/1", "bad.json:/deltaTimes/2", "bad.json:/screens/1",
+                          "bad.json:/screens/2"})
+        EXPECT_EQ(log.Count(f), 1) << f << "\n" << log.Dump();
+}
+
 TEST(InputScriptTest, MalformedEntriesAreReportedAndSkipped) {
     const char* text = R"({ "events": [
         { "frame": 1, "type": "Key", "device": 1, "key": "Space", "down": true },

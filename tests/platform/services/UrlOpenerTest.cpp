@@ -4,7 +4,11 @@
 
 #include "platform/core/Log.h"
 #include "platform/services/UrlOpener.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/WorldFixture.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace platform;
 
@@ -85,6 +89,29 @@ TEST_F(UrlOpenerTest, SpawningRunsTheProgramWithoutAShell) {
     LogCapture log;
     EXPECT_FALSE(opener->Open("https://example.com"));
     EXPECT_TRUE(log.Contains("Could not start the browser"));
+}
+
+// Without a browser the desktop's opener lists every program it tried; the player sees one line instead.
+TEST_F(UrlOpenerTest, WithoutABrowserOneLineSaysSoAndTheOpenersOwnOutputIsHidden) {
+    opener->SetLauncher(nullptr);
+    struct Case {
+        const char* program;  // stands in for the opener; ls complains on stderr and fails, true succeeds
+        int complaints;
+    };
+    for (const Case c : {Case{"ls", 1}, Case{"true", 0}}) {
+        opener->SetOpenerProgram(c.program);
+        LogCapture log;
+        testing_support::StderrCapture stderrText;
+        ASSERT_TRUE(opener->Open("https://example.invalid/privacy"));
+        for (int i = 0; i < 500 && opener->Pending() > 0; ++i) {
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(opener->Pending(), 0u) << c.program;
+        EXPECT_EQ(stderrText.Text(), "") << c.program;
+        EXPECT_EQ(log.Count("No browser could open the address</color> [https://example.invalid/privacy]"), c.complaints)
+            << c.program << "\n" << log.Dump();
+    }
 }
 
 }  // namespace
