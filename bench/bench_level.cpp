@@ -39,10 +39,10 @@ using bench::MazeWalls;
 Vec3 Cell(int x, int z) { return {x + 0.5f, 0.0f, z + 0.5f}; }
 
 std::unique_ptr<World> BuildLevel(int chasers) {
-    Layers::SetName(8, "Character");
-    Layers::SetName(9, "Enemy");
     auto world = std::make_unique<World>(WorldSettings{});
     World& w = *world;
+    w.GetLayers().SetName(8, "Character");
+    w.GetLayers().SetName(9, "Enemy");
     SceneObject* floor = w.CreateObject("Floor");
     floor->GetTransform().SetPosition({kCells * 0.5f, -0.1f, kCells * 0.5f});
     floor->AddComponent<BoxCollider>()->size = Vec3(kCells, 0.2f, kCells);

@@ -220,7 +220,7 @@ void Controller::Death(std::string_view /*attackType*/,
     ::CameraController* rig = CameraController.Get();
     if (rig != nullptr)
         if (platform::Camera* camera = rig->Camera.Get())
-            camera->cullingMask.value |= platform::Layers::GetMask({"Head"}).value;
+            camera->cullingMask.value |= GetWorld().GetLayers().GetMask({"Head"}).value;
 
     // The view is remembered; the free top-down view counts as top-down.
     if (TypeOfCamera == CharacterHelper::CameraType::ThirdPerson && emulateTDModeLikeTP)

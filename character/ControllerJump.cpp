@@ -164,7 +164,7 @@ void Controller::DeactivateCrouch() {
     if (isRemoteCharacter) return;
     // Room to stand up
     PhysicsWorld& physics = GetWorld().GetSystem<PhysicsWorld>();
-    const LayerMask mask = Helper::LayerMask();
+    const LayerMask mask = Helper::LayerMask(GetWorld().GetLayers());
     const Vec3 position = GetTransform().Position();
     const Transform* hips = BoneOf(BodyObjects.Hips, HumanBone::Hips);
     const Vec3 hipsPosition = hips != nullptr ? hips->Position() : position + kVec3Up;
@@ -227,8 +227,8 @@ void Controller::CalculateJumpParameters() {
     // ceiling would otherwise push into it for ever.
     RaycastHit ceiling;
     const CapsuleMover* mover = CharacterController.Get();
-    const bool hit = mover != nullptr && CharacterHelper::CheckIfCeiling(GetTransform(), *mover, ceiling,
-                                                                         Helper::LayerMask());
+    const LayerMask mask = Helper::LayerMask(GetWorld().GetLayers());
+    const bool hit = mover != nullptr && CharacterHelper::CheckIfCeiling(GetTransform(), *mover, ceiling, mask);
     if (hit && (ceiling.distance <= headHeight + kCeilingWindow ||
                 ceiling.distance - kCeilingClearance < planned)) {
         newJumpHeight_ = ceiling.distance - kCeilingClearance;
@@ -268,7 +268,7 @@ void Controller::JumpProcess() {
 Routine Controller::SetDefaultHeight() {
     co_await Seconds(0.1f);
     PhysicsWorld& physics = GetWorld().GetSystem<PhysicsWorld>();
-    const LayerMask mask = Helper::LayerMask();
+    const LayerMask mask = Helper::LayerMask(GetWorld().GetLayers());
     // Without the bones the capsule stands in for them: its centre for the hips, its top for the head.
     const CapsuleMover* mover = CharacterController.Get();
     const Transform& t = GetTransform();
@@ -289,7 +289,7 @@ void Controller::HeightDetection() {
     if (mover == nullptr) return;
     AnimationStateMachine* machine = anim.Get();
     const Transform& t = GetTransform();
-    const LayerMask mask = Helper::LayerMask();
+    const LayerMask mask = Helper::LayerMask(GetWorld().GetLayers());
 
     onFloor_ = CharacterHelper::CheckIfGrounded(t, *mover, mask);
     if (machine != nullptr) machine->SetBool(P::kOnFloor, onFloor_);

@@ -422,7 +422,7 @@ void Controller::ProcessMotion() {
 
         // Slope under the feet
         PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
-        const LayerMask mask = Helper::LayerMask();
+        const LayerMask mask = Helper::LayerMask(world.GetLayers());
         const SceneObject* hips = BodyObjects.Hips.Get();
         const Vec3 hipsPosition = hips != nullptr ? hips->GetTransform().Position() : t.Position() + kVec3Up;
         const Vec3 hipsForward = hips != nullptr ? hips->GetTransform().Forward() : t.Forward();
@@ -511,7 +511,8 @@ void Controller::PlayStepSound(float volume) {
     if (source == nullptr) return;
     RaycastHit hit;
     if (!GetWorld().GetSystem<PhysicsWorld>().Raycast(GetTransform().Position() + kVec3Up * kFootstepRayStart,
-                                                      kVec3Down, hit, kFootstepRay, Helper::LayerMask()))
+                                                      kVec3Down, hit, kFootstepRay,
+                                                      Helper::LayerMask(GetWorld().GetLayers())))
         return;
     if (hit.object == nullptr) return;
     if (const Surface* surface = hit.object->GetComponent<Surface>())

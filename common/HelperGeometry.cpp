@@ -129,15 +129,15 @@ bool ReachedPositionAndRotationAccurate(Vec3& position1, const Vec3& position2, 
 
 // ---- Layers and masks ----
 
-platform::LayerMask LayerMask() {
+platform::LayerMask LayerMask(const platform::Layers& layers) {
     const platform::LayerMask hidden =
-        platform::Layers::GetMask({"Character", "Grass", "Head", "Noise Collider", "Smoke"});
+        layers.GetMask({"Character", "Grass", "Head", "Noise Collider", "Smoke"});
     return platform::LayerMask(~hidden.value);
 }
 
-platform::LayerMask MultiplayerLayerMask(bool isMultiplayerWeapon) {
-    if (!isMultiplayerWeapon) return LayerMask();
-    const platform::LayerMask hidden = platform::Layers::GetMask(
+platform::LayerMask MultiplayerLayerMask(const platform::Layers& layers, bool isMultiplayerWeapon) {
+    if (!isMultiplayerWeapon) return LayerMask(layers);
+    const platform::LayerMask hidden = layers.GetMask(
         {"Character", "MultiplayerCharacter", "Grass", "Head", "Noise Collider", "Smoke"});
     return platform::LayerMask(~hidden.value);
 }

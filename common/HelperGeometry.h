@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/core/Layers.h"
 #include "platform/core/Reflection.h"
 #include "platform/math/Math.h"
 
@@ -92,10 +93,10 @@ bool ReachedPositionAndRotationAccurate(platform::Vec3& position1, const platfor
 // ---- Layers and masks ----
 
 /// The standard hit mask of rays: every layer except "Character", "Grass", "Head", "Noise Collider" and
-/// "Smoke". Names the content does not define take no bit out.
-platform::LayerMask LayerMask();
+/// "Smoke", by the names of the given layer table (the world's). Names it does not define take no bit out.
+platform::LayerMask LayerMask(const platform::Layers& layers);
 /// LayerMask() for ordinary weapons; a multiplayer weapon also passes through "MultiplayerCharacter".
-platform::LayerMask MultiplayerLayerMask(bool isMultiplayerWeapon);
+platform::LayerMask MultiplayerLayerMask(const platform::Layers& layers, bool isMultiplayerWeapon);
 /// Bit `layer` of the mask is set; false for a layer outside 0-31.
 bool HasLayer(int layerMask, int layer);
 bool HasLayer(platform::LayerMask layerMask, int layer);

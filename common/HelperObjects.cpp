@@ -20,13 +20,14 @@ void SetLayerBelow(platform::Transform& trans, int layer, bool keepHeads, int he
 }  // namespace
 
 void ChangeLayersRecursively(platform::Transform& trans, std::string_view name) {
-    const int layer = platform::Layers::NameToLayer(name);
+    const platform::Layers& layers = trans.Owner().GetWorld().GetLayers();
+    const int layer = layers.NameToLayer(name);
     if (layer < 0) {
         platform::Log::Error("Helper", "<color=red>Missing layer</color> [" + std::string(name) + "] for " +
                                            trans.Owner().Name() + "; its layers stay as they are");
         return;
     }
-    SetLayerBelow(trans, layer, name == "Character", platform::Layers::NameToLayer("Head"));
+    SetLayerBelow(trans, layer, name == "Character", layers.NameToLayer("Head"));
 }
 
 void EnableAllParents(platform::SceneObject& childObject) {

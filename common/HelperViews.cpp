@@ -88,8 +88,8 @@ ClipPlanePoints NearPoints(const Vec3& pos, const platform::Camera& camera) {
 namespace CameraExtensions {
 
 namespace {
-platform::LayerMask MaskOf(std::string_view layer) {
-    return platform::Layers::GetMask({layer});
+platform::LayerMask MaskOf(const platform::Camera& cam, std::string_view layer) {
+    return cam.GetWorld().GetLayers().GetMask({layer});
 }
 }  // namespace
 
@@ -97,21 +97,21 @@ void LayerCullingShow(platform::Camera& cam, platform::LayerMask layerMask) {
     cam.cullingMask.value |= layerMask.value;
 }
 void LayerCullingShow(platform::Camera& cam, std::string_view layer) {
-    LayerCullingShow(cam, MaskOf(layer));
+    LayerCullingShow(cam, MaskOf(cam, layer));
 }
 
 void LayerCullingHide(platform::Camera& cam, platform::LayerMask layerMask) {
     cam.cullingMask.value &= ~layerMask.value;
 }
 void LayerCullingHide(platform::Camera& cam, std::string_view layer) {
-    LayerCullingHide(cam, MaskOf(layer));
+    LayerCullingHide(cam, MaskOf(cam, layer));
 }
 
 void LayerCullingToggle(platform::Camera& cam, platform::LayerMask layerMask) {
     cam.cullingMask.value ^= layerMask.value;
 }
 void LayerCullingToggle(platform::Camera& cam, std::string_view layer) {
-    LayerCullingToggle(cam, MaskOf(layer));
+    LayerCullingToggle(cam, MaskOf(cam, layer));
 }
 
 void LayerCullingToggle(platform::Camera& cam, platform::LayerMask layerMask, bool isOn) {
@@ -122,14 +122,14 @@ void LayerCullingToggle(platform::Camera& cam, platform::LayerMask layerMask, bo
         LayerCullingHide(cam, layerMask);
 }
 void LayerCullingToggle(platform::Camera& cam, std::string_view layer, bool isOn) {
-    LayerCullingToggle(cam, MaskOf(layer), isOn);
+    LayerCullingToggle(cam, MaskOf(cam, layer), isOn);
 }
 
 bool LayerCullingIncludes(const platform::Camera& cam, platform::LayerMask layerMask) {
     return (cam.cullingMask.value & layerMask.value) != 0;
 }
 bool LayerCullingIncludes(const platform::Camera& cam, std::string_view layer) {
-    return LayerCullingIncludes(cam, MaskOf(layer));
+    return LayerCullingIncludes(cam, MaskOf(cam, layer));
 }
 
 }  // namespace CameraExtensions

@@ -40,6 +40,8 @@ public:
     Builder(World& world, std::string file, bool asTemplate)
         : ReadContext(std::move(file), &world.GetAssets()), world_(world), asTemplate_(asTemplate) {}
 
+    const Layers& GetLayers() const override { return world_.GetLayers(); }
+
     SceneObject* ResolveObject(const Json& value) override {
         if (value.is_object() && value.contains("ref") && value["ref"].is_string()) {
             auto it = ids_.find(value["ref"].get<std::string>());
@@ -111,7 +113,7 @@ public:
                 if (ReadString(s, v, *this)) o->SetTag(std::move(s));
             } else if (key == "layer") {
                 if (v.is_string()) {
-                    int layer = Layers::NameToLayer(v.get<std::string>());
+                    int layer = world_.GetLayers().NameToLayer(v.get<std::string>());
                     if (layer < 0)
                         Error("unknown layer \"" + v.get<std::string>() + "\"");
                     else
@@ -551,7 +553,7 @@ Json ContentLoader::Parse(std::string_view text, std::string_view file) {
     return builder.Take();
 }
 
-std::vector<std::string> ContentLoader::LoadBuildList(Assets& assets) {
+std::vector<std::string> ContentLoader::LoadBuildList(Assets& assets, Layers& layerTable) {
     std::vector<std::string> scenes;
     if (!assets.Resolve("project", ".json")) return scenes;
     std::error_code ec;
@@ -580,7 +582,7 @@ std::vector<std::string> ContentLoader::LoadBuildList(Assets& assets) {
                     ctx.Error("layer index must be 0-31");
                     continue;
                 }
-                if (ReadString(name, it.value(), ctx)) Layers::SetName(static_cast<int>(index), name);
+                if (ReadString(name, it.value(), ctx)) layerTable.SetName(static_cast<int>(index), name);
             }
         }
     }

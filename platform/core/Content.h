@@ -29,6 +29,7 @@
 
 namespace platform {
 
+class Layers;
 class World;
 class SceneObject;
 
@@ -41,8 +42,8 @@ public:
     /// Parses JSON text with the depth limit; logs "(Content) file:line:column: what" and returns a
     /// discarded value on failure.
     static Json Parse(std::string_view text, std::string_view file);
-    /// Reads the project file: applies its layer names and returns the scene build list.
-    static std::vector<std::string> LoadBuildList(Assets& assets);
+    /// Reads the project file: applies its layer names to layers and returns the scene build list.
+    static std::vector<std::string> LoadBuildList(Assets& assets, Layers& layers);
     /// Builds the scene's objects into the world; their callbacks run. False when the file could not be read.
     static bool LoadScene(World& world, std::string_view name);
     static bool LoadSceneText(World& world, std::string_view text, std::string_view file);

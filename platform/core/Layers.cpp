@@ -1,40 +1,29 @@
 #include "platform/core/Layers.h"
 
-#include <array>
-
 #include "platform/core/Log.h"
 
 namespace platform {
 
-namespace {
-std::array<std::string, 32>& Table() {
-    static std::array<std::string, 32> table = [] {
-        std::array<std::string, 32> t;
-        t[0] = "Default";
-        t[1] = "TransparentFX";
-        t[2] = "Ignore Raycast";
-        t[4] = "Water";
-        t[5] = "UI";
-        return t;
-    }();
-    return table;
-}
-}  // namespace
+Layers::Layers() { ResetToDefaults(); }
 
-int Layers::NameToLayer(std::string_view name) {
+const Layers& Layers::Defaults() {
+    static const Layers defaults;
+    return defaults;
+}
+
+int Layers::NameToLayer(std::string_view name) const {
     if (name.empty()) return -1;
-    const auto& t = Table();
     for (int i = 0; i < 32; ++i)
-        if (t[i] == name) return i;
+        if (names_[static_cast<std::size_t>(i)] == name) return i;
     return -1;
 }
 
-std::string_view Layers::LayerToName(int layer) {
+std::string_view Layers::LayerToName(int layer) const {
     if (layer < 0 || layer >= 32) return {};
-    return Table()[layer];
+    return names_[static_cast<std::size_t>(layer)];
 }
 
-LayerMask Layers::GetMask(std::initializer_list<std::string_view> names) {
+LayerMask Layers::GetMask(std::initializer_list<std::string_view> names) const {
     std::uint32_t m = 0;
     for (auto n : names) {
         int l = NameToLayer(n);
@@ -48,17 +37,16 @@ void Layers::SetName(int layer, std::string name) {
         Log::Error("Layers", "layer index out of range: " + std::to_string(layer));
         return;
     }
-    Table()[layer] = std::move(name);
+    names_[static_cast<std::size_t>(layer)] = std::move(name);
 }
 
 void Layers::ResetToDefaults() {
-    auto& t = Table();
-    for (auto& s : t) s.clear();
-    t[0] = "Default";
-    t[1] = "TransparentFX";
-    t[2] = "Ignore Raycast";
-    t[4] = "Water";
-    t[5] = "UI";
+    for (auto& s : names_) s.clear();
+    names_[0] = "Default";
+    names_[1] = "TransparentFX";
+    names_[2] = "Ignore Raycast";
+    names_[4] = "Water";
+    names_[5] = "UI";
 }
 
 }  // namespace platform

@@ -109,6 +109,8 @@ std::string ReadContext::Place() const {
     return s;
 }
 
+const Layers& ReadContext::GetLayers() const { return Layers::Defaults(); }
+
 SceneObject* ReadContext::ResolveObject(const Json&) {
     Error("references cannot be resolved in this file");
     return nullptr;
@@ -303,7 +305,7 @@ bool ReadLayerMask(LayerMask& out, const Json& j, ReadContext& ctx) {
             ReadScope scope(ctx, i);
             std::string name;
             if (!ReadString(name, j[i], ctx)) continue;
-            int layer = Layers::NameToLayer(name);
+            int layer = ctx.GetLayers().NameToLayer(name);
             if (layer < 0) {
                 ctx.Error("unknown layer \"" + name + "\"");
                 continue;

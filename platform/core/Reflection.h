@@ -45,6 +45,7 @@ namespace platform {
 using Json = nlohmann::json;
 class SceneObject;
 class Component;
+class Layers;
 
 /// A 32-bit layer mask. In files: a number, or a list of layer names.
 struct LayerMask {
@@ -99,6 +100,8 @@ public:
     void Push(std::size_t index) { path_.push_back(std::to_string(index)); }
     void Pop() { path_.pop_back(); }
     Assets* GetAssets() const { return assets_; }
+    /// The layer names that layer fields are read against: the world's, or the built-in table outside one.
+    virtual const Layers& GetLayers() const;
 
     /// The range of the field being read (null outside a ranged field); numbers read through ReadInt,
     /// ReadDouble and ReadFloats obey it.

@@ -22,7 +22,7 @@ World::World(WorldSettings settings) : random_(settings.seed), assets_(settings.
     time_.fixedDeltaTime = settings.fixedDeltaTime > 0.0f ? settings.fixedDeltaTime : 0.02f;
     time_.maxPhysicsStepsPerFrame = std::max(1, settings.maxPhysicsStepsPerFrame);
     scenes_ = std::move(settings.scenes);
-    if (scenes_.empty() && !assets_.Root().empty()) scenes_ = ContentLoader::LoadBuildList(assets_);
+    if (scenes_.empty() && !assets_.Root().empty()) scenes_ = ContentLoader::LoadBuildList(assets_, layers_);
 }
 
 World::~World() {

@@ -34,6 +34,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
@@ -184,6 +185,9 @@ public:
     /// True while the world is being destroyed (components get their last disable / destroy callbacks).
     bool TearingDown() const { return tearingDown_; }
     Random& Rand() { return random_; }
+    /// The world's named layers, from the content's project settings ("layers"), else the built-in table.
+    Layers& GetLayers() { return layers_; }
+    const Layers& GetLayers() const { return layers_; }
 
     // ---- Systems ----
     template <class S>
@@ -272,6 +276,7 @@ private:
     HandleTable handles_;  // first: outlives every object of the world
     Time time_;
     Random random_;
+    Layers layers_;
     Assets assets_;
     std::vector<std::string> scenes_;
     int activeScene_ = -1;

@@ -4,7 +4,7 @@
 //
 //   auto& physics = world.GetSystem<PhysicsWorld>();
 //   RaycastHit hit;
-//   if (physics.Raycast(eye, forward, hit, 50.0f, Layers::GetMask({"Default"}))) ...
+//   if (physics.Raycast(eye, forward, hit, 50.0f, GetWorld().GetLayers().GetMask({"Default"}))) ...
 //
 // Every query takes a layer mask and a trigger option (triggers are hit unless told not to). A ray or cast
 // that starts inside a collider does not report it; mesh colliders are hit from their front side only.

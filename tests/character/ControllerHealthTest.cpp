@@ -30,8 +30,7 @@ constexpr int kHeadLayer = 9;
 
 class ControllerHealth : public testing_support::WorldFixture {
 protected:
-    void SetUp() override { platform::Layers::SetName(kHeadLayer, "Head"); }
-    void TearDown() override { platform::Layers::ResetToDefaults(); }
+    void SetUp() override { W().GetLayers().SetName(kHeadLayer, "Head"); }
 
     int Sounds() { return OneShots(W()); }
     void ClearSounds() { W().GetSystem<platform::AudioSystem>().ClearRecord(); }

@@ -76,7 +76,7 @@ TEST_F(Setup, FirstFrameMakesTheCharacterPlayable) {
     EXPECT_NE(w.root->GetComponent<platform::NavObstacle>(), nullptr);
     ASSERT_NE(c.noiseCollider.Get(), nullptr);
     EXPECT_EQ(w.root->Tag(), "Player");
-    EXPECT_EQ(w.head->Layer(), platform::Layers::NameToLayer("Character"));
+    EXPECT_EQ(w.head->Layer(), W().GetLayers().NameToLayer("Character"));
     ASSERT_NE(c.newController, nullptr) << "the character plays its own copy of the graph";
     EXPECT_EQ(c.anim.Get()->Overrides(), c.newController);
     EXPECT_EQ(c.ClipOverrides.overrides.size(), static_cast<std::size_t>(c.newController->SlotCount()));

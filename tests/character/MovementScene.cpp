@@ -88,7 +88,7 @@ void MovementWorld::FreshWorld() {
     W().GetSystem<platform::InputSystem>().Scripted().PushStandardDevices();
 }
 
-MovementWorld::~MovementWorld() { platform::Layers::ResetToDefaults(); }
+MovementWorld::~MovementWorld() = default;
 
 platform::SceneObject* MovementWorld::Box(const Vec3& centre, const Vec3& size) {
     platform::SceneObject* box = W().CreateObject("Box");

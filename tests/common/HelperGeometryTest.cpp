@@ -126,32 +126,31 @@ TEST(HelperArrival, AnglesWrapOnlyInTheAccurateTest) {
 class HelperLayers : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::Layers::ResetToDefaults();
-        platform::Layers::SetName(8, "Character");
-        platform::Layers::SetName(9, "Head");
-        platform::Layers::SetName(10, "Grass");
-        platform::Layers::SetName(12, "Noise Collider");
-        platform::Layers::SetName(13, "Smoke");
-        platform::Layers::SetName(14, "Enemy");
-        platform::Layers::SetName(15, "MultiplayerCharacter");
+        layers_.SetName(8, "Character");
+        layers_.SetName(9, "Head");
+        layers_.SetName(10, "Grass");
+        layers_.SetName(12, "Noise Collider");
+        layers_.SetName(13, "Smoke");
+        layers_.SetName(14, "Enemy");
+        layers_.SetName(15, "MultiplayerCharacter");
     }
-    void TearDown() override { platform::Layers::ResetToDefaults(); }
+    platform::Layers layers_;
 };
 
 TEST_F(HelperLayers, StandardMasksLeaveOutTheNamedLayers) {
     const std::uint32_t hidden = (1u << 8) | (1u << 9) | (1u << 10) | (1u << 12) | (1u << 13);
-    EXPECT_EQ(Helper::LayerMask().value, ~hidden);
-    EXPECT_EQ(Helper::MultiplayerLayerMask(false).value, ~hidden);
-    EXPECT_EQ(Helper::MultiplayerLayerMask(true).value, ~(hidden | (1u << 15)));
-    EXPECT_TRUE(Helper::LayerMask().Contains(14));  // soldiers are hit
+    EXPECT_EQ(Helper::LayerMask(layers_).value, ~hidden);
+    EXPECT_EQ(Helper::MultiplayerLayerMask(layers_, false).value, ~hidden);
+    EXPECT_EQ(Helper::MultiplayerLayerMask(layers_, true).value, ~(hidden | (1u << 15)));
+    EXPECT_TRUE(Helper::LayerMask(layers_).Contains(14));  // soldiers are hit
 }
 
 TEST_F(HelperLayers, MissingLayerNamesTakeNoBitOut) {
-    platform::Layers::SetName(13, "");  // no "Smoke" in this content
-    platform::Layers::SetName(15, "");
+    layers_.SetName(13, "");  // no "Smoke" in this content
+    layers_.SetName(15, "");
     const std::uint32_t hidden = (1u << 8) | (1u << 9) | (1u << 10) | (1u << 12);
-    EXPECT_EQ(Helper::LayerMask().value, ~hidden);
-    EXPECT_EQ(Helper::MultiplayerLayerMask(true).value, ~hidden);
+    EXPECT_EQ(Helper::LayerMask(layers_).value, ~hidden);
+    EXPECT_EQ(Helper::MultiplayerLayerMask(layers_, true).value, ~hidden);
 }
 
 TEST(HelperBits, BitsOfAMask) {

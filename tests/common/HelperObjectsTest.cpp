@@ -18,12 +18,10 @@ namespace {
 class HelperObjects : public testing_support::WorldFixture {
 protected:
     void SetUp() override {
-        platform::Layers::ResetToDefaults();
-        platform::Layers::SetName(8, "Character");
-        platform::Layers::SetName(9, "Head");
-        platform::Layers::SetName(14, "Enemy");
+        W().GetLayers().SetName(8, "Character");
+        W().GetLayers().SetName(9, "Head");
+        W().GetLayers().SetName(14, "Enemy");
     }
-    void TearDown() override { platform::Layers::ResetToDefaults(); }
 
     /// root -> hips -> (spine -> head -> hat), (leg)
     struct Body {

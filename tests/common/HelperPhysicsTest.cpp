@@ -18,11 +18,9 @@ struct Character {
 class HelperPhysics : public testing_support::WorldFixture {
 protected:
     void SetUp() override {
-        platform::Layers::ResetToDefaults();
-        platform::Layers::SetName(8, "Character");
-        platform::Layers::SetName(12, "Noise Collider");
+        W().GetLayers().SetName(8, "Character");
+        W().GetLayers().SetName(12, "Noise Collider");
     }
-    void TearDown() override { platform::Layers::ResetToDefaults(); }
 };
 
 TEST_F(HelperPhysics, NoiseColliderIsAKinematicTriggerOnItsLayer) {

@@ -17,13 +17,11 @@ namespace {
 class HelperViewObjects : public testing_support::WorldFixture {
 protected:
     void SetUp() override {
-        platform::Layers::ResetToDefaults();
-        platform::Layers::SetName(8, "Character");
-        platform::Layers::SetName(9, "Head");
+        W().GetLayers().SetName(8, "Character");
+        W().GetLayers().SetName(9, "Head");
         rig = W().CreateObject("rig");
         rig->GetTransform().SetPosition(Vec3(1, 2, 3));
     }
-    void TearDown() override { platform::Layers::ResetToDefaults(); }
     platform::SceneObject* rig = nullptr;
 };
 

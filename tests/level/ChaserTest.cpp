@@ -91,7 +91,7 @@ TEST_F(ChaserTest, AnyColliderInTheMaskCountsAsASighting) {
     AddPlayer({0, 0, -8});
     myenemctr* chaser = AddChaser({0, 0, 0}, {{0, 0, 10}});
     SceneObject* wall = W().CreateObject("Wall");
-    wall->SetLayer(Layers::NameToLayer("Character"));
+    wall->SetLayer(W().GetLayers().NameToLayer("Character"));
     wall->GetTransform().SetPosition({0, 1, 4});
     wall->AddComponent<BoxCollider>()->size = Vec3(4, 2, 0.3f);
     AddRules(1000.0f);
@@ -223,7 +223,7 @@ TEST_F(ChaserTest, WithoutAPlayerCharacterItOnlyPatrolsAndStillDies) {
     ingamemanage* rules = AddRules(1000.0f);
     // Something in the mask, and a "swat" object touching: no player, so nothing changes.
     SceneObject* swat = W().CreateObject("swat stand-in");
-    swat->SetLayer(Layers::NameToLayer("Character"));
+    swat->SetLayer(W().GetLayers().NameToLayer("Character"));
     swat->GetTransform().SetPosition({0, 0.9f, 5});
     swat->AddComponent<SphereCollider>()->radius = 0.2f;
     swat->AddComponent<RigidBody>()->isKinematic = true;

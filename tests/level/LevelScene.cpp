@@ -42,13 +42,13 @@ void LevelScene::BuildFloor(float size) {
 Controller* LevelScene::AddPlayer(const Vec3& p, float health) {
     SceneObject* player = W().CreateObject("Player");
     player->SetTag("Player");
-    player->SetLayer(Layers::NameToLayer("Character"));
+    player->SetLayer(W().GetLayers().NameToLayer("Character"));
     player->GetTransform().SetPosition(p);
     auto* controller = player->AddComponent<Controller>();
     controller->health = health;
     player->AddComponent<SoundSource>();
     SceneObject* body = W().CreateObject("swat body", &player->GetTransform());
-    body->SetLayer(Layers::NameToLayer("Character"));
+    body->SetLayer(W().GetLayers().NameToLayer("Character"));
     auto* capsule = body->AddComponent<CapsuleCollider>();
     capsule->center = Vec3(0.0f, 0.9f, 0.0f);
     capsule->radius = 0.3f;
@@ -59,7 +59,7 @@ Controller* LevelScene::AddPlayer(const Vec3& p, float health) {
 
 myenemctr* LevelScene::AddChaser(const Vec3& p, std::vector<Vec3> patrol, float yaw) {
     SceneObject* o = W().CreateObject("Chaser");
-    o->SetLayer(Layers::NameToLayer("Enemy"));
+    o->SetLayer(W().GetLayers().NameToLayer("Enemy"));
     o->GetTransform().SetPosition(p + Vec3(0.0f, kChaserBodyHeight, 0.0f));
     o->GetTransform().SetEulerAngles({0.0f, yaw, 0.0f});
     SceneObject* points = W().CreateObject("Patrol");
@@ -93,7 +93,7 @@ myenemctr* LevelScene::AddChaser(const Vec3& p, std::vector<Vec3> patrol, float 
     chaser->diedef = death->GetHandle();
     chaser->VisionRange = 8.0f;
     chaser->VisionAngle = 1.2f;
-    chaser->VisionObstructingLayer = Layers::GetMask({"Character"});
+    chaser->VisionObstructingLayer = W().GetLayers().GetMask({"Character"});
     chaser->follospeed = 5.0f;
     return chaser;
 }

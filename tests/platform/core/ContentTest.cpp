@@ -91,12 +91,9 @@ protected:
         WorldSettings s;
         s.contentRoot = dir_;
         ResetWorld(s);
-        Layers::SetName(9, "Enemy");
+        W().GetLayers().SetName(9, "Enemy");
     }
-    void TearDown() override {
-        std::filesystem::remove_all(dir_);
-        Layers::ResetToDefaults();
-    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / name) << text;
     }
@@ -367,9 +364,9 @@ TEST_F(ContentTest, RecordsAndProjectFile) {
     EXPECT_TRUE(log.Contains("Input.json:/bogus: unknown field"));
 
     Write("project.json", R"({"scenes": ["scenes/a", "scenes/b"], "layers": {"8": "Character", "77": "Bad"}})");
-    auto scenes = ContentLoader::LoadBuildList(W().GetAssets());
+    auto scenes = ContentLoader::LoadBuildList(W().GetAssets(), W().GetLayers());
     EXPECT_EQ(scenes, (std::vector<std::string>{"scenes/a", "scenes/b"}));
-    EXPECT_EQ(Layers::NameToLayer("Character"), 8);
+    EXPECT_EQ(W().GetLayers().NameToLayer("Character"), 8);
     EXPECT_TRUE(log.Contains("layer index must be 0-31"));
 }
 

@@ -114,6 +114,23 @@ TEST_F(ObjectModelTest, EachWorldHasItsOwnHandleTable) {
     EXPECT_EQ(toB.Get(), b);
 }
 
+TEST_F(ObjectModelTest, EachWorldHasItsOwnLayerNames) {
+    World plain;
+    W().GetLayers().SetName(9, "Guards");
+    EXPECT_EQ(W().GetLayers().GetMask({"Guards", "Default", "Nothing"}).value, (1u << 9) | 1u);
+    EXPECT_EQ(plain.GetLayers().NameToLayer("Guards"), -1);
+    EXPECT_EQ(plain.GetLayers().LayerToName(0), "Default");
+
+    // A world on the shipped content reads the project's names; the others keep theirs.
+    WorldSettings settings;
+    settings.contentRoot = testing_support::ContentDir();
+    World shipped(settings);
+    EXPECT_EQ(shipped.GetLayers().NameToLayer("Character"), 8);
+    EXPECT_EQ(shipped.GetLayers().NameToLayer("Guards"), -1);
+    EXPECT_EQ(plain.GetLayers().NameToLayer("Character"), -1);
+    EXPECT_EQ(W().GetLayers().NameToLayer("Character"), -1);
+}
+
 TEST_F(ObjectModelTest, DestroyedComponentGetsNoMoreCallbacks) {
     SceneObject* o = W().CreateObject("o");
     auto* c = o->AddComponent<Lifecycle>();
