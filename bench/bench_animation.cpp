@@ -46,6 +46,15 @@ const char* const kStates[] = {"Main Idle", "Walk_Forward", "Walk_Forward_Start"
                                "Falling Loop", "Grenade_Throw", "Melee", "Crouch Melee", "Crouch_Walk_Forward",
                                "Crouch_Idle", "Crouch_Aim_Idle", "Jumple_Idle", "Jump_Land_Hard"};
 
+/// Gameplay's 30 state tests of a frame: 18 on the base layer, 6 on each of two upper layers.
+int TestStates(const AnimationStateMachine& m, int attackLayer, int takeLayer) {
+    int matches = 0;
+    for (int i = 0; i < 18; ++i) matches += m.CurrentState(0).IsName(kStates[i]);
+    for (int i = 0; i < 6; ++i) matches += m.CurrentState(attackLayer).IsName(i % 2 ? "Idle" : "Attack");
+    for (int i = 0; i < 6; ++i) matches += m.CurrentState(takeLayer).IsName(i % 2 ? "Idle" : "Take Weapon");
+    return matches;
+}
+
 Json Clip(float length, float metres, bool curves) {
     Json c = {{"length", length},
               {"loop", true},
@@ -156,9 +165,7 @@ struct Scene {
             for (int i = 2; i < 6; ++i) m->SetFloat(kFloats[i], static_cast<float>(i));
             for (int i = 1; i < 18; ++i) m->SetBool(kBools[i], ((frame + i + static_cast<long long>(c)) % 97) == 0);
             // 30 state tests
-            for (int i = 0; i < 18; ++i) matches += m->CurrentState(0).IsName(kStates[i]);
-            for (int i = 0; i < 6; ++i) matches += m->CurrentState(1).IsName(i % 2 ? "Idle" : "Attack");
-            for (int i = 0; i < 6; ++i) matches += m->CurrentState(2).IsName(i % 2 ? "Idle" : "Take Weapon");
+            matches += TestStates(*m, 1, 2);
         }
         world.GetSystem<AnimationSystem>().OnAnimationPass(kFrame);
     }
@@ -254,9 +261,7 @@ struct HumanoidScene {
             m->SetFloat("Angle", 10.0f);
             m->SetFloat("CameraAngle", 5.0f);
             for (int i = 4; i < 13; ++i) m->SetBool(kBools[i], false);
-            for (int i = 0; i < 18; ++i) matches += m->CurrentState(0).IsName(kStates[i]);
-            for (int i = 0; i < 6; ++i) matches += m->CurrentState(2).IsName(i % 2 ? "Idle" : "Attack");
-            for (int i = 0; i < 6; ++i) matches += m->CurrentState(1).IsName(i % 2 ? "Idle" : "Take Weapon");
+            matches += TestStates(*m, 2, 1);
         }
         world.GetSystem<AnimationSystem>().OnAnimationPass(kFrame);
     }

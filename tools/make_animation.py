@@ -386,6 +386,14 @@ def t(frm, to, when=None, seconds=0.2, exit_time=None):
 MAD = "Movement_in_All_Directions"
 
 
+def starts(frm, when, back, side, ahead, side_angle):
+    """Starts from standing, picked by the input's angle: half round beyond 135 degrees, a quarter beyond
+    side_angle, else straight ahead (positive angles are to the right)."""
+    return [t(frm, back + "_R", when + " Angle>135", 0.1), t(frm, back + "_L", when + " Angle<-135", 0.1),
+            t(frm, side + "_R", when + " Angle>%d" % side_angle, 0.1),
+            t(frm, side + "_L", when + " Angle<-%d" % side_angle, 0.1), t(frm, ahead, when, 0.1)]
+
+
 def base_layer():
     def clip(name):
         return CLIP_DIR + name
@@ -431,17 +439,9 @@ def base_layer():
     # Standing
     tr += [t("Main Idle", "Crouch_Idle", "Crouch", 0.25),
            t("Main Idle", "Walk", "Move FPS", 0.2),
-           t("Main Idle", "Walk", "Move " + MAD, 0.2),
-           t("Main Idle", "Run_Start_180_R", "Move Sprint Angle>135", 0.1),
-           t("Main Idle", "Run_Start_180_L", "Move Sprint Angle<-135", 0.1),
-           t("Main Idle", "Run_Start_90_R", "Move Sprint Angle>60", 0.1),
-           t("Main Idle", "Run_Start_90_L", "Move Sprint Angle<-60", 0.1),
-           t("Main Idle", "Run_Start", "Move Sprint", 0.1),
-           t("Main Idle", "Walk_Start_180_R", "Move Angle>135", 0.1),
-           t("Main Idle", "Walk_Start_180_L", "Move Angle<-135", 0.1),
-           t("Main Idle", "Walk_Start_90_R", "Move Angle>60", 0.1),
-           t("Main Idle", "Walk_Start_90_L", "Move Angle<-60", 0.1),
-           t("Main Idle", "Walk_Forward_Start", "Move", 0.1)]
+           t("Main Idle", "Walk", "Move " + MAD, 0.2)]
+    tr += starts("Main Idle", "Move Sprint", "Run_Start_180", "Run_Start_90", "Run_Start", 60)
+    tr += starts("Main Idle", "Move", "Walk_Start_180", "Walk_Start_90", "Walk_Forward_Start", 60)
     # Turning along the input (third person, standard movement)
     for s in ("Walk_Forward_Start", "Walk_Start_90_L", "Walk_Start_90_R"):
         tr += [t(s, "Main Idle", "!Move", 0.2), t(s, "Run_Forward", "Sprint", 0.2),
@@ -477,13 +477,9 @@ def base_layer():
            t("Run_All_Directions", "Run_Forward", "Move !" + MAD, 0.2)]
     # Crouching
     tr += [t("Crouch_Idle", "Crouch->Idle", "!Crouch", 0.1),
-           t("Crouch_Idle", "Crouch_Aim_Idle", "Aim", 0.2),
-           t("Crouch_Idle", "Crouch_Start_180_R", "Move Angle>135", 0.1),
-           t("Crouch_Idle", "Crouch_Start_180_L", "Move Angle<-135", 0.1),
-           t("Crouch_Idle", "Crouch_Start_90_R", "Move Angle>45", 0.1),
-           t("Crouch_Idle", "Crouch_Start_90_L", "Move Angle<-45", 0.1),
-           t("Crouch_Idle", "Crouch_Start_Forward", "Move", 0.1),
-           t("Crouch->Idle", "Crouch_Idle", "Crouch", 0.1),
+           t("Crouch_Idle", "Crouch_Aim_Idle", "Aim", 0.2)]
+    tr += starts("Crouch_Idle", "Move", "Crouch_Start_180", "Crouch_Start_90", "Crouch_Start_Forward", 45)
+    tr += [t("Crouch->Idle", "Crouch_Idle", "Crouch", 0.1),
            t("Crouch->Idle", "Walk_Forward_Start", "Move", 0.15),
            t("Crouch->Idle", "Main Idle", None, 0.15, exit_time=0.9)]
     for s in ("Crouch_Start_Forward", "Crouch_Start_90_L", "Crouch_Start_90_R", "Crouch_Start_180_L",

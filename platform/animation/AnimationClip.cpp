@@ -61,47 +61,35 @@ struct CurveRecord {
     static void Describe(auto& f) { f.Field("name", &CurveRecord::name).Field("keys", &CurveRecord::keys); }
 };
 
-template <class K>
-std::size_t KeyAfter(const std::vector<K>& keys, float time) {
-    return static_cast<std::size_t>(
-        std::upper_bound(keys.begin(), keys.end(), time, [](float t, const K& k) { return t < k.time; }) - keys.begin());
+/// The value of timed keys at a time: held beyond the ends, blended between neighbours.
+template <class K, class V, class Blend>
+V SampleKeys(const std::vector<K>& keys, float time, V K::*value, V none, Blend blend) {
+    if (keys.empty()) return none;
+    if (time <= keys.front().time) return keys.front().*value;
+    if (time >= keys.back().time) return keys.back().*value;
+    auto it = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const K& k) { return t < k.time; });
+    const K& b = *it;
+    const K& a = *(it - 1);
+    const float span = b.time - a.time;
+    return span > 0.0f ? blend(a.*value, b.*value, (time - a.time) / span) : b.*value;
 }
 
 }  // namespace
 
 Quat BoneTrack::SampleRotation(float time) const {
-    if (rotations.empty()) return kQuatIdentity;
-    if (time <= rotations.front().time) return rotations.front().rotation;
-    if (time >= rotations.back().time) return rotations.back().rotation;
-    const std::size_t i = KeyAfter(rotations, time);
-    const BoneRotationKey& a = rotations[i - 1];
-    const BoneRotationKey& b = rotations[i];
-    const float span = b.time - a.time;
     // Normalised linear blending: keys are close together, and it costs a fraction of a spherical one.
-    return span > 0.0f ? Lerp(a.rotation, b.rotation, (time - a.time) / span) : b.rotation;
+    return SampleKeys(rotations, time, &BoneRotationKey::rotation, kQuatIdentity,
+                      [](const Quat& a, const Quat& b, float f) { return Lerp(a, b, f); });
 }
 
 Vec3 BoneTrack::SamplePosition(float time) const {
-    if (positions.empty()) return Vec3(0.0f);
-    if (time <= positions.front().time) return positions.front().offset;
-    if (time >= positions.back().time) return positions.back().offset;
-    const std::size_t i = KeyAfter(positions, time);
-    const BonePositionKey& a = positions[i - 1];
-    const BonePositionKey& b = positions[i];
-    const float span = b.time - a.time;
-    return span > 0.0f ? LerpUnclamped(a.offset, b.offset, (time - a.time) / span) : b.offset;
+    return SampleKeys(positions, time, &BonePositionKey::offset, Vec3(0.0f),
+                      [](const Vec3& a, const Vec3& b, float f) { return LerpUnclamped(a, b, f); });
 }
 
 float FloatCurve::Sample(float time) const {
-    if (keys.empty()) return 0.0f;
-    if (time <= keys.front().time) return keys.front().value;
-    if (time >= keys.back().time) return keys.back().value;
-    auto it = std::upper_bound(keys.begin(), keys.end(), time,
-                               [](float t, const CurveKey& k) { return t < k.time; });
-    const CurveKey& b = *it;
-    const CurveKey& a = *(it - 1);
-    float span = b.time - a.time;
-    return span > 0.0f ? LerpUnclamped(a.value, b.value, (time - a.time) / span) : b.value;
+    return SampleKeys(keys, time, &CurveKey::value, 0.0f,
+                      [](float a, float b, float f) { return LerpUnclamped(a, b, f); });
 }
 
 AnimationClip::AnimationClip(std::string name, float length, bool loop)
