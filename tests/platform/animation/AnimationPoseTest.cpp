@@ -72,6 +72,16 @@ TEST_F(BodyTest, TracksMoveBonesFromTheirRestPoseLayerByLayerWithinTheMasks) {
     ExpectRotation(head->LocalRotation(), kQuatIdentity, "back at rest after the pass");
 }
 
+TEST_F(BodyTest, BindingAgainMidAnimationKeepsTheRestPose) {
+    // Set-up binds the skeleton again whenever the character is enabled; a bone found again must keep its
+    // rest pose rather than take the animated one, or the stride would add up on every binding.
+    Step(0.5f);
+    m->Rebind();
+    Step(0.5f);
+    ExpectRotation(thigh->LocalRotation(), thighRest * Euler(-30, 0, 0), "thigh at mid-stride after binding again");
+    EXPECT_NEAR(hips->LocalPosition().y, 1.0f - 0.2f, 1e-5f);
+}
+
 TEST_F(BodyTest, RootMotionComesFromTheLayersWhoseMaskHasTheRoot) {
     // The upper layer plays a clip that moves 5 m/s sideways, but its mask leaves the root out.
     Step(1.0f);
