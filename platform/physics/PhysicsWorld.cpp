@@ -945,6 +945,10 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
         Log::Error("Physics", "refused a non-finite gravity");
         return;
     }
+    if (!InRange(gravity)) {
+        Log::Error("Physics", "refused a gravity beyond " + std::to_string(static_cast<int>(kPhysicsLimit)) + " m/s²");
+        return;
+    }
     impl_->gravity = gravity;
     impl_->dynamics->setGravity(ToBt(gravity));
     for (auto& b : impl_->bodies) b->appliedGravity = -1;

@@ -129,7 +129,7 @@ public:
 
     // ---- Settings ----
     Vec3 Gravity() const;
-    /// Non-finite gravity is refused with a log line.
+    /// Non-finite gravity, or gravity beyond kPhysicsLimit, is refused with a log line.
     void SetGravity(const Vec3& gravity);
     /// Whether colliders on the two layers collide and trigger each other (all pairs do by default); capsule
     /// movers sweep only against the layers theirs collides with. Queries are not affected.

@@ -105,7 +105,7 @@ TEST_F(ExtremesTest, CollidersAndBodiesWithAbsurdValuesAreLeftOutWithOneLogLine)
     }
 }
 
-TEST_F(ExtremesTest, QueriesWithAbsurdValuesAreRefused) {
+TEST_F(ExtremesTest, QueriesAndSettingsWithAbsurdValuesAreRefused) {
     AddBox(W(), {0, -0.5f, 0}, {40, 1, 40}, {}, 0, false, "ground");
     Frames(1);
     LogCapture log;
@@ -119,7 +119,9 @@ TEST_F(ExtremesTest, QueriesWithAbsurdValuesAreRefused) {
     std::vector<RayQuery> rays{{{0, 1, 0}, {0, -1, 0}, kUnlimited}, {{kHuge, 1, 0}, {0, -1, 0}, kUnlimited}};
     std::vector<RaycastHit> hits(2);
     EXPECT_EQ(P().RaycastBatch(rays, hits), 1);
-    EXPECT_EQ(log.Count(LogLevel::Error), 6) << log.Dump();
+    P().SetGravity({0, -kHuge, 0});
+    EXPECT_EQ(P().Gravity(), Vec3(0, -9.81f, 0));
+    EXPECT_EQ(log.Count(LogLevel::Error), 7) << log.Dump();
     ExpectTheRestWorks();
 }
 
