@@ -25,6 +25,7 @@ namespace {
 constexpr float kCeilingReach = 100.0f;      // how far up the ceiling cast looks. [Units: m]
 constexpr float kCeilingRadiusMargin = 0.1f;  // the ceiling cast is this much wider than the capsule
 constexpr float kAheadDistance = 2.0f;        // the ground-ahead cast starts this far in front
+constexpr float kGroundNormal = 0.1f;         // a ground check's hit must face up at least this much
 
 Vec3 CapsuleCentre(const Transform& transform, const CapsuleMover& mover) {
     return transform.TransformPoint(mover.center);
@@ -87,22 +88,26 @@ Vec3 GetRandomPointInRectangleZone(const SpawnZone& spawnZone) {
 
 bool CheckIfGrounded(const Transform& transform, const CapsuleMover& characterController, LayerMask layerMask) {
     RaycastHit hit;
+    // Trigger volumes (a chaser's reach, a damage zone) carry nobody, and neither does a wall the sphere grazes
+    // on its way down: only a solid surface facing up is ground.
     return transform.Owner().GetWorld().GetSystem<PhysicsWorld>().SphereCast(
-        CapsuleCentre(transform, characterController), characterController.radius, kVec3Down, hit,
-        characterController.center.y, layerMask);
+               CapsuleCentre(transform, characterController), characterController.radius, kVec3Down, hit,
+               characterController.center.y, layerMask, QueryTriggers::Ignore) &&
+           hit.normal.y > kGroundNormal;
 }
 
 bool CheckIfCeiling(const Transform& transform, const CapsuleMover& characterController, RaycastHit& hitInfo,
                     LayerMask layerMask) {
     return transform.Owner().GetWorld().GetSystem<PhysicsWorld>().SphereCast(
         CapsuleCentre(transform, characterController), characterController.radius + kCeilingRadiusMargin, kVec3Up,
-        hitInfo, kCeilingReach, layerMask);
+        hitInfo, kCeilingReach, layerMask, QueryTriggers::Ignore);
 }
 
 Vec3 GetGroundPoint(const Transform& transform, const CapsuleMover& characterController, LayerMask layerMask) {
     RaycastHit hit;
     if (transform.Owner().GetWorld().GetSystem<PhysicsWorld>().Raycast(
-            CapsuleCentre(transform, characterController), kVec3Down, hit, kCeilingReach, layerMask))
+            CapsuleCentre(transform, characterController), kVec3Down, hit, kCeilingReach, layerMask,
+            QueryTriggers::Ignore))
         return hit.point;
     return Vec3{0.0f};
 }
@@ -111,7 +116,8 @@ bool CheckIfGroundedAhead(const Transform& transform, const CapsuleMover& charac
                           RaycastHit& hit) {
     const Vec3 start = CapsuleCentre(transform, characterController) + transform.Forward() * kAheadDistance;
     return transform.Owner().GetWorld().GetSystem<PhysicsWorld>().SphereCast(
-        start, characterController.radius, kVec3Down, hit, characterController.center.y, layerMask);
+        start, characterController.radius, kVec3Down, hit, characterController.center.y, layerMask,
+        QueryTriggers::Ignore);
 }
 
 void PlayStepSound(const Surface& surface, SoundSource& source, int characterTag, float volume,

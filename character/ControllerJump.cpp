@@ -170,8 +170,8 @@ void Controller::DeactivateCrouch() {
     const Vec3 hipsPosition = hips != nullptr ? hips->Position() : position + kVec3Up;
     RaycastHit above;
     RaycastHit below;
-    if (physics.Raycast(position + kVec3Up, kVec3Up, above, kRoomRay, mask) &&
-        physics.Raycast(hipsPosition, kVec3Down, below, kRoomRay, mask) &&
+    if (physics.Raycast(position + kVec3Up, kVec3Up, above, kRoomRay, mask, QueryTriggers::Ignore) &&
+        physics.Raycast(hipsPosition, kVec3Down, below, kRoomRay, mask, QueryTriggers::Ignore) &&
         above.point.y - 1.0f - below.point.y < 1.5f * headHeight)
         return;
 
@@ -277,9 +277,9 @@ Routine Controller::SetDefaultHeight() {
     const Vec3 centre = mover != nullptr ? t.TransformPoint(mover->center) : t.Position() + kVec3Up;
     const Vec3 top = mover != nullptr ? centre + kVec3Up * (mover->height * 0.5f) : centre + kVec3Up;
     RaycastHit hit;
-    if (physics.Raycast(hips != nullptr ? hips->Position() : centre, kVec3Down, hit, kRoomRay, mask))
+    if (physics.Raycast(hips != nullptr ? hips->Position() : centre, kVec3Down, hit, kRoomRay, mask, QueryTriggers::Ignore))
         defaultHeight = hit.distance;
-    if (physics.Raycast(head != nullptr ? head->Position() : top, kVec3Down, hit, kRoomRay, mask))
+    if (physics.Raycast(head != nullptr ? head->Position() : top, kVec3Down, hit, kRoomRay, mask, QueryTriggers::Ignore))
         headHeight = hit.distance;
 }
 
@@ -307,7 +307,7 @@ void Controller::HeightDetection() {
     const Vec3 hipsPosition = hips != nullptr ? hips->Position() : t.TransformPoint(mover->center);
     RaycastHit ahead;
     if (GetWorld().GetSystem<PhysicsWorld>().Raycast(hipsPosition + t.Forward(), kVec3Down, ahead, kGroundAheadRay,
-                                                     mask)) {
+                                                     mask, QueryTriggers::Ignore)) {
         if (std::fabs(defaultHeight - ahead.distance) <= kFallingMargin) {
             onFloorForward_ = true;
         } else {

@@ -428,10 +428,10 @@ void Controller::ProcessMotion() {
         const Vec3 hipsForward = hips != nullptr ? hips->GetTransform().Forward() : t.Forward();
         float slope = 0.0f;
         RaycastHit below;
-        if (physics.Raycast(hipsPosition, kVec3Down, below, kGroundRay, mask)) {
+        if (physics.Raycast(hipsPosition, kVec3Down, below, kGroundRay, mask, QueryTriggers::Ignore)) {
             RaycastHit ahead;
             const RaycastHit& front =
-                physics.Raycast(hipsPosition + hipsForward, kVec3Down, ahead, kGroundRay, mask) ? ahead : below;
+                physics.Raycast(hipsPosition + hipsForward, kVec3Down, ahead, kGroundRay, mask, QueryTriggers::Ignore) ? ahead : below;
             slope = (front.point.y + 2.0f * front.normal.y) - (below.point.y + 2.0f * below.normal.y);
         }
 
@@ -512,7 +512,8 @@ void Controller::PlayStepSound(float volume) {
     RaycastHit hit;
     if (!GetWorld().GetSystem<PhysicsWorld>().Raycast(GetTransform().Position() + kVec3Up * kFootstepRayStart,
                                                       kVec3Down, hit, kFootstepRay,
-                                                      Helper::LayerMask(GetWorld().GetLayers())))
+                                                      Helper::LayerMask(GetWorld().GetLayers()),
+                                                      QueryTriggers::Ignore))
         return;
     if (hit.object == nullptr) return;
     if (const Surface* surface = hit.object->GetComponent<Surface>())

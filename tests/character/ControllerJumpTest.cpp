@@ -6,6 +6,7 @@
 
 #include "input/ProjectSettings.h"
 #include "platform/core/Log.h"
+#include "platform/physics/SphereCollider.h"
 #include "tests/character/MovementScene.h"
 
 namespace {
@@ -92,6 +93,30 @@ TEST_F(Jumping, ARiseBlockedOnTheWayStopsThereAndTheCharacterFalls) {
     EXPECT_LT(peak + 1.01f, 3.0f + 0.02f) << "the capsule's top never passes the slab";
     EXPECT_FALSE(w.controller->isJump);
     EXPECT_NEAR(w.root->GetTransform().Position().y, 0.0f, 0.02f);
+}
+
+TEST_F(Jumping, TriggerVolumesAreNotGroundToLandOn) {
+    Floor();
+    // A chaser's reach: a trigger sphere whose top is 1.5 m up, under the jump.
+    platform::SceneObject* reach = W().CreateObject("Reach");
+    reach->GetTransform().SetPosition({0.0f, 0.9f, 0.0f});
+    auto* sphere = reach->AddComponent<platform::SphereCollider>();
+    sphere->isTrigger = true;
+    sphere->radius = 0.6f;
+    Walker w = MakeWalker({0, 0, 0});
+    Settle();
+    Press(Key::Space, true);
+    Frames(1);
+    Press(Key::Space, false);
+    bool left = false;
+    for (int i = 0; i < 240; ++i) {
+        Frames(1);
+        if (w.root->GetTransform().Position().y > 1.6f) left = true;
+        if (left && !w.controller->isJump) break;
+    }
+    ASSERT_TRUE(left);
+    EXPECT_FALSE(w.controller->isJump);
+    EXPECT_LT(w.root->GetTransform().Position().y, 0.4f) << "lands at the floor, not on the trigger";
 }
 
 class Crouching : public MovementWorld {
