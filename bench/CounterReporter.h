@@ -1,9 +1,10 @@
 #pragma once
 // A plain console reporter that also keeps one counter of every run, by the run's argument ("" when none),
-// for the benchmark's closing key=value summary line.
+// for the benchmark's closing key=value summary line. With repetitions the value is their median.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,19 +18,28 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
             auto it = r.counters.find(counter_);
-            if (it != r.counters.end()) values_[r.run_name.args] = it->second.value;
+            if (it == r.counters.end()) continue;
+            if (r.run_type == Run::RT_Iteration)
+                samples_[r.run_name.args].push_back(it->second.value);
+            else if (r.aggregate_name == "median")
+                medians_[r.run_name.args] = it->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
     /// The counter of the run with that argument, 0 when there was none.
     double Value(const std::string& args = "") const {
-        auto it = values_.find(args);
-        return it == values_.end() ? 0.0 : it->second;
+        if (auto m = medians_.find(args); m != medians_.end()) return m->second;
+        auto it = samples_.find(args);
+        if (it == samples_.end() || it->second.empty()) return 0.0;
+        std::vector<double> v = it->second;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
     }
 
 private:
     std::string counter_;
-    std::map<std::string, double> values_;
+    std::map<std::string, std::vector<double>> samples_;
+    std::map<std::string, double> medians_;
 };
 
 }  // namespace bench

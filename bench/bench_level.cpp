@@ -1,6 +1,7 @@
 // One frame of a level on a 40 x 40 maze of 1 m cells with 12, 50 and 200 chasers, each casting its 120-ray
 // sight fan and walking the navigation mesh, reported per chaser. The per-chaser cost should not grow with the
-// number of chasers. Prints the state hash of each run, so a faster run that changed the result is caught.
+// number of chasers. Prints the state hash of each run, so a faster run that changed the result is caught, and
+// the heap allocations of a steady frame with 200 chasers.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/AllocationCounter.h"
 #include "character/Controller.h"
 #include "level/ingamemanage.h"
 #include "level/myenemctr.h"
@@ -126,6 +128,16 @@ std::string FixedRunHash(int chasers) {
     return HashWorldHex(*world);
 }
 
+/// Heap allocations per frame over two seconds, after the start-up frames.
+double AllocationsPerFrame(int chasers) {
+    std::unique_ptr<World> world = BuildLevel(chasers);
+    for (int i = 0; i < 30; ++i) world->Tick(kFrame);
+    constexpr int kFrames = 120;
+    const long long before = bench::AllocationCount();
+    for (int i = 0; i < kFrames; ++i) world->Tick(kFrame);
+    return static_cast<double>(bench::AllocationCount() - before) / kFrames;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,7 +146,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     for (int n : {12, 50, 200}) std::printf("state hash after 300 frames, %d chasers: %s\n", n, FixedRunHash(n).c_str());
-    std::printf("chasers: ns_per_chaser_12=%.0f ns_per_chaser_50=%.0f ns_per_chaser_200=%.0f\n",
-                reporter.Value("12") * 1e9, reporter.Value("50") * 1e9, reporter.Value("200") * 1e9);
+    const double allocations = AllocationsPerFrame(200);
+    std::printf("chasers: ns_per_chaser_12=%.0f ns_per_chaser_50=%.0f ns_per_chaser_200=%.0f "
+                "allocations_per_frame=%g\n",
+                reporter.Value("12") * 1e9, reporter.Value("50") * 1e9, reporter.Value("200") * 1e9, allocations);
     return 0;
 }

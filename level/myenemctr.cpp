@@ -42,17 +42,27 @@ bool myenemctr::CastVisionFan() {
     // The step is only defined for two rays or more; a single ray points at the fan's left edge.
     const float step = n > 1 ? VisionAngle / static_cast<float>(n - 1) : 0.0f;
     const float start = -VisionAngle / 2.0f;
+    if (n != fanResolution_ || VisionAngle != fanAngle_) {
+        fanResolution_ = n;
+        fanAngle_ = VisionAngle;
+        fanCos_.resize(static_cast<std::size_t>(n));
+        fanSin_.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const float theta = start + step * static_cast<float>(i);
+            fanCos_[static_cast<std::size_t>(i)] = std::cos(theta);
+            fanSin_[static_cast<std::size_t>(i)] = std::sin(theta);
+        }
+    }
     const Transform& t = GetTransform();
     const Vec3 origin = t.Position();
     const Vec3 forward = t.Forward();
     const Vec3 right = t.Right();
     rays_.resize(static_cast<std::size_t>(n));
     rayHits_.assign(static_cast<std::size_t>(n), 0);
-    for (int i = 0; i < n; ++i) {
-        float theta = start + step * static_cast<float>(i);
-        RayQuery& ray = rays_[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        RayQuery& ray = rays_[i];
         ray.origin = origin;
-        ray.direction = std::cos(theta) * forward + std::sin(theta) * right;
+        ray.direction = fanCos_[i] * forward + fanSin_[i] * right;
         ray.maxDistance = VisionRange;
     }
     // Every ray is cast, with no early exit: each hit is its own sighting.

@@ -82,4 +82,9 @@ private:
     bool warnedPatrol_ = false;
     std::vector<platform::RayQuery> rays_;
     std::vector<std::uint8_t> rayHits_;
+    /// The fan's ray angles as cosine and sine, for the resolution and width they were made for: each frame
+    /// turns this fan to the chaser's facing.
+    std::vector<float> fanCos_, fanSin_;
+    int fanResolution_ = -1;
+    float fanAngle_ = 0.0f;
 };

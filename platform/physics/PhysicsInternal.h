@@ -154,7 +154,11 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const Collider*, Proxy*> byCollider;
     std::unordered_multimap<const SceneObject*, Proxy*> byObject;
     std::vector<Proxy*> dirtyList;
+    std::vector<Proxy*> dirtyWork;  ///< the list being updated by Sync (kept for its capacity)
     std::vector<FieldWatch> fieldWatch;  ///< one per proxy, in no particular order
+    /// The layer bit of each fieldWatch entry's proxy (1 << layer), kept beside it so that a query skips the
+    /// colliders its mask cannot see without touching them. A proxy's layer changes only as it is updated.
+    std::vector<std::uint32_t> fieldLayerBits;
     std::uint64_t nextOrder = 1;
     bool attachmentsDirty = false;
     bool moverSweeping = false;  ///< a capsule mover is writing its swept position
@@ -183,7 +187,16 @@ struct PhysicsWorld::Impl {
     RTCScene dynamicScene = nullptr;
     unsigned dynamicGeometry = RTC_INVALID_GEOMETRY_ID;
     std::vector<Proxy*> dynamicList;
-    bool dynamicDirty = false;
+    bool dynamicDirty = false;  ///< the moving scene needs a commit before Embree walks it again
+    /// The moving shapes per layer, in enable order. A ray whose mask matches only a few of them tests those
+    /// directly: walking the tree of every moving shape would reject all the others one callback at a time.
+    std::array<std::vector<Proxy*>, 32> dynamicByLayer;
+    bool dynamicLayersDirty = false;
+    static constexpr std::size_t kDirectShapes = 8;
+    /// The moving shapes a ray with this mask can hit when there are at most kDirectShapes of them (true), in
+    /// enable order; false when there are more (Embree's tree then does the work).
+    bool DirectDynamicShapes(std::uint32_t mask, std::vector<Proxy*>& out);
+    void CommitDynamic();
 
     // ---- Simulation (Bullet) ----
     std::unique_ptr<btDefaultCollisionConfiguration> config;
@@ -210,8 +223,10 @@ struct PhysicsWorld::Impl {
     // ---- Colliders and sync (PhysicsWorld.cpp) ----
     Proxy* Find(const Collider& c) const;
     /// Brings every moved or changed collider up to date for queries (fields written from code included); the
-    /// ray scenes are committed only for ray queries.
-    void Sync(bool forRays = true);
+    /// static ray scenes are committed only for ray queries, the moving one only when Embree walks it. Fields
+    /// are compared only on the layers of the mask: a collider the query cannot see is looked at by the next
+    /// query that can (every physics step looks at all).
+    void Sync(bool forRays = true, std::uint32_t mask = 0xFFFFFFFFu);
     void UpdateProxy(Proxy& p);
     /// The record of the nearest enabled body on the collider's object or above it, or null.
     static BodyRecord* BodyOf(const Collider& c);
@@ -220,7 +235,7 @@ struct PhysicsWorld::Impl {
     void RefreshAttachments();
     /// Notices shape and trigger-flag writes from code (before every query), and layer changes too when asked
     /// (once per step).
-    void RefreshFields(bool layersToo);
+    void RefreshFields(bool layersToo, std::uint32_t mask = 0xFFFFFFFFu);
     /// Takes the proxy out of the tree, the ray scenes and the simulation (its shape is out of range).
     void Withdraw(Proxy& p);
     void MarkDirty(Proxy& p);
@@ -244,6 +259,9 @@ struct PhysicsWorld::Impl {
     /// True when p lies inside a solid static box (rays from there need the filtered box scene).
     bool InsideStaticBox(const Vec3& p) const;
     bool Accept(const Proxy& p, std::uint32_t mask, bool ignoreTriggers, const SceneObject* excludeUnder) const;
+    /// A ray against one moving shape chosen by DirectDynamicShapes (its layer is in the mask).
+    bool RayDirect(const Proxy& p, const Vec3& origin, const Vec3& dir, float limit, bool ignoreTriggers,
+                   const SceneObject* excludeUnder, shapes::HitResult& hit) const;
     bool RayNearest(const Vec3& origin, const Vec3& dir, float maxDistance, std::uint32_t mask, bool ignoreTriggers,
                     const SceneObject* excludeUnder, Proxy*& proxy, shapes::HitResult& hit);
     void RayAll(const Vec3& origin, const Vec3& dir, float maxDistance, std::uint32_t mask, bool ignoreTriggers,

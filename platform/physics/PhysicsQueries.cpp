@@ -222,6 +222,18 @@ bool PhysicsWorld::Impl::CastProxy(const shapes::QueryShape& q, const Vec3& dir,
 
 // ---- Rays ----
 
+bool PhysicsWorld::Impl::RayDirect(const Proxy& p, const Vec3& origin, const Vec3& dir, float limit,
+                                   bool ignoreTriggers, const SceneObject* excludeUnder,
+                                   shapes::HitResult& hit) const {
+    // As the moving scene's callbacks test it (the mask was applied when the shapes were chosen); a hit at the
+    // limit itself does not replace the one that set it.
+    if ((ignoreTriggers && p.trigger) ||
+        (excludeUnder != nullptr && p.object->GetTransform().IsChildOf(excludeUnder->GetTransform())))
+        return false;
+    if (!shapes::RayShape(origin, dir, limit, p.shape, hit) || hit.distance < 0.0f) return false;
+    return true;
+}
+
 bool PhysicsWorld::Impl::InsideStaticBox(const Vec3& point) const {
     auto& cands = Scratch<Proxy*>(3);
     Candidates(Bounds(point, Vec3(0.0f)), cands);
@@ -280,6 +292,33 @@ int MarkInside(const PhysicsWorld::Impl& m, std::span<const RayQuery> rays, std:
     return count;
 }
 
+RTCRay& RayOf(RTCRayHit& r) { return r.ray; }
+RTCRay& RayOf(RTCRay& r) { return r; }
+
+/// The moving shapes of a batch tested directly, for each ray still open: found(i, proxy, hit) gets the nearest
+/// hit (the first in enable order among equals), within the ray's reach as the static scenes left it.
+template <class R, class F>
+void DirectBatch(const PhysicsWorld::Impl& m, const std::vector<Proxy*>& shapesToTest, std::vector<R>& rays,
+                 bool ignoreTriggers, F&& found) {
+    if (shapesToTest.empty()) return;
+    shapes::HitResult h, best;
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        RTCRay& r = RayOf(rays[i]);
+        if (!(r.tfar >= r.tnear)) continue;  // sat out, refused or already blocked
+        const Vec3 org{r.org_x, r.org_y, r.org_z}, dir{r.dir_x, r.dir_y, r.dir_z};
+        float limit = r.tfar;
+        Proxy* nearest = nullptr;
+        for (Proxy* p : shapesToTest) {
+            if (m.RayDirect(*p, org, dir, limit, ignoreTriggers, nullptr, h) && (nearest == nullptr || h.distance < limit)) {
+                nearest = p;
+                best = h;
+                limit = h.distance;
+            }
+        }
+        if (nearest != nullptr) found(i, *nearest, best);
+    }
+}
+
 /// Runs one stream pass on the rays whose flag equals want; the others sit out (their tfar is kept aside).
 template <class R, class F>
 void PassFor(std::vector<R>& rays, const std::vector<std::uint8_t>& flags, std::uint8_t want, F&& run) {
@@ -306,20 +345,37 @@ void PassFor(std::vector<R>& rays, const std::vector<std::uint8_t>& flags, std::
 bool PhysicsWorld::Impl::RayNearest(const Vec3& origin, const Vec3& dir, float maxDistance, std::uint32_t mask,
                                     bool ignoreTriggers, const SceneObject* excludeUnder, Proxy*& proxy,
                                     shapes::HitResult& hit) {
-    Sync();
+    Sync(true, mask);
     RayContext ctx;
     InitContext(ctx, this, mask, ignoreTriggers, excludeUnder, nullptr);
     RTCRayHit rh;
     InitRay(rh.ray, origin, dir, maxDistance, mask);
     rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
     proxy = nullptr;
-    const int boxes = excludeUnder != nullptr || InsideStaticBox(origin) ? kFilteredBoxes : kFastBoxes;
+    // Both box scenes hold the same layers: when the mask sees none of them, where the ray starts is moot.
+    const int boxes =
+        excludeUnder != nullptr || (StaticSceneMayHit(kFastBoxes, mask) && InsideStaticBox(origin)) ? kFilteredBoxes
+                                                                                                      : kFastBoxes;
     for (int k : {boxes, static_cast<int>(kFilteredOther)}) {
         if (!StaticSceneMayHit(k, mask)) continue;
         rtcIntersect1(staticScenes[k], &ctx.base, &rh);
         TakeStaticHit(*this, k, rh, origin, proxy, hit);
     }
-    if (!dynamicList.empty()) {
+    auto& direct = Scratch<Proxy*>(3);
+    if (DirectDynamicShapes(mask, direct)) {
+        float limit = rh.ray.tfar;
+        bool found = false;
+        shapes::HitResult h;
+        for (Proxy* p : direct) {
+            if (RayDirect(*p, origin, dir, limit, ignoreTriggers, excludeUnder, h) && (!found || h.distance < limit)) {
+                found = true;
+                proxy = p;
+                hit = h;
+                limit = h.distance;
+            }
+        }
+    } else if (!dynamicList.empty()) {
+        CommitDynamic();
         rtcIntersect1(dynamicScene, &ctx.base, &rh);
         TakeDynamicHit(*this, rh, origin, proxy, hit);
     }
@@ -328,7 +384,7 @@ bool PhysicsWorld::Impl::RayNearest(const Vec3& origin, const Vec3& dir, float m
 
 void PhysicsWorld::Impl::RayAll(const Vec3& origin, const Vec3& dir, float maxDistance, std::uint32_t mask,
                                 bool ignoreTriggers, Hits& out) {
-    Sync();
+    Sync(true, mask);
     RayContext ctx;
     InitContext(ctx, this, mask, ignoreTriggers, nullptr, &out);
     RTCRayHit rh;
@@ -340,7 +396,15 @@ void PhysicsWorld::Impl::RayAll(const Vec3& origin, const Vec3& dir, float maxDi
     }
     InitRay(rh.ray, origin, dir, maxDistance, mask);
     rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    if (!dynamicList.empty()) rtcIntersect1(dynamicScene, &ctx.base, &rh);
+    auto& direct = Scratch<Proxy*>(3);
+    if (DirectDynamicShapes(mask, direct)) {
+        shapes::HitResult h;
+        for (Proxy* p : direct)
+            if (RayDirect(*p, origin, dir, maxDistance, ignoreTriggers, nullptr, h)) out.emplace_back(p, h);
+    } else if (!dynamicList.empty()) {
+        CommitDynamic();
+        rtcIntersect1(dynamicScene, &ctx.base, &rh);
+    }
     SortHits(out);
 }
 
@@ -412,7 +476,7 @@ int PhysicsWorld::RaycastBatch(std::span<const RayQuery> rays, std::span<Raycast
         return 0;
     }
     Impl& m = *impl_;
-    m.Sync();
+    m.Sync(true, mask.value);
     const std::size_t n = rays.size();
     auto& rh = Scratch<RTCRayHit>();
     auto& inside = Scratch<std::uint8_t>();
@@ -425,7 +489,7 @@ int PhysicsWorld::RaycastBatch(std::span<const RayQuery> rays, std::span<Raycast
         rh[i].hit.geomID = RTC_INVALID_GEOMETRY_ID;
         hits[i] = RaycastHit{};
     }
-    const int insideCount = MarkInside(m, rays, inside);
+    const int insideCount = m.StaticSceneMayHit(Impl::kFastBoxes, mask.value) ? MarkInside(m, rays, inside) : 0;
     RayContext ctx;
     InitContext(ctx, &m, mask.value, triggers == QueryTriggers::Ignore, nullptr, nullptr, true);
     const auto count = static_cast<unsigned>(n);
@@ -455,7 +519,13 @@ int PhysicsWorld::RaycastBatch(std::span<const RayQuery> rays, std::span<Raycast
         rtcIntersect1M(m.staticScenes[Impl::kFilteredOther], &ctx.base, rh.data(), count, sizeof(RTCRayHit));
         take(Impl::kFilteredOther);
     }
-    if (!m.dynamicList.empty()) {
+    auto& direct = Scratch<Proxy*>(3);
+    if (m.DirectDynamicShapes(mask.value, direct)) {
+        DirectBatch(m, direct, rh, triggers == QueryTriggers::Ignore, [&](std::size_t i, Proxy& q, const shapes::HitResult& dh) {
+            hits[i] = m.MakeHit(q, dh);
+        });
+    } else if (!m.dynamicList.empty()) {
+        m.CommitDynamic();
         rtcIntersect1M(m.dynamicScene, &ctx.base, rh.data(), count, sizeof(RTCRayHit));
         for (std::size_t i = 0; i < n; ++i)
             if (TakeDynamicHit(m, rh[i], rays[i].origin, p, h)) hits[i] = m.MakeHit(*p, h);
@@ -479,7 +549,7 @@ int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std:
         return 0;
     }
     Impl& m = *impl_;
-    m.Sync();
+    m.Sync(true, mask.value);
     const std::size_t n = rays.size();
     auto& rs = Scratch<RTCRay>();
     auto& inside = Scratch<std::uint8_t>();
@@ -489,7 +559,7 @@ int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std:
         const bool ok = PrepareRay("RaycastBatchAny", rays[i].origin, rays[i].direction, rays[i].maxDistance, d);
         InitRay(rs[i], ok ? rays[i].origin : Vec3(0.0f), d, ok ? rays[i].maxDistance : -1.0f, mask.value);
     }
-    const int insideCount = MarkInside(m, rays, inside);
+    const int insideCount = m.StaticSceneMayHit(Impl::kFastBoxes, mask.value) ? MarkInside(m, rays, inside) : 0;
     RayContext ctx;
     InitContext(ctx, &m, mask.value, triggers == QueryTriggers::Ignore, nullptr, nullptr, true);
     const auto count = static_cast<unsigned>(n);
@@ -507,7 +577,14 @@ int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std:
     }
     if (m.StaticSceneMayHit(Impl::kFilteredOther, mask.value))
         rtcOccluded1M(m.staticScenes[Impl::kFilteredOther], &ctx.base, rs.data(), count, sizeof(RTCRay));
-    if (!m.dynamicList.empty()) {
+    auto& direct = Scratch<Proxy*>(3);
+    if (m.DirectDynamicShapes(mask.value, direct)) {
+        DirectBatch(m, direct, rs, triggers == QueryTriggers::Ignore,
+                    [&](std::size_t i, Proxy&, const shapes::HitResult&) {
+                        rs[i].tfar = -std::numeric_limits<float>::infinity();
+                    });
+    } else if (!m.dynamicList.empty()) {
+        m.CommitDynamic();
         // Only the rays still open go on to the moving shapes.
         auto& open = Scratch<RTCRay>(1);
         auto& index = Scratch<std::uint32_t>();

@@ -301,7 +301,9 @@ void PhysicsWorld::Impl::UpdateProxy(Proxy& p) {
         p.refusedShape = false;
     }
     p.collider->ComputeShape(p.shape);
+    if (p.layer != p.object->Layer() && p.dynamicIndex >= 0) dynamicLayersDirty = true;
     p.layer = p.object->Layer();
+    fieldLayerBits[static_cast<std::size_t>(p.watchIndex)] = 1u << (p.layer & 31);
     p.trigger = p.collider->isTrigger;
     const Bounds bounds = p.shape.ComputeBounds();
     if (!ShapeInRange(p.shape, bounds)) {
@@ -467,6 +469,7 @@ void PhysicsWorld::Impl::AddToDynamic(Proxy& p) {
     p.dynamicIndex = static_cast<int>(dynamicList.size());
     dynamicList.push_back(&p);
     dynamicDirty = true;
+    dynamicLayersDirty = true;
 }
 
 void PhysicsWorld::Impl::RemoveFromDynamic(Proxy& p) {
@@ -477,6 +480,29 @@ void PhysicsWorld::Impl::RemoveFromDynamic(Proxy& p) {
     dynamicList.pop_back();
     p.dynamicIndex = -1;
     dynamicDirty = true;
+    dynamicLayersDirty = true;
+}
+
+bool PhysicsWorld::Impl::DirectDynamicShapes(std::uint32_t mask, std::vector<Proxy*>& out) {
+    if (dynamicLayersDirty) {
+        dynamicLayersDirty = false;
+        for (auto& list : dynamicByLayer) list.clear();
+        for (Proxy* p : dynamicList) dynamicByLayer[static_cast<std::size_t>(p->layer & 31)].push_back(p);
+        for (auto& list : dynamicByLayer)
+            std::sort(list.begin(), list.end(), [](const Proxy* a, const Proxy* b) { return a->order < b->order; });
+    }
+    std::size_t count = 0;
+    for (std::uint32_t bits = mask; bits != 0; bits &= bits - 1) {
+        count += dynamicByLayer[static_cast<std::size_t>(std::countr_zero(bits))].size();
+        if (count > kDirectShapes) return false;
+    }
+    for (std::uint32_t bits = mask; bits != 0; bits &= bits - 1) {
+        const auto& list = dynamicByLayer[static_cast<std::size_t>(std::countr_zero(bits))];
+        out.insert(out.end(), list.begin(), list.end());
+    }
+    if (std::popcount(mask) > 1)
+        std::sort(out.begin(), out.end(), [](const Proxy* a, const Proxy* b) { return a->order < b->order; });
+    return true;
 }
 
 void PhysicsWorld::Impl::RebuildStaticSim(Proxy& p) {
@@ -587,24 +613,26 @@ void PhysicsWorld::Impl::CommitRayScenes() {
         rtcCommitScene(staticScenes[k]);
         staticDirty[k] = false;
     }
-    if (dynamicDirty) {
-        RTCGeometry g = rtcGetGeometry(dynamicScene, dynamicGeometry);
-        rtcSetGeometryUserPrimitiveCount(g, static_cast<unsigned>(dynamicList.size()));
-        rtcCommitGeometry(g);
-        rtcCommitScene(dynamicScene);
-        dynamicDirty = false;
-    }
 }
 
-void PhysicsWorld::Impl::Sync(bool forRays) {
-    RefreshFields(false);
+void PhysicsWorld::Impl::CommitDynamic() {
+    if (!dynamicDirty) return;
+    RTCGeometry g = rtcGetGeometry(dynamicScene, dynamicGeometry);
+    rtcSetGeometryUserPrimitiveCount(g, static_cast<unsigned>(dynamicList.size()));
+    rtcCommitGeometry(g);
+    rtcCommitScene(dynamicScene);
+    dynamicDirty = false;
+}
+
+void PhysicsWorld::Impl::Sync(bool forRays, std::uint32_t mask) {
+    RefreshFields(false, mask);
     if (attachmentsDirty) RefreshAttachments();
     if (!dirtyList.empty()) {
-        // Updating may not add to the list; swap it out first.
-        std::vector<Proxy*> list;
-        list.swap(dirtyList);
-        for (Proxy* p : list)
+        // Updating may not add to the list; swap it out first (both lists keep their capacity).
+        dirtyWork.swap(dirtyList);
+        for (Proxy* p : dirtyWork)
             if (p->dirty) UpdateProxy(*p);
+        dirtyWork.clear();
     }
     if (forRays) CommitRayScenes();
 }
@@ -615,14 +643,14 @@ void PhysicsWorld::Impl::RefreshAttachments() {
         if (Reattach(*up)) UpdateProxy(*up);
 }
 
-void PhysicsWorld::Impl::RefreshFields(bool layersToo) {
+void PhysicsWorld::Impl::RefreshFields(bool layersToo, std::uint32_t mask) {
     auto changed = [this](Proxy& p, bool fieldsChanged) {
         if (p.body && fieldsChanged) p.body->shapeDirty = true;
         if (p.rayStatic) p.addedStep = owner.steps_;  // rebuilt in place with the new mask, shape or trigger flag
         MarkDirty(p);
     };
-    for (const FieldWatch& w : fieldWatch)
-        if (!Unchanged(w)) changed(*w.proxy, true);
+    for (std::size_t i = 0; i < fieldWatch.size(); ++i)
+        if ((fieldLayerBits[i] & mask) != 0 && !Unchanged(fieldWatch[i])) changed(*fieldWatch[i].proxy, true);
     if (!layersToo) return;
     for (auto& up : proxies)
         if (up->layer != up->object->Layer()) changed(*up, false);
@@ -863,6 +891,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     p.isMover = dynamic_cast<CapsuleMover*>(&collider) != nullptr;
     p.watchIndex = static_cast<int>(impl_->fieldWatch.size());
     impl_->fieldWatch.push_back(FieldWatch{&collider, KindOf(collider), {}, &p});
+    impl_->fieldLayerBits.push_back(1u << (p.layer & 31));
     p.addedStep = steps_;
     for (const Transform* t = &p.object->GetTransform(); t != nullptr; t = t->Parent())
         p.markedMoving |= impl_->movingObjects.contains(&t->Owner());
@@ -894,6 +923,9 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     watch[static_cast<std::size_t>(p->watchIndex)] = watch.back();
     watch[static_cast<std::size_t>(p->watchIndex)].proxy->watchIndex = p->watchIndex;
     watch.pop_back();
+    auto& bits = impl_->fieldLayerBits;
+    bits[static_cast<std::size_t>(p->watchIndex)] = bits.back();
+    bits.pop_back();
     if (p->body) {
         std::erase(p->body->members, p);
         p->body->shapeDirty = true;

@@ -479,6 +479,69 @@ TEST_F(MaskedStaticTest, RaysPastWallsOfOtherLayersStillFindTheirTargets) {
     EXPECT_EQ(hits[1].collider, wall);
 }
 
+// A mask that sees only a few moving shapes (a sight fan looking for the player) tests them one by one instead of
+// walking the tree of every moving shape; the answers are the same, rays starting inside a shape included.
+TEST_F(MaskedStaticTest, MasksSeeingFewMovingShapesMatchBruteForce) {
+    PhysicsWorld& physics = W().GetSystem<PhysicsWorld>();
+    Random rng(5);
+    auto r = [&](float lo, float hi) { return lo + (hi - lo) * rng.Value(); };
+    auto moving = [](Collider* c) {
+        c->Owner().AddComponent<RigidBody>()->isKinematic = true;
+        return c;
+    };
+    for (int i = 0; i < 40; ++i) moving(AddSphere(W(), {r(-8, 8), 1, r(-8, 8)}, r(0.3f, 0.8f), kLayerB, i % 2 == 0));
+    for (int i = 0; i < 6; ++i) AddBox(W(), {r(-8, 8), 1, r(-8, 8)}, {r(1, 4), 2, 0.2f}, {0, r(0, 180), 0});
+    auto* sphere = static_cast<SphereCollider*>(moving(AddSphere(W(), {2, 1, 2}, 0.6f, kLayerA)));
+    moving(AddCapsule(W(), {-3, 1, 1}, 0.3f, 1.8f, 1, kLayerA));
+    moving(AddBox(W(), {0, 1, -4}, {1, 1, 1}, {0, 30, 0}, kLayerA));
+    moving(AddSphere(W(), {0, 1, 0}, 1.5f, kLayerA, true));  // a trigger holding the fan's origin
+    W().Tick(0.02f);
+
+    const LayerMask masks[] = {LayerMask(1u << kLayerA), LayerMask((1u << kLayerA) | 1u)};
+    auto check = [&](const char* what) {
+        for (const LayerMask mask : masks) {
+            for (const QueryTriggers triggers : {QueryTriggers::Hit, QueryTriggers::Ignore}) {
+                std::vector<RayQuery> rays;
+                for (int i = 0; i < 120; ++i) {
+                    const float a = 6.2832f * static_cast<float>(i) / 120.0f;
+                    const Vec3 origin = i % 3 == 0 ? Vec3(r(-6, 6), 1, r(-6, 6)) : Vec3(0, 1, 0);
+                    rays.push_back({origin, {std::cos(a), r(-0.05f, 0.05f), std::sin(a)}, 12.0f});
+                }
+                std::vector<RaycastHit> hits(rays.size());
+                std::vector<std::uint8_t> any(rays.size());
+                physics.RaycastBatch(rays, hits, mask, triggers);
+                physics.RaycastBatchAny(rays, any, mask, triggers);
+                int hitCount = 0;
+                for (std::size_t i = 0; i < rays.size(); ++i) {
+                    const std::string at = std::string(what) + " ray " + std::to_string(i);
+                    const auto ref = BruteRay(physics, rays[i].origin, rays[i].direction, 12.0f, mask, triggers);
+                    ASSERT_EQ(hits[i].Hit(), !ref.empty()) << at;
+                    EXPECT_EQ(any[i], ref.empty() ? 0 : 1) << at;
+                    RaycastHit single;
+                    EXPECT_EQ(physics.Raycast(rays[i].origin, rays[i].direction, single, 12.0f, mask, triggers),
+                              !ref.empty())
+                        << at;
+                    const auto all = physics.RaycastAll(rays[i].origin, rays[i].direction, 12.0f, mask, triggers);
+                    ASSERT_EQ(all.size(), ref.size()) << at;
+                    for (std::size_t k = 0; k < all.size(); ++k) EXPECT_EQ(all[k].collider, ref[k].collider) << at;
+                    if (ref.empty()) continue;
+                    ++hitCount;
+                    EXPECT_EQ(hits[i].collider, ref[0].collider) << at;
+                    EXPECT_EQ(single.collider, ref[0].collider) << at;
+                    EXPECT_NEAR(hits[i].distance, ref[0].hit.distance, 1e-4f) << at;
+                    EXPECT_EQ(hits[i].distance, single.distance) << at;
+                }
+                EXPECT_GT(hitCount, 10) << what;
+            }
+        }
+    };
+    check("as built");
+    // Moved, and a field written from code between two queries of a frame: the next query sees both.
+    sphere->Owner().GetTransform().SetPosition({3, 1, -1});
+    sphere->radius = 1.0f;
+    check("moved and grown");
+}
+
 TEST_F(QueryTest, RaysAreRecordedOnlyWhileAsked) {
     AddBox(W(), {0, 0, 5}, {2, 2, 2});
     const Vec3 eye{0, 0, 0}, ahead{0, 0, 1}, up{0, 1, 0};
