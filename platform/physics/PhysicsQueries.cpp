@@ -230,6 +230,14 @@ bool PhysicsWorld::Impl::RayDirect(const Proxy& p, const Vec3& origin, const Vec
     if ((ignoreTriggers && p.trigger) ||
         (excludeUnder != nullptr && p.object->GetTransform().IsChildOf(excludeUnder->GetTransform())))
         return false;
+    // The sphere around the shape's bounds first, as Embree's tree tests the bounds: most rays of a fan pass by.
+    // In double: far from the origin the float difference of squares would lose the shape.
+    const glm::dvec3 toCenter = glm::dvec3(p.bounds.center) - glm::dvec3(origin);
+    const double along = glm::dot(toCenter, glm::dvec3(dir));
+    const double reach = glm::length(glm::dvec3(p.bounds.extents)) * 1.001 + 1e-4;
+    if (along < -reach || along - reach > limit ||
+        glm::dot(toCenter, toCenter) - along * along > reach * reach)
+        return false;
     if (!shapes::RayShape(origin, dir, limit, p.shape, hit) || hit.distance < 0.0f) return false;
     return true;
 }
