@@ -7,6 +7,7 @@
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <embree3/rtcore.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -213,12 +214,39 @@ struct PhysicsWorld::Impl {
     bool writingBack = false;
 
     // ---- Events ----
+    // Pairs are keyed by the enable orders of their two colliders (lower first) and kept sorted by key in flat
+    // lists that keep their capacity from step to step.
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
     struct PairInfo {
         Collider* a;
         Collider* b;
     };
-    std::map<std::pair<std::uint64_t, std::uint64_t>, PairInfo> triggerPairs;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> contactPairs;
+    struct TriggerPair {
+        PairKey key;
+        PairInfo info;
+    };
+    struct TriggerEvent {
+        int kind;  ///< 0 enter, 1 stay, 2 exit
+        PairKey key;
+        PairInfo pair;
+    };
+    std::vector<TriggerPair> triggerPairs;
+    std::vector<TriggerPair> currentPairs;  ///< scratch of SendTriggerEvents
+    std::vector<Proxy*> triggerCandidates;  ///< scratch of SendTriggerEvents
+    std::vector<TriggerEvent> triggerEvents;  ///< scratch of SendTriggerEvents
+    std::vector<PairKey> contactPairs;
+    std::vector<PairKey> currentContacts;  ///< scratch of SendCollisionEvents
+    bool HasTriggerPair(const PairKey& key) const;
+    bool HasContactPair(const PairKey& key) const {
+        return std::binary_search(contactPairs.begin(), contactPairs.end(), key);
+    }
+    /// Component lists of the deliveries under way, one per nesting level (a callback may switch a collider off,
+    /// whose exits are delivered at once); each keeps its capacity.
+    std::vector<std::unique_ptr<std::vector<Component*>>> deliveryLists;
+    int deliveryDepth = 0;
+    /// Calls f(component) for each component of the object that has the callback bit, as it was when called.
+    template <class F>
+    void ForComponents(SceneObject& obj, std::uint32_t callback, F&& f);
 
     // ---- Colliders and sync (PhysicsWorld.cpp) ----
     Proxy* Find(const Collider& c) const;

@@ -678,40 +678,51 @@ void PhysicsWorld::Impl::RefreshPairFilter() {
     for (int i = 0; i < objects.size(); ++i) dynamics->refreshBroadphaseProxy(objects[i]);
 }
 
+template <class F>
+void PhysicsWorld::Impl::ForComponents(SceneObject& obj, std::uint32_t callback, F&& f) {
+    if (obj.IsDestroyed()) return;
+    // Only the components that take the callback are listed: a stay on an object without listeners costs no more
+    // than the look at its components.
+    const std::size_t depth = static_cast<std::size_t>(deliveryDepth);
+    if (deliveryLists.size() <= depth) deliveryLists.push_back(std::make_unique<std::vector<Component*>>());
+    std::vector<Component*>& list = *deliveryLists[depth];
+    list.clear();
+    for (const auto& c : obj.Components())
+        if ((c->Type().callbacks & callback) != 0) list.push_back(c.get());
+    if (list.empty()) return;
+    ++deliveryDepth;
+    for (Component* c : list) {
+        if (c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+        f(*c);
+    }
+    --deliveryDepth;
+}
+
 void PhysicsWorld::Impl::DeliverTrigger(int kind, Collider& receiver, Collider& other) {
-    auto send = [&](SceneObject& obj) {
-        if (obj.IsDestroyed()) return;
-        std::vector<Component*> list;
-        for (const auto& c : obj.Components()) list.push_back(c.get());
-        for (Component* c : list) {
-            if (c->IsDestroyed() || (c->Type().callbacks & kCallbackTrigger) == 0 || !c->IsActiveAndEnabled())
-                continue;
-            if (kind == 0)
-                c->OnTriggerEnter(other);
-            else if (kind == 1)
-                c->OnTriggerStay(other);
-            else
-                c->OnTriggerExit(other);
-        }
+    auto call = [&](Component& c) {
+        if (kind == 0)
+            c.OnTriggerEnter(other);
+        else if (kind == 1)
+            c.OnTriggerStay(other);
+        else
+            c.OnTriggerExit(other);
     };
-    send(receiver.Owner());
-    if (RigidBody* b = receiver.AttachedBody(); b != nullptr && &b->Owner() != &receiver.Owner()) send(b->Owner());
+    ForComponents(receiver.Owner(), kCallbackTrigger, call);
+    if (RigidBody* b = receiver.AttachedBody(); b != nullptr && &b->Owner() != &receiver.Owner())
+        ForComponents(b->Owner(), kCallbackTrigger, call);
 }
 
 void PhysicsWorld::Impl::DeliverCollision(Collider& receiver, const Collision& c) {
-    auto send = [&](SceneObject& obj) {
-        if (obj.IsDestroyed()) return;
-        std::vector<Component*> list;
-        for (const auto& comp : obj.Components()) list.push_back(comp.get());
-        for (Component* comp : list) {
-            if (comp->IsDestroyed() || (comp->Type().callbacks & kCallbackCollision) == 0 ||
-                !comp->IsActiveAndEnabled())
-                continue;
-            comp->OnCollisionEnter(c);
-        }
-    };
-    send(receiver.Owner());
-    if (RigidBody* b = receiver.AttachedBody(); b != nullptr && &b->Owner() != &receiver.Owner()) send(b->Owner());
+    auto call = [&](Component& comp) { comp.OnCollisionEnter(c); };
+    ForComponents(receiver.Owner(), kCallbackCollision, call);
+    if (RigidBody* b = receiver.AttachedBody(); b != nullptr && &b->Owner() != &receiver.Owner())
+        ForComponents(b->Owner(), kCallbackCollision, call);
+}
+
+bool PhysicsWorld::Impl::HasTriggerPair(const PairKey& key) const {
+    auto it = std::lower_bound(triggerPairs.begin(), triggerPairs.end(), key,
+                               [](const TriggerPair& p, const PairKey& k) { return p.key < k; });
+    return it != triggerPairs.end() && it->key == key;
 }
 
 namespace {
@@ -728,8 +739,9 @@ shapes::QueryShape AsQuery(const WorldShape& s) {
 }  // namespace
 
 void PhysicsWorld::Impl::SendTriggerEvents() {
-    std::map<std::pair<std::uint64_t, std::uint64_t>, PairInfo> current;
-    std::vector<Proxy*> candidates;
+    std::vector<TriggerPair>& current = currentPairs;
+    current.clear();
+    std::vector<Proxy*>& candidates = triggerCandidates;
     for (auto& up : proxies) {
         Proxy& t = *up;
         if (!t.trigger || t.outOfRange) continue;
@@ -747,45 +759,45 @@ void PhysicsWorld::Impl::SendTriggerEvents() {
                 touching = OverlapsProxy(AsQuery(c->shape), t);
             if (!touching) continue;
             const bool tFirst = t.order < c->order;
-            current[{std::min(t.order, c->order), std::max(t.order, c->order)}] =
-                PairInfo{tFirst ? t.collider : c->collider, tFirst ? c->collider : t.collider};
+            current.push_back({{std::min(t.order, c->order), std::max(t.order, c->order)},
+                               PairInfo{tFirst ? t.collider : c->collider, tFirst ? c->collider : t.collider}});
         }
     }
-    struct Event {
-        int kind;
-        std::pair<std::uint64_t, std::uint64_t> key;
-        PairInfo pair;
-    };
-    std::vector<Event> events;
-    for (const auto& [key, info] : triggerPairs)
-        if (!current.contains(key)) events.push_back({2, key, info});
-    for (const auto& [key, info] : current) events.push_back({triggerPairs.contains(key) ? 1 : 0, key, info});
-    triggerPairs = current;
-    for (const Event& e : events) {
+    // Each pair is found once: a trigger meets a solid from its own side only, and two triggers from the one
+    // enabled first.
+    std::sort(current.begin(), current.end(), [](const TriggerPair& x, const TriggerPair& y) { return x.key < y.key; });
+    // Exits of the pairs that ended first, then enter or stay of the current ones, each in key order.
+    std::vector<TriggerEvent>& events = triggerEvents;
+    events.clear();
+    auto cur = current.begin();
+    for (const TriggerPair& old : triggerPairs) {
+        while (cur != current.end() && cur->key < old.key) ++cur;
+        if (cur == current.end() || cur->key != old.key) events.push_back({2, old.key, old.info});
+    }
+    auto prev = triggerPairs.begin();
+    for (const TriggerPair& now : current) {
+        while (prev != triggerPairs.end() && prev->key < now.key) ++prev;
+        const bool stays = prev != triggerPairs.end() && prev->key == now.key;
+        events.push_back({stays ? 1 : 0, now.key, now.info});
+    }
+    triggerPairs.swap(current);
+    for (const TriggerEvent& e : events) {
         // A callback may have ended this pair already (a collider switched off); it then got its exit.
-        if (e.kind != 2 && !triggerPairs.contains(e.key)) continue;
+        if (e.kind != 2 && !HasTriggerPair(e.key)) continue;
         DeliverTrigger(e.kind, *e.pair.a, *e.pair.b);
-        if (e.kind != 2 && !triggerPairs.contains(e.key)) continue;
+        if (e.kind != 2 && !HasTriggerPair(e.key)) continue;
         DeliverTrigger(e.kind, *e.pair.b, *e.pair.a);
     }
 }
 
 void PhysicsWorld::Impl::EndPairsOf(const Proxy& p) {
     std::vector<Collider*> others;
-    for (auto it = triggerPairs.begin(); it != triggerPairs.end();) {
-        if (it->first.first == p.order || it->first.second == p.order) {
-            others.push_back(it->second.a == p.collider ? it->second.b : it->second.a);
-            it = triggerPairs.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = contactPairs.begin(); it != contactPairs.end();) {
-        if (it->first == p.order || it->second == p.order)
-            it = contactPairs.erase(it);
-        else
-            ++it;
-    }
+    std::erase_if(triggerPairs, [&](const TriggerPair& pair) {
+        if (pair.key.first != p.order && pair.key.second != p.order) return false;
+        others.push_back(pair.info.a == p.collider ? pair.info.b : pair.info.a);
+        return true;
+    });
+    std::erase_if(contactPairs, [&](const PairKey& key) { return key.first == p.order || key.second == p.order; });
     // The side that stays always hears the exit. The side that goes hears it when just its collider was
     // switched off (its other components are still enabled); not when it is destroyed or its object is
     // deactivated, as those callbacks are its last. Nothing at all while the world itself goes away.
@@ -820,7 +832,8 @@ void PhysicsWorld::Impl::SendCollisionEvents() {
         Collision forA, forB;
     };
     std::vector<Pending> pending;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> now;
+    std::vector<PairKey>& now = currentContacts;
+    now.clear();
     const int count = dispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -837,8 +850,8 @@ void PhysicsWorld::Impl::SendCollisionEvents() {
         Proxy* pb = ResolveProxy(m->getBody1(), pt.m_index1);
         if (pa == nullptr || pb == nullptr || (!IsDynamicBody(*pa) && !IsDynamicBody(*pb))) continue;
         const auto key = std::make_pair(std::min(pa->order, pb->order), std::max(pa->order, pb->order));
-        now.insert(key);
-        if (contactPairs.contains(key)) continue;
+        now.push_back(key);
+        if (HasContactPair(key)) continue;
         Pending e{key, pa->collider, pb->collider, {}, {}};
         auto velocity = [](const Proxy& p) {
             if (p.isMover) return static_cast<const CapsuleMover*>(p.collider)->Velocity();
@@ -865,12 +878,14 @@ void PhysicsWorld::Impl::SendCollisionEvents() {
         e.forB.relativeVelocity = -e.forA.relativeVelocity;
         pending.push_back(std::move(e));
     }
-    contactPairs = std::move(now);
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    contactPairs.swap(now);
     std::sort(pending.begin(), pending.end(), [](const Pending& x, const Pending& y) { return x.key < y.key; });
     for (const Pending& e : pending) {
-        if (!contactPairs.contains(e.key)) continue;
+        if (!HasContactPair(e.key)) continue;
         DeliverCollision(*e.a, e.forA);
-        if (!contactPairs.contains(e.key)) continue;
+        if (!HasContactPair(e.key)) continue;
         DeliverCollision(*e.b, e.forB);
     }
 }
