@@ -62,7 +62,8 @@ CLI::Validator Parsed(Read read, const char* what) {
 
 std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptions& out, std::FILE* outFile,
                                     std::FILE* errFile) {
-    CLI::App app{"Plays the game's levels. Headless by default: prints what happens and how it ends."};
+    CLI::App app{"Plays the game's levels: in a window where there is a display (from the home screen), else\n"
+                 "headless (level 1, printing what happens and how it ends)."};
     app.footer(kExitCodes);
     std::string level, seed, seconds, frames;
     bool headless = false;
