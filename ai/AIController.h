@@ -58,7 +58,7 @@ class AIController : public platform::Component {
             .Field("multiplayerTeam", &AIController::multiplayerTeam)
             .Field("canKillOthers", &AIController::canKillOthers)
             .Field("Attacks", &AIController::Attacks)
-            .Field("health", &AIController::health)
+            .Field("health", &AIController::health).Range(1, 1000)
             .Field("oneShotOneKill", &AIController::oneShotOneKill)
             .Field("headMultiplier", &AIController::headMultiplier)
             .Field("bodyMultiplier", &AIController::bodyMultiplier)

@@ -63,8 +63,8 @@ struct Speeds {
             .Field("CrouchForwardSpeed", &Speeds::CrouchForwardSpeed)
             .Field("CrouchBackwardSpeed", &Speeds::CrouchBackwardSpeed)
             .Field("CrouchLateralSpeed", &Speeds::CrouchLateralSpeed)
-            .Field("JumpSpeed", &Speeds::JumpSpeed)
-            .Field("JumpHeight", &Speeds::JumpHeight);
+            .Field("JumpSpeed", &Speeds::JumpSpeed).Range(10, 100)
+            .Field("JumpHeight", &Speeds::JumpHeight).Range(1, 20);
     }
 };
 
@@ -78,8 +78,8 @@ struct BobbingValues {
     static void Describe(auto& f) {
         f.Field("useCommonParameters", &BobbingValues::useCommonParameters)
             .Field("bobbingRotationAxis", &BobbingValues::bobbingRotationAxis)
-            .Field("bobbingAmplitude", &BobbingValues::bobbingAmplitude)
-            .Field("bobbingDuration", &BobbingValues::bobbingDuration);
+            .Field("bobbingAmplitude", &BobbingValues::bobbingAmplitude).Range(0, 2)
+            .Field("bobbingDuration", &BobbingValues::bobbingDuration).Range(0, 5);
     }
 };
 
@@ -121,29 +121,29 @@ struct CameraParameters {
     BobbingValues bobbingValues;
 
     static void Describe(auto& f) {
-        f.Field("tpAimDepth", &CameraParameters::tpAimDepth)
-            .Field("fpAimDepth", &CameraParameters::fpAimDepth)
+        f.Field("tpAimDepth", &CameraParameters::tpAimDepth).Range(10, 60)
+            .Field("fpAimDepth", &CameraParameters::fpAimDepth).Range(10, 60)
             .Field("tpXMouseSensitivity", &CameraParameters::tpXMouseSensitivity)
             .Field("tpYMouseSensitivity", &CameraParameters::tpYMouseSensitivity)
             .Field("tpAimXMouseSensitivity", &CameraParameters::tpAimXMouseSensitivity)
             .Field("tpAimYMouseSensitivity", &CameraParameters::tpAimYMouseSensitivity)
             .Field("tpXLimitMin", &CameraParameters::tpXLimitMin)
             .Field("tpXLimitMax", &CameraParameters::tpXLimitMax)
-            .Field("tpSmoothX", &CameraParameters::tpSmoothX)
-            .Field("tpSmoothY", &CameraParameters::tpSmoothY)
-            .Field("tdSmoothX", &CameraParameters::tdSmoothX)
+            .Field("tpSmoothX", &CameraParameters::tpSmoothX).Range(0.01, 0.5)
+            .Field("tpSmoothY", &CameraParameters::tpSmoothY).Range(0.01, 0.5)
+            .Field("tdSmoothX", &CameraParameters::tdSmoothX).Range(0.01, 0.5)
             .Field("fpAimXMouseSensitivity", &CameraParameters::fpAimXMouseSensitivity)
             .Field("fpAimYMouseSensitivity", &CameraParameters::fpAimYMouseSensitivity)
             .Field("fpXMouseSensitivity", &CameraParameters::fpXMouseSensitivity)
             .Field("fpYMouseSensitivity", &CameraParameters::fpYMouseSensitivity)
-            .Field("fpXSmooth", &CameraParameters::fpXSmooth)
-            .Field("fpYSmooth", &CameraParameters::fpYSmooth)
+            .Field("fpXSmooth", &CameraParameters::fpXSmooth).Range(0.1, 5)
+            .Field("fpYSmooth", &CameraParameters::fpYSmooth).Range(0.1, 5)
             .Field("fpXLimitMin", &CameraParameters::fpXLimitMin)
             .Field("fpXLimitMax", &CameraParameters::fpXLimitMax)
             .Field("tdXLimitMin", &CameraParameters::tdXLimitMin)
             .Field("tdXLimitMax", &CameraParameters::tdXLimitMax)
             .Field("tdXMouseSensitivity", &CameraParameters::tdXMouseSensitivity)
-            .Field("shootingAngleCorrection", &CameraParameters::shootingAngleCorrection)
+            .Field("shootingAngleCorrection", &CameraParameters::shootingAngleCorrection).Range(-20, 20)
             .Field("switchCameraSpeed", &CameraParameters::switchCameraSpeed)
             .Field("activeFP", &CameraParameters::activeFP)
             .Field("activeTP", &CameraParameters::activeTP)

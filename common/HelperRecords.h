@@ -50,7 +50,7 @@ struct MinimapParameters {
 /// complete where it is used (the zone's own file).
 struct EnemyToSpawn {
     platform::Handle<platform::SceneObject> aiPrefab;  ///< template of a soldier object
-    int count = 0;                                     ///< how many to spawn
+    int count = 0;                                     ///< how many to spawn. [Limit: 0 to 1000]
     float spawnTimeout = 0.0f;                         ///< seconds between spawns
     float currentTime = 0.0f;                          ///< running timer, seconds
     int currentSpawnMethodIndex = 0;
@@ -61,7 +61,7 @@ struct EnemyToSpawn {
 
     static void Describe(auto& f) {
         f.Field("aiPrefab", &EnemyToSpawn::aiPrefab)
-            .Field("count", &EnemyToSpawn::count)
+            .Field("count", &EnemyToSpawn::count).Range(0, 1000)
             .Field("spawnTimeout", &EnemyToSpawn::spawnTimeout)
             .Field("currentTime", &EnemyToSpawn::currentTime)
             .Field("currentSpawnMethodIndex", &EnemyToSpawn::currentSpawnMethodIndex)

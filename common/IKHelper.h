@@ -34,7 +34,7 @@ struct FeetIKVariables {
             .Field("LastRightFootPosition", &FeetIKVariables::LastRightFootPosition)
             .Field("LastLeftFootPosition", &FeetIKVariables::LastLeftFootPosition)
             .Field("LastPelvisPosition", &FeetIKVariables::LastPelvisPosition)
-            .Field("feetToIKPositionSpeed", &FeetIKVariables::feetToIKPositionSpeed)
+            .Field("feetToIKPositionSpeed", &FeetIKVariables::feetToIKPositionSpeed).Range(0, 1)
             .Field("heightFromGroundRaycast", &FeetIKVariables::heightFromGroundRaycast)
             .Field("raycastDownDistance", &FeetIKVariables::raycastDownDistance)
             .Field("pelvisOffset", &FeetIKVariables::pelvisOffset);

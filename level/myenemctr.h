@@ -28,7 +28,7 @@ public:
     std::shared_ptr<const platform::SoundClip> screem;  ///< played while chasing
     platform::Handle<platform::ParticleEmitter> ps;     ///< hit effect, played on every bullet hit
     platform::Handle<platform::SceneObject> diedef;     ///< death effect child, inactive until the death
-    int VisionConeResolution = 120;  ///< rays in the sight fan
+    int VisionConeResolution = 120;  ///< rays in the sight fan. [Limit: 0 to 1000]
     float VisionRange = 10.0f;       ///< metres, length of each ray
     float VisionAngle = 1.0f;        ///< radians, total width of the fan
     platform::LayerMask VisionObstructingLayer;  ///< layers the rays can hit; any hit counts as a sighting
@@ -53,7 +53,7 @@ public:
             .Field("screem", &myenemctr::screem)
             .Field("ps", &myenemctr::ps)
             .Field("diedef", &myenemctr::diedef)
-            .Field("VisionConeResolution", &myenemctr::VisionConeResolution)
+            .Field("VisionConeResolution", &myenemctr::VisionConeResolution).Range(0, 1000)
             .Field("VisionRange", &myenemctr::VisionRange)
             .Field("VisionAngle", &myenemctr::VisionAngle)
             .Field("VisionObstructingLayer", &myenemctr::VisionObstructingLayer)

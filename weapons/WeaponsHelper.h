@@ -41,8 +41,8 @@ struct Attack {
     static void Describe(auto& f) {
         f.Field("AttackType", &Attack::AttackType)
             .Field("shootingMethod", &Attack::shootingMethod)
-            .Field("weapon_damage", &Attack::weapon_damage)
-            .Field("RateOfAttack", &Attack::RateOfAttack)
+            .Field("weapon_damage", &Attack::weapon_damage).Range(-100, 100)
+            .Field("RateOfAttack", &Attack::RateOfAttack).Range(0, 10)
             .Field("attackNoiseRadiusMultiplier", &Attack::attackNoiseRadiusMultiplier)
             .Field("AttackCollider", &Attack::AttackCollider);
     }

@@ -27,11 +27,11 @@ class SoundSource final : public Component {
 
     static void Describe(auto& f) {
         f.Field("clip", &SoundSource::clip)
-            .Field("volume", &SoundSource::volume)
-            .Field("pitch", &SoundSource::pitch)
+            .Field("volume", &SoundSource::volume).Range(0, 1)
+            .Field("pitch", &SoundSource::pitch).Range(0.01, 3)
             .Field("loop", &SoundSource::loop)
-            .Field("spatialBlend", &SoundSource::spatialBlend)
-            .Field("minDistance", &SoundSource::minDistance)
+            .Field("spatialBlend", &SoundSource::spatialBlend).Range(0, 1)
+            .Field("minDistance", &SoundSource::minDistance).Above(0)
             .Field("maxDistance", &SoundSource::maxDistance)
             .Field("playOnEnable", &SoundSource::playOnEnable)
             .Field("mute", &SoundSource::mute);

@@ -16,8 +16,13 @@
 // of the field's type; "index": n for a later one); { "asset": "<template name>" } names a template. Assets
 // such as sounds are named by string.
 //
-// Every fault (bad syntax, wrong types, unknown types or fields, broken references, nesting deeper than 64,
-// numbers out of range) is logged once with the file and the place, and loading goes on with what is valid.
+// Every fault (bad syntax, wrong types, unknown types or fields, broken references, template cycles, nesting
+// deeper than 64, numbers out of range) is logged once with the file and the place, and loading goes on with
+// what is valid; a flood of one fault ends in a count. Limits: a position, rotation or scale component (and any
+// vector field's) within +-1e6 (metres, degrees); a number beyond a double's range or a container nested
+// deeper than 64 is reported with its line, column and place and only its entry is left out; a designer
+// number outside its field's range is clamped into it (see Reflection.h); a chain of templates placing
+// templates at most 32 long.
 
 #include <string>
 #include <string_view>

@@ -63,15 +63,15 @@ class Camera final : public Component {
     std::shared_ptr<RenderTexture> targetTexture;
 
     static void Describe(auto& f) {
-        f.Field("fieldOfView", &Camera::fieldOfView)
-            .Field("nearClipPlane", &Camera::nearClipPlane)
+        f.Field("fieldOfView", &Camera::fieldOfView).Above(0, 180)
+            .Field("nearClipPlane", &Camera::nearClipPlane).Above(0)
             .Field("farClipPlane", &Camera::farClipPlane)
             .Field("cullingMask", &Camera::cullingMask)
             .Field("depth", &Camera::depth)
             .Field("clearFlags", &Camera::clearFlags)
             .Field("backgroundColor", &Camera::backgroundColor)
             .Field("orthographic", &Camera::orthographic)
-            .Field("orthographicSize", &Camera::orthographicSize)
+            .Field("orthographicSize", &Camera::orthographicSize).Above(0)
             .Field("viewport", &Camera::viewport);
     }
 

@@ -19,7 +19,7 @@ class WorldSprite final : public Component {
     static void Describe(auto& f) {
         f.Field("sprite", &WorldSprite::sprite)
             .Field("color", &WorldSprite::color)
-            .Field("size", &WorldSprite::size)
+            .Field("size", &WorldSprite::size).Above(0)
             .Field("faceCamera", &WorldSprite::faceCamera);
     }
 };

@@ -51,19 +51,19 @@ class ParticleEmitter final : public Component {
     EmitterStopAction stopAction = EmitterStopAction::None;
 
     static void Describe(auto& f) {
-        f.Field("duration", &ParticleEmitter::duration)
+        f.Field("duration", &ParticleEmitter::duration).Above(0)
             .Field("loop", &ParticleEmitter::loop)
             .Field("playOnEnable", &ParticleEmitter::playOnEnable)
             .Field("emissionEnabled", &ParticleEmitter::emissionEnabled)
-            .Field("emissionRate", &ParticleEmitter::emissionRate)
-            .Field("burstCount", &ParticleEmitter::burstCount)
-            .Field("startLifetime", &ParticleEmitter::startLifetime)
+            .Field("emissionRate", &ParticleEmitter::emissionRate).AtLeast(0)
+            .Field("burstCount", &ParticleEmitter::burstCount).AtLeast(0)
+            .Field("startLifetime", &ParticleEmitter::startLifetime).Above(0)
             .Field("startSpeed", &ParticleEmitter::startSpeed)
-            .Field("coneAngle", &ParticleEmitter::coneAngle)
+            .Field("coneAngle", &ParticleEmitter::coneAngle).Range(0, 180)
             .Field("startSize", &ParticleEmitter::startSize)
             .Field("startColor", &ParticleEmitter::startColor)
             .Field("gravity", &ParticleEmitter::gravity)
-            .Field("maxParticles", &ParticleEmitter::maxParticles)
+            .Field("maxParticles", &ParticleEmitter::maxParticles).Range(1, 100000)
             .Field("stopAction", &ParticleEmitter::stopAction);
     }
 

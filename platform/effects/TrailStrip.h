@@ -26,7 +26,7 @@ class TrailStrip final : public Component {
     Color endColor{1.0f, 1.0f, 1.0f, 0.0f};
 
     static void Describe(auto& f) {
-        f.Field("time", &TrailStrip::time)
+        f.Field("time", &TrailStrip::time).Above(0)
             .Field("minVertexDistance", &TrailStrip::minVertexDistance)
             .Field("emitting", &TrailStrip::emitting)
             .Field("startWidth", &TrailStrip::startWidth)

@@ -40,14 +40,14 @@ public:
     std::uint32_t areaMask = kAllNavAreas;  ///< areas the agent may walk
 
     static void Describe(auto& f) {
-        f.Field("agentTypeId", &NavAgent::agentTypeId)
-            .Field("radius", &NavAgent::radius)
-            .Field("height", &NavAgent::height)
+        f.Field("agentTypeId", &NavAgent::agentTypeId).AtLeast(0)
+            .Field("radius", &NavAgent::radius).Above(0)
+            .Field("height", &NavAgent::height).Above(0)
             .Field("baseOffset", &NavAgent::baseOffset)
-            .Field("speed", &NavAgent::speed)
-            .Field("angularSpeed", &NavAgent::angularSpeed)
-            .Field("acceleration", &NavAgent::acceleration)
-            .Field("stoppingDistance", &NavAgent::stoppingDistance)
+            .Field("speed", &NavAgent::speed).AtLeast(0)
+            .Field("angularSpeed", &NavAgent::angularSpeed).AtLeast(0)
+            .Field("acceleration", &NavAgent::acceleration).AtLeast(0)
+            .Field("stoppingDistance", &NavAgent::stoppingDistance).AtLeast(0)
             .Field("autoBraking", &NavAgent::autoBraking)
             .Field("autoTraverseOffMeshLink", &NavAgent::autoTraverseOffMeshLink)
             .Field("updatePosition", &NavAgent::updatePosition)

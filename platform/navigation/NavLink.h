@@ -23,9 +23,9 @@ public:
         f.Field("start", &NavLink::start)
             .Field("end", &NavLink::end)
             .Field("bidirectional", &NavLink::bidirectional)
-            .Field("width", &NavLink::width)
-            .Field("area", &NavLink::area)
-            .Field("agentTypeId", &NavLink::agentTypeId);
+            .Field("width", &NavLink::width).AtLeast(0)
+            .Field("area", &NavLink::area).Range(0, 31)
+            .Field("agentTypeId", &NavLink::agentTypeId).AtLeast(0);
     }
 
     void OnEnable() override;

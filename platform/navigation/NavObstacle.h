@@ -39,13 +39,13 @@ public:
     static void Describe(auto& f) {
         f.Field("shape", &NavObstacle::shape)
             .Field("center", &NavObstacle::center)
-            .Field("size", &NavObstacle::size)
-            .Field("radius", &NavObstacle::radius)
-            .Field("height", &NavObstacle::height)
+            .Field("size", &NavObstacle::size).Above(0)
+            .Field("radius", &NavObstacle::radius).Above(0)
+            .Field("height", &NavObstacle::height).Above(0)
             .Field("carve", &NavObstacle::carve)
             .Field("carveOnlyStationary", &NavObstacle::carveOnlyStationary)
-            .Field("moveThreshold", &NavObstacle::moveThreshold)
-            .Field("timeToStationary", &NavObstacle::timeToStationary);
+            .Field("moveThreshold", &NavObstacle::moveThreshold).AtLeast(0)
+            .Field("timeToStationary", &NavObstacle::timeToStationary).AtLeast(0);
     }
 
     void OnEnable() override;

@@ -74,17 +74,17 @@ public:
     bool buildOnEnable = true;     ///< build when first enabled if no mesh exists yet
 
     static void Describe(auto& f) {
-        f.Field("agentTypeId", &NavSurface::agentTypeId)
+        f.Field("agentTypeId", &NavSurface::agentTypeId).AtLeast(0)
             .Field("collect", &NavSurface::collect)
             .Field("layers", &NavSurface::layers)
-            .Field("defaultArea", &NavSurface::defaultArea)
-            .Field("agentRadius", &NavSurface::agentRadius)
-            .Field("agentHeight", &NavSurface::agentHeight)
-            .Field("stepHeight", &NavSurface::stepHeight)
-            .Field("maxSlope", &NavSurface::maxSlope)
-            .Field("cellSize", &NavSurface::cellSize)
-            .Field("cellHeight", &NavSurface::cellHeight)
-            .Field("tileSize", &NavSurface::tileSize)
+            .Field("defaultArea", &NavSurface::defaultArea).Range(0, 31)
+            .Field("agentRadius", &NavSurface::agentRadius).Above(0)
+            .Field("agentHeight", &NavSurface::agentHeight).Above(0)
+            .Field("stepHeight", &NavSurface::stepHeight).AtLeast(0)
+            .Field("maxSlope", &NavSurface::maxSlope).Range(0, 89)
+            .Field("cellSize", &NavSurface::cellSize).Above(0)
+            .Field("cellHeight", &NavSurface::cellHeight).Above(0)
+            .Field("tileSize", &NavSurface::tileSize).Range(8, 200)
             .Field("buildOnEnable", &NavSurface::buildOnEnable);
     }
 

@@ -12,7 +12,7 @@ class BoxCollider final : public Collider {
 
     static void Describe(auto& f) {
         Collider::Describe(f);
-        f.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+        f.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size).AtLeast(0);
     }
 
     ColliderShape Shape() const override { return ColliderShape::Box; }

@@ -26,10 +26,10 @@ class RagdollJoint final : public Component {
             .Field("anchor", &RagdollJoint::anchor)
             .Field("axis", &RagdollJoint::axis)
             .Field("swingAxis", &RagdollJoint::swingAxis)
-            .Field("lowTwistLimit", &RagdollJoint::lowTwistLimit)
-            .Field("highTwistLimit", &RagdollJoint::highTwistLimit)
-            .Field("swing1Limit", &RagdollJoint::swing1Limit)
-            .Field("swing2Limit", &RagdollJoint::swing2Limit)
+            .Field("lowTwistLimit", &RagdollJoint::lowTwistLimit).Range(-180, 0)
+            .Field("highTwistLimit", &RagdollJoint::highTwistLimit).Range(0, 180)
+            .Field("swing1Limit", &RagdollJoint::swing1Limit).Range(0, 180)
+            .Field("swing2Limit", &RagdollJoint::swing2Limit).Range(0, 180)
             .template Requires<RigidBody>();
     }
 

@@ -12,7 +12,7 @@ class SphereCollider final : public Collider {
 
     static void Describe(auto& f) {
         Collider::Describe(f);
-        f.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
+        f.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius).AtLeast(0);
     }
 
     ColliderShape Shape() const override { return ColliderShape::Sphere; }

@@ -37,8 +37,8 @@ struct ColorBlock {
     static void Describe(auto& f) {
         f.Field("normalColor", &ColorBlock::normalColor).Field("highlightedColor", &ColorBlock::highlightedColor)
             .Field("pressedColor", &ColorBlock::pressedColor).Field("selectedColor", &ColorBlock::selectedColor)
-            .Field("disabledColor", &ColorBlock::disabledColor).Field("colorMultiplier", &ColorBlock::colorMultiplier)
-            .Field("fadeDuration", &ColorBlock::fadeDuration);
+            .Field("disabledColor", &ColorBlock::disabledColor).Field("colorMultiplier", &ColorBlock::colorMultiplier).Range(1, 5)
+            .Field("fadeDuration", &ColorBlock::fadeDuration).AtLeast(0);
     }
 };
 

@@ -37,9 +37,9 @@ class UICanvas final : public Component {
     static void Describe(auto& f) {
         f.Field("renderMode", &UICanvas::renderMode)
             .Field("scaleMode", &UICanvas::scaleMode)
-            .Field("referenceResolution", &UICanvas::referenceResolution)
-            .Field("matchWidthOrHeight", &UICanvas::matchWidthOrHeight)
-            .Field("scaleFactor", &UICanvas::scaleFactor)
+            .Field("referenceResolution", &UICanvas::referenceResolution).Above(0)
+            .Field("matchWidthOrHeight", &UICanvas::matchWidthOrHeight).Range(0, 1)
+            .Field("scaleFactor", &UICanvas::scaleFactor).Above(0)
             .Field("sortOrder", &UICanvas::sortOrder)
             .Field("eventCamera", &UICanvas::eventCamera)
             .template Requires<UIRect>()

@@ -44,7 +44,7 @@ class UIEvents final : public Component {
 
     static void Describe(auto& f) {
         f.Field("sendNavigationEvents", &UIEvents::sendNavigationEvents)
-            .Field("dragThreshold", &UIEvents::dragThreshold)
+            .Field("dragThreshold", &UIEvents::dragThreshold).AtLeast(0)
             .Field("repeatDelay", &UIEvents::repeatDelay)
             .Field("repeatRate", &UIEvents::repeatRate)
             .Field("moveDeadZone", &UIEvents::moveDeadZone)

@@ -57,7 +57,7 @@ class UIText final : public UIGraphic {
 
     static void Describe(auto& f) {
         UIGraphic::Describe(f);
-        f.Field("text", &UIText::text_).Field("fontSize", &UIText::fontSize).Field("alignment", &UIText::alignment)
+        f.Field("text", &UIText::text_).Field("fontSize", &UIText::fontSize).AtLeast(1).Field("alignment", &UIText::alignment)
             .Field("font", &UIText::font).Field("richText", &UIText::richText);
     }
 

@@ -94,7 +94,7 @@ class UIGridLayout final : public UILayoutGroup {
     static void Describe(auto& f) {
         UILayoutGroup::Describe(f);
         f.Field("cellSize", &UIGridLayout::cellSize).Field("cellSpacing", &UIGridLayout::cellSpacing)
-            .Field("constraint", &UIGridLayout::constraint).Field("constraintCount", &UIGridLayout::constraintCount);
+            .Field("constraint", &UIGridLayout::constraint).Field("constraintCount", &UIGridLayout::constraintCount).AtLeast(1);
     }
     /// Columns used for count children with the group's current width.
     int Columns(int count) const;
