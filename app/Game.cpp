@@ -50,6 +50,10 @@ void RunFramesForScreenshot(World& world, int frames, const ReplayClock& replay)
     }
 }
 
+/// The world's part of a run: from loading the level to writing the recording.
+int Play(GameOptions& options, const std::filesystem::path& content, std::optional<RecordedRun>& replay,
+         Preferences& prefs, std::FILE* out, std::FILE* err);
+
 }  // namespace
 
 void KeepPreferencesSaved(World& world) { world.GetSystem<PreferencesSaver>(); }
@@ -81,10 +85,20 @@ int RunGame(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     if (!options.record.empty() && !CheckWritable(options.record, err)) return kExitFailed;
     if (!options.trace.empty() && !CheckWritable(options.trace, err)) return kExitFailed;
 
-    // A replay reads the preferences the recorded run started with and writes none.
+    // A replay reads the preferences the recorded run started with and writes none. They outlive the
+    // world, so that what its last callbacks write is saved too.
     Preferences prefs = replay ? Preferences::InMemory(replay->preferences.value_or(
                                      std::map<std::string, int, std::less<>>{}))
                                : Preferences(Preferences::DefaultPath());
+    const int code = Play(options, content, replay, prefs, out, err);
+    prefs.SaveIfChanged();
+    return code;
+}
+
+namespace {
+
+int Play(GameOptions& options, const std::filesystem::path& content, std::optional<RecordedRun>& replay,
+         Preferences& prefs, std::FILE* out, std::FILE* err) {
     WorldSettings settings;
     settings.seed = options.seed;
     settings.contentRoot = content;
@@ -129,6 +143,7 @@ int RunGame(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
         code = window ? RunWindowed(world, *window, options, clock, out) : RunHeadless(world, options, clock, out);
     }
     if (!FinishRecording(world, options.record, start, err)) code = kExitFailed;
-    prefs.SaveIfChanged();
     return code;
 }
+
+}  // namespace
