@@ -189,6 +189,7 @@ struct PhysicsWorld::Impl {
     unsigned dynamicGeometry = RTC_INVALID_GEOMETRY_ID;
     std::vector<Proxy*> dynamicList;
     bool dynamicDirty = false;  ///< the moving scene needs a commit before Embree walks it again
+    std::size_t dynamicCommitted = 0;  ///< the primitive count the moving scene was last given
     /// The moving shapes per layer, in enable order. A ray whose mask matches only a few of them tests those
     /// directly: walking the tree of every moving shape would reject all the others one callback at a time.
     std::array<std::vector<Proxy*>, 32> dynamicByLayer;
@@ -209,6 +210,12 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<std::unique_ptr<JointRecord>> joints;
     std::uint64_t nextBodyOrder = 1;
+    struct WriteBackEntry {
+        int depth;
+        std::size_t index;
+        BodyRecord* body;
+    };
+    std::vector<WriteBackEntry> writeBackOrder;  ///< scratch of WriteBack
     Vec3 gravity{0.0f, -9.81f, 0.0f};
     std::array<std::uint32_t, 32> layerCollides;
     bool writingBack = false;

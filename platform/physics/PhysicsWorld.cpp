@@ -244,6 +244,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), world(o.GetWorld()) {
     rtcSetSceneBuildQuality(dynamicScene, RTC_BUILD_QUALITY_LOW);
     RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_USER);
     rtcSetGeometryUserPrimitiveCount(g, 0);
+    rtcSetGeometryBuildQuality(g, RTC_BUILD_QUALITY_REFIT);
     rtcSetGeometryUserData(g, this);
     rtcSetGeometryBoundsFunction(g, DynamicBounds, this);
     rtcSetGeometryIntersectFunction(g, DynamicIntersect);
@@ -617,8 +618,12 @@ void PhysicsWorld::Impl::CommitRayScenes() {
 
 void PhysicsWorld::Impl::CommitDynamic() {
     if (!dynamicDirty) return;
+    // The tree is refitted to the shapes' new bounds; Embree rebuilds it only when the count changed.
     RTCGeometry g = rtcGetGeometry(dynamicScene, dynamicGeometry);
-    rtcSetGeometryUserPrimitiveCount(g, static_cast<unsigned>(dynamicList.size()));
+    if (dynamicCommitted != dynamicList.size()) {
+        rtcSetGeometryUserPrimitiveCount(g, static_cast<unsigned>(dynamicList.size()));
+        dynamicCommitted = dynamicList.size();
+    }
     rtcCommitGeometry(g);
     rtcCommitScene(dynamicScene);
     dynamicDirty = false;

@@ -289,13 +289,17 @@ void PhysicsWorld::Impl::PrepareBodies(float dt) {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-    std::vector<BodyRecord*> order;
-    for (auto& r : bodies) order.push_back(r.get());
-    std::stable_sort(order.begin(), order.end(), [](BodyRecord* a, BodyRecord* b) {
-        return Depth(a->body->GetTransform()) < Depth(b->body->GetTransform());
+    // Parents before children, and in body order among equals; the list keeps its capacity.
+    auto& order = writeBackOrder;
+    order.clear();
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        order.push_back({Depth(bodies[i]->body->GetTransform()), i, bodies[i].get()});
+    std::sort(order.begin(), order.end(), [](const WriteBackEntry& x, const WriteBackEntry& y) {
+        return x.depth != y.depth ? x.depth < y.depth : x.index < y.index;
     });
     writingBack = true;
-    for (BodyRecord* r : order) {
+    for (const WriteBackEntry& entry : order) {
+        BodyRecord* r = entry.body;
         if (!r->inWorld) {
             r->hasTargetPosition = r->hasTargetRotation = false;
             continue;
