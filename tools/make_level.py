@@ -216,13 +216,15 @@ def player_template():
         "name": "Player", "tag": "Player", "layer": "Character",
         "components": [
             {"type": "Controller", "health": 100.0, "damageSounds": ["sounds/hurt1", "sounds/hurt2"],
-             "playDamageSoundsDelay": 0, "BodyParts": body_parts},
+             "playDamageSoundsDelay": 0, "BodyParts": body_parts, "FeetAudioSource": {"ref": "feet"}},
             {"type": "SoundSource"},
             {"type": "InventoryManager"},
             {"type": "CapsuleMover", "center": [0, 0.9, 0], "height": 1.8, "radius": 0.35},
             {"type": "AnimationStateMachine", "graph": "animation/character"},
         ],
-        "children": root_children}}
+        # The footsteps play from the feet, apart from the damage sounds.
+        "children": root_children + [{"name": "Feet", "id": "feet", "layer": "Character", "position": [0, 0, 0],
+                                      "components": [{"type": "SoundSource", "volume": 0.6}], "children": []}]}}
 
 
 def bullet_template():
@@ -241,7 +243,8 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim):
     width, depth = cols * cell, rows * cell
     objects = [
         {"name": "Floor", "position": [0, -0.1, 0],
-         "components": [{"type": "BoxCollider", "size": [width + 1, 0.2, depth + 1]}]},
+         "components": [{"type": "BoxCollider", "size": [width + 1, 0.2, depth + 1]},
+                        {"type": "Surface", "CharacterFootstepsSounds": [{"FootstepsAudios": ["sounds/step"]}]}]},
         {"name": "Walls", "children": wall_objects(cols, rows, cell, east, north)},
         {"name": "Navigation", "components": [
             {"type": "NavSurface", "layers": ["Default"], "agentRadius": 0.35, "agentHeight": 1.8,

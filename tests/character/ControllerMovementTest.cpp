@@ -287,3 +287,19 @@ TEST_F(Movement, WithoutAWeaponTheUpperBodyEndsFacingAlongTheLegs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Movement, TheShippedPlayerStepsAudiblyOnTheLevelFloor) {
+    ASSERT_TRUE(W().LoadSceneNow(1));
+    Step(0.5f);
+    W().GetSystem<platform::AudioSystem>().ClearRecord();
+    Press(Key::D, true);
+    Step(2.0f);
+    int steps = 0;
+    for (const platform::PlayRecord& r : W().GetSystem<platform::AudioSystem>().Record())
+        if (r.clip.find("step") != std::string::npos) ++steps;
+    EXPECT_GE(steps, 2);
+}
+
+}  // namespace
