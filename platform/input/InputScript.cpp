@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/core/Content.h"
-#include "platform/core/Log.h"
 
 namespace platform {
 
@@ -259,8 +258,10 @@ std::optional<InputScript> InputScript::FromJsonText(std::string_view text, std:
 }
 
 std::optional<InputScript> InputScript::FromJson(const Json& doc, std::string_view file) {
+    // Faults are reported as every content file reports them: once, at their place, a flood as a count.
+    ReadContext ctx{std::string(file), nullptr};
     if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
-        Log::Error("Input", std::string(file) + ": expected {\"events\": [...]}");
+        ctx.Error("expected {\"events\": [...]}");
         return std::nullopt;
     }
     InputScript script;
@@ -269,7 +270,9 @@ std::optional<InputScript> InputScript::FromJson(const Json& doc, std::string_vi
         ScriptedEvent s;
         std::string why = ReadEntry(list[i], s);
         if (!why.empty()) {
-            Log::Error("Input", std::string(file) + ":/events/" + std::to_string(i) + ": " + why);
+            ReadScope events(ctx, "events");
+            ReadScope entry(ctx, i);
+            ctx.Error(why);
             continue;
         }
         script.events_.push_back(std::move(s));
@@ -277,7 +280,8 @@ std::optional<InputScript> InputScript::FromJson(const Json& doc, std::string_vi
     script.Sort();
 
     auto fault = [&](const std::string& where, const std::string& why) {
-        Log::Error("Input", std::string(file) + ":/" + where + ": " + why);
+        ReadScope scope(ctx, where);
+        ctx.Error(why);
     };
     if (doc.contains("deltaTimes")) {
         const Json& times = doc["deltaTimes"];
