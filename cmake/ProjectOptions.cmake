@@ -24,14 +24,17 @@ endfunction()
 
 if(SHOOTER_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    message(FATAL_ERROR "SHOOTER_FUZZ needs clang (the fuzz preset sets it)")
+    message(FATAL_ERROR "SHOOTER_FUZZ needs clang (the asan preset sets it)")
   endif()
-  # Coverage for libFuzzer in every object; the fuzz executables add the fuzzer's main when linking.
+  # The sanitizers, and coverage for libFuzzer, in every object: one build serves the sanitizer tests and the
+  # fuzz targets. Only the fuzz executables link the fuzzer's main; in the others the coverage hooks are
+  # inert.
   # clang 14 cannot assemble the function-type check in coroutine frames, so that one check is left out.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
-elseif(SHOOTER_SANITIZE)
+endif()
+if(SHOOTER_SANITIZE AND NOT SHOOTER_FUZZ)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
