@@ -233,7 +233,7 @@ struct LayerFilter final : btOverlapFilterCallback {
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), world(o.GetWorld()) {
     layerCollides.fill(0xFFFFFFFFu);
-    device = rtcNewDevice("threads=1");
+    device = rtcNewDevice("threads=1,object_accel_max_leaf_size=1");
     for (RTCScene& scene : staticScenes) {
         scene = rtcNewScene(device);
         rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
@@ -241,7 +241,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), world(o.GetWorld()) {
     }
     dynamicScene = rtcNewScene(device);
     rtcSetSceneFlags(dynamicScene, RTC_SCENE_FLAG_DYNAMIC);
-    rtcSetSceneBuildQuality(dynamicScene, RTC_BUILD_QUALITY_LOW);
+    rtcSetSceneBuildQuality(dynamicScene, RTC_BUILD_QUALITY_MEDIUM);
     RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_USER);
     rtcSetGeometryUserPrimitiveCount(g, 0);
     rtcSetGeometryBuildQuality(g, RTC_BUILD_QUALITY_REFIT);
