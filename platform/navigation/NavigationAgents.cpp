@@ -19,6 +19,7 @@ namespace {
 constexpr float kArriveEpsilon = 0.01f;        // m: an agent with no stopping distance stops this close
 constexpr float kArriveNoBraking = 0.1f;       // m: without braking the arrival is called a little early
 constexpr float kMaxAdjustStep = 1.0f;         // m: a target that moved less is followed by bending the path end
+constexpr float kAirborneTargetReach = 2.5f;   // m: how far above the mesh a destination still finds the floor below
 constexpr float kMaxDriftBeforeSearch = 3.0f;  // m: after this much bending, search afresh
 constexpr float kTeleportDistance = 3.0f;      // m: an outside move this long re-places the agent
 
@@ -225,8 +226,10 @@ void Navigation::ResolveDestination(NavAgent& a) {
     // Project the destination onto the mesh
     dtNavMeshQuery* q = mesh.Query();
     const dtQueryFilter* filter = crowd->getFilter(ag->params.queryFilterType);
+    // The search box reaches a jump's height above the mesh: a chaser sent to a player in the air heads for
+    // the floor under it instead of giving up.
     const float horizontal = Sanitize(a.radius, 0.1f) + 1.0f;
-    const float ext[3] = {horizontal, std::max(Sanitize(a.height, 0.1f), 1.0f), horizontal};
+    const float ext[3] = {horizontal, std::max(Sanitize(a.height, 0.1f), 1.0f) + kAirborneTargetReach, horizontal};
     float endPos[3];
     const dtPolyRef endRef = mesh.Project(&a.requested_.x, ext, ag->params.queryFilterType, filter, endPos);
     if (endRef == 0) {

@@ -86,6 +86,22 @@ TEST_F(Corridor, RemainingDistanceFollowsThePathInTheFrameItIsSet) {
     EXPECT_NEAR(a->RemainingDistance(), glm::distance(a->GetTransform().Position(), Vec3(12, 0, 0.5f)), 0.2f);
 }
 
+TEST_F(Corridor, ADestinationInTheAirLeadsToTheFloorBelowIt) {
+    // A target in the air, 3.5 m above the floor (a jump seen by a short chaser): the agent heads for the floor under it.
+    NavAgent* a = Agent(Vec3(1, 0, 0));
+    Frames(1);
+    ASSERT_TRUE(a->SetDestination(Vec3(9, 3.5f, 0)));
+    EXPECT_EQ(a->PathStatus(), NavPathStatus::Complete);
+    EXPECT_NEAR(a->RemainingDistance(), 8.0f, 0.2f);
+    EXPECT_NEAR(a->Destination().y, 0.0f, 0.1f);
+    // Far above the floor is no floor to walk to.
+    platform::LogCapture log;
+    a->SetDestination(Vec3(9, 12.0f, 0));
+    Frames(1);
+    EXPECT_EQ(a->PathStatus(), NavPathStatus::Invalid);
+    EXPECT_TRUE(log.Contains("Destination is off the navigation mesh"));
+}
+
 TEST_F(Corridor, SeveralRequestsInAFrameCostOneSearchAndTheLastWins) {
     NavAgent* a = Agent(Vec3(1, 0, 0));
     Frames(1);
