@@ -14,6 +14,7 @@
 #include "app/InputRecording.h"
 #include "app/Screenshot.h"
 #include "character/Controller.h"
+#include "input/ProjectSettings.h"
 #include "level/GameManager.h"
 #include "level/ingamemanage.h"
 #include "platform/core/Log.h"
@@ -75,6 +76,26 @@ TEST(ShippedContent, CheckListsEachFaultOfABrokenFileOnce) {
     EXPECT_EQ(static_cast<int>(lines.size()), faults);
     EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << "a line listed twice";
     EXPECT_TRUE(Log::ConsoleEnabled() == false) << "the console stays as the caller left it";
+}
+
+// The input settings are read once: the game manager, the UI root and the character share one instance, so
+// the UI root sees the live controls the set-up builds.
+TEST(ShippedContent, InputSettingsAreOneSharedInstance) {
+    LogCapture quiet;
+    auto world = Level(1, 1);
+    world->Tick(1.0f / 60.0f);
+    GameManager* manager = world->FindFirst<GameManager>();
+    UIManager* ui = world->FindFirst<UIManager>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(ui, nullptr);
+    ASSERT_EQ(manager->controllers.size(), 1u);
+    Controller* player = manager->controllers[0].Get();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(manager->projectSettings, nullptr);
+    EXPECT_EQ(ui->projectSettings, manager->projectSettings);
+    EXPECT_EQ(player->projectSettings, manager->projectSettings);
+    EXPECT_EQ(ui->projectSettings->keyboardButtonsInVorlaInputSystem.size(),
+              static_cast<std::size_t>(ProjectSettings::kKeyboardSlots));
 }
 
 TEST(ShippedContent, LevelsHoldTheirRulesAndChasers) {
