@@ -10,10 +10,15 @@ std::string FormatFixed(double value, int decimals) {
     if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
     if (decimals < 0) decimals = 0;
     if (decimals > 15) decimals = 15;
+    // Room for every digit of the largest double with the most decimals: huge values print in full.
+    char buf[400];
+    if (std::fabs(value) >= 9007199254740992.0) {  // 2^53: already a whole number, and scaling could overflow
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+        return buf;
+    }
     double scale = std::pow(10.0, decimals);
     double scaled = std::round(value * scale);  // std::round ties away from zero
     if (scaled == 0.0) scaled = 0.0;            // folds -0 into 0
-    char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, scaled / scale);
     return buf;
 }

@@ -96,6 +96,11 @@ TEST(Formats, TimeTextsAndRounding) {
         const char* s;
     } f0[] = {{0.5, "1"}, {1.5, "2"}, {2.5, "3"}, {-0.5, "-1"}, {-0.4, "0"}, {-0.0, "0"}, {99.49, "99"}, {1e6, "1000000"}};
     for (auto c : f0) EXPECT_EQ(FormatF0(c.v), c.s) << c.v;
+    // Huge values print every digit instead of a cut-off or overflowed text.
+    EXPECT_EQ(FormatF0(1e20), "100000000000000000000");
+    EXPECT_EQ(FormatF0(-1e100).size(), 102u);
+    EXPECT_EQ(FormatFixed(1.7e308, 15).size(), 309u + 1u + 15u);
+    EXPECT_EQ(FormatFixed(3e15, 3), "3000000000000000.000");
     EXPECT_EQ(FormatGeneral(30.0f), "30");
     EXPECT_EQ(FormatGeneral(12.5f), "12.5");
     EXPECT_EQ(FormatGeneral(0.1f), "0.1");
