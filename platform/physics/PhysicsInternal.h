@@ -44,7 +44,8 @@ struct Proxy {
     bool trigger = false;
     bool isMover = false;
     BodyRecord* body = nullptr;  ///< the attached body's record, null for static geometry
-    int watchIndex = -1;         ///< its entry in Impl::fieldWatch
+    int watchLayer = 0;          ///< its list in Impl::fieldWatch: the layer it was last updated on
+    int watchIndex = -1;         ///< its entry in that list
 
     btDbvtNode* leaf = nullptr;
     std::unique_ptr<btDbvt> triangleTree;  ///< meshes: one leaf per triangle (data = index)
@@ -156,10 +157,14 @@ struct PhysicsWorld::Impl {
     std::unordered_multimap<const SceneObject*, Proxy*> byObject;
     std::vector<Proxy*> dirtyList;
     std::vector<Proxy*> dirtyWork;  ///< the list being updated by Sync (kept for its capacity)
-    std::vector<FieldWatch> fieldWatch;  ///< one per proxy, in no particular order
-    /// The layer bit of each fieldWatch entry's proxy (1 << layer), kept beside it so that a query skips the
-    /// colliders its mask cannot see without touching them. A proxy's layer changes only as it is updated.
-    std::vector<std::uint32_t> fieldLayerBits;
+    /// One entry per proxy, listed by the proxy's layer (in no particular order within a layer), so that a
+    /// query compares only the colliders its mask can see. A proxy's layer changes only as it is updated.
+    std::array<std::vector<FieldWatch>, 32> fieldWatch;
+    FieldWatch& WatchOf(const Proxy& p) {
+        return fieldWatch[static_cast<std::size_t>(p.watchLayer)][static_cast<std::size_t>(p.watchIndex)];
+    }
+    void AddWatch(Proxy& p, const FieldWatch& w);
+    FieldWatch RemoveWatch(Proxy& p);
     std::uint64_t nextOrder = 1;
     bool attachmentsDirty = false;
     bool moverSweeping = false;  ///< a capsule mover is writing its swept position

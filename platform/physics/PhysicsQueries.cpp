@@ -141,6 +141,28 @@ float SlabEntry(const Vec3& o, const Vec3& d, const Bounds& b, const Vec3& e) {
     return t0 <= t1 ? t0 : std::numeric_limits<float>::infinity();
 }
 
+/// The sphere around a moving shape's bounds seen from a ray's origin, tested before the shape itself as
+/// Embree's tree tests the bounds: most rays of a fan pass by. In double: far from the origin the float
+/// difference of squares would lose the shape.
+struct BoundsSphere {
+    Proxy* proxy = nullptr;
+    glm::dvec3 toCenter{0.0};
+    double distance2 = 0.0, reach = 0.0;
+
+    static BoundsSphere Around(const Bounds& b, const Vec3& origin, Proxy* proxy = nullptr) {
+        BoundsSphere s;
+        s.proxy = proxy;
+        s.toCenter = glm::dvec3(b.center) - glm::dvec3(origin);
+        s.distance2 = glm::dot(s.toCenter, s.toCenter);
+        s.reach = glm::length(glm::dvec3(b.extents)) * 1.001 + 1e-4;
+        return s;
+    }
+    bool Misses(const Vec3& dir, float limit) const {
+        const double along = glm::dot(toCenter, glm::dvec3(dir));
+        return along < -reach || along - reach > limit || distance2 - along * along > reach * reach;
+    }
+};
+
 Bounds SweptBounds(const Bounds& start, const Vec3& dir, float distance) {
     Bounds b = start;
     Bounds end = start;
@@ -230,14 +252,7 @@ bool PhysicsWorld::Impl::RayDirect(const Proxy& p, const Vec3& origin, const Vec
     if ((ignoreTriggers && p.trigger) ||
         (excludeUnder != nullptr && p.object->GetTransform().IsChildOf(excludeUnder->GetTransform())))
         return false;
-    // The sphere around the shape's bounds first, as Embree's tree tests the bounds: most rays of a fan pass by.
-    // In double: far from the origin the float difference of squares would lose the shape.
-    const glm::dvec3 toCenter = glm::dvec3(p.bounds.center) - glm::dvec3(origin);
-    const double along = glm::dot(toCenter, glm::dvec3(dir));
-    const double reach = glm::length(glm::dvec3(p.bounds.extents)) * 1.001 + 1e-4;
-    if (along < -reach || along - reach > limit ||
-        glm::dot(toCenter, toCenter) - along * along > reach * reach)
-        return false;
+    if (BoundsSphere::Around(p.bounds, origin).Misses(dir, limit)) return false;
     if (!shapes::RayShape(origin, dir, limit, p.shape, hit) || hit.distance < 0.0f) return false;
     return true;
 }
@@ -306,19 +321,29 @@ RTCRay& RayOf(RTCRay& r) { return r; }
 /// The moving shapes of a batch tested directly, for each ray still open: found(i, proxy, hit) gets the nearest
 /// hit (the first in enable order among equals), within the ray's reach as the static scenes left it.
 template <class R, class F>
-void DirectBatch(const PhysicsWorld::Impl& m, const std::vector<Proxy*>& shapesToTest, std::vector<R>& rays,
-                 bool ignoreTriggers, F&& found) {
+void DirectBatch(const std::vector<Proxy*>& shapesToTest, std::vector<R>& rays, bool ignoreTriggers, F&& found) {
     if (shapesToTest.empty()) return;
+    // The rays of a fan share their origin: the way to each shape's bounds is worked out once per origin.
+    auto& near = Scratch<BoundsSphere>();
+    Vec3 lastOrigin{std::numeric_limits<float>::quiet_NaN()};
     shapes::HitResult h, best;
     for (std::size_t i = 0; i < rays.size(); ++i) {
         RTCRay& r = RayOf(rays[i]);
         if (!(r.tfar >= r.tnear)) continue;  // sat out, refused or already blocked
         const Vec3 org{r.org_x, r.org_y, r.org_z}, dir{r.dir_x, r.dir_y, r.dir_z};
+        if (!(org == lastOrigin)) {
+            lastOrigin = org;
+            near.clear();
+            for (Proxy* p : shapesToTest)
+                if (!(ignoreTriggers && p->trigger)) near.push_back(BoundsSphere::Around(p->bounds, org, p));
+        }
         float limit = r.tfar;
         Proxy* nearest = nullptr;
-        for (Proxy* p : shapesToTest) {
-            if (m.RayDirect(*p, org, dir, limit, ignoreTriggers, nullptr, h) && (nearest == nullptr || h.distance < limit)) {
-                nearest = p;
+        for (const BoundsSphere& s : near) {
+            if (s.Misses(dir, limit)) continue;
+            if (shapes::RayShape(org, dir, limit, s.proxy->shape, h) && h.distance >= 0.0f &&
+                (nearest == nullptr || h.distance < limit)) {
+                nearest = s.proxy;
                 best = h;
                 limit = h.distance;
             }
@@ -529,7 +554,7 @@ int PhysicsWorld::RaycastBatch(std::span<const RayQuery> rays, std::span<Raycast
     }
     auto& direct = Scratch<Proxy*>(3);
     if (m.DirectDynamicShapes(mask.value, direct)) {
-        DirectBatch(m, direct, rh, triggers == QueryTriggers::Ignore, [&](std::size_t i, Proxy& q, const shapes::HitResult& dh) {
+        DirectBatch(direct, rh, triggers == QueryTriggers::Ignore, [&](std::size_t i, Proxy& q, const shapes::HitResult& dh) {
             hits[i] = m.MakeHit(q, dh);
         });
     } else if (!m.dynamicList.empty()) {
@@ -587,7 +612,7 @@ int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std:
         rtcOccluded1M(m.staticScenes[Impl::kFilteredOther], &ctx.base, rs.data(), count, sizeof(RTCRay));
     auto& direct = Scratch<Proxy*>(3);
     if (m.DirectDynamicShapes(mask.value, direct)) {
-        DirectBatch(m, direct, rs, triggers == QueryTriggers::Ignore,
+        DirectBatch(direct, rs, triggers == QueryTriggers::Ignore,
                     [&](std::size_t i, Proxy&, const shapes::HitResult&) {
                         rs[i].tfar = -std::numeric_limits<float>::infinity();
                     });

@@ -289,7 +289,7 @@ Proxy* PhysicsWorld::Impl::Find(const Collider& c) const {
 void PhysicsWorld::Impl::UpdateProxy(Proxy& p) {
     p.dirty = false;
     Reattach(p);
-    FieldWatch& watch = fieldWatch[static_cast<std::size_t>(p.watchIndex)];
+    FieldWatch& watch = WatchOf(p);
     const FieldKey fields = ReadFields(*p.collider, watch.kind);
     watch.applied = fields;
     if (!AllFinite(fields)) {
@@ -304,7 +304,7 @@ void PhysicsWorld::Impl::UpdateProxy(Proxy& p) {
     p.collider->ComputeShape(p.shape);
     if (p.layer != p.object->Layer() && p.dynamicIndex >= 0) dynamicLayersDirty = true;
     p.layer = p.object->Layer();
-    fieldLayerBits[static_cast<std::size_t>(p.watchIndex)] = 1u << (p.layer & 31);
+    if ((p.layer & 31) != p.watchLayer) AddWatch(p, RemoveWatch(p));
     p.trigger = p.collider->isTrigger;
     const Bounds bounds = p.shape.ComputeBounds();
     if (!ShapeInRange(p.shape, bounds)) {
@@ -353,6 +353,23 @@ void PhysicsWorld::Impl::UpdateProxy(Proxy& p) {
     }
     p.everSynced = true;
     RebuildStaticSim(p);
+}
+
+void PhysicsWorld::Impl::AddWatch(Proxy& p, const FieldWatch& w) {
+    auto& list = fieldWatch[static_cast<std::size_t>(p.layer & 31)];
+    p.watchLayer = p.layer & 31;
+    p.watchIndex = static_cast<int>(list.size());
+    list.push_back(w);
+}
+
+FieldWatch PhysicsWorld::Impl::RemoveWatch(Proxy& p) {
+    auto& list = fieldWatch[static_cast<std::size_t>(p.watchLayer)];
+    const FieldWatch w = list[static_cast<std::size_t>(p.watchIndex)];
+    list[static_cast<std::size_t>(p.watchIndex)] = list.back();
+    list[static_cast<std::size_t>(p.watchIndex)].proxy->watchIndex = p.watchIndex;
+    list.pop_back();
+    p.watchIndex = -1;
+    return w;
 }
 
 void PhysicsWorld::Impl::Withdraw(Proxy& p) {
@@ -654,8 +671,9 @@ void PhysicsWorld::Impl::RefreshFields(bool layersToo, std::uint32_t mask) {
         if (p.rayStatic) p.addedStep = owner.steps_;  // rebuilt in place with the new mask, shape or trigger flag
         MarkDirty(p);
     };
-    for (std::size_t i = 0; i < fieldWatch.size(); ++i)
-        if ((fieldLayerBits[i] & mask) != 0 && !Unchanged(fieldWatch[i])) changed(*fieldWatch[i].proxy, true);
+    for (std::uint32_t bits = mask; bits != 0; bits &= bits - 1)
+        for (const FieldWatch& w : fieldWatch[static_cast<std::size_t>(std::countr_zero(bits))])
+            if (!Unchanged(w)) changed(*w.proxy, true);
     if (!layersToo) return;
     for (auto& up : proxies)
         if (up->layer != up->object->Layer()) changed(*up, false);
@@ -909,9 +927,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     p.object = &collider.Owner();
     p.order = impl_->nextOrder++;
     p.isMover = dynamic_cast<CapsuleMover*>(&collider) != nullptr;
-    p.watchIndex = static_cast<int>(impl_->fieldWatch.size());
-    impl_->fieldWatch.push_back(FieldWatch{&collider, KindOf(collider), {}, &p});
-    impl_->fieldLayerBits.push_back(1u << (p.layer & 31));
+    impl_->AddWatch(p, FieldWatch{&collider, KindOf(collider), {}, &p});
     p.addedStep = steps_;
     for (const Transform* t = &p.object->GetTransform(); t != nullptr; t = t->Parent())
         p.markedMoving |= impl_->movingObjects.contains(&t->Owner());
@@ -939,13 +955,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
         }
     }
     std::erase(impl_->dirtyList, p);
-    auto& watch = impl_->fieldWatch;
-    watch[static_cast<std::size_t>(p->watchIndex)] = watch.back();
-    watch[static_cast<std::size_t>(p->watchIndex)].proxy->watchIndex = p->watchIndex;
-    watch.pop_back();
-    auto& bits = impl_->fieldLayerBits;
-    bits[static_cast<std::size_t>(p->watchIndex)] = bits.back();
-    bits.pop_back();
+    impl_->RemoveWatch(*p);
     if (p->body) {
         std::erase(p->body->members, p);
         p->body->shapeDirty = true;
