@@ -123,6 +123,25 @@ def wall_objects(cols, rows, cell, east, north):
     return objs
 
 
+def open_cells(east, north, cols, rows, c, r, dc, dr):
+    """How many cells a straight walk from (c, r) in direction (dc, dr) passes before a wall."""
+    count = 0
+    while True:
+        nc, nr = c + dc, r + dr
+        if not (0 <= nc < cols and 0 <= nr < rows):
+            return count
+        if dc == 1 and east[c][r] or dc == -1 and east[nc][nr] or dr == 1 and north[c][r] or dr == -1 and north[nc][nr]:
+            return count
+        c, r, count = nc, nr, count + 1
+
+
+def longest_view_yaw(east, north, cols, rows, c, r):
+    """Yaw (0 north, 90 east, 180 south, 270 west) of the longest straight corridor from a cell; first on ties."""
+    runs = [(open_cells(east, north, cols, rows, c, r, dc, dr), -yaw, yaw)
+            for yaw, dc, dr in ((0, 0, 1), (90, 1, 0), (180, 0, -1), (270, -1, 0))]
+    return max(runs)[2]
+
+
 def cell_centre(cols, rows, cell, c, r):
     return [round(-cols * cell / 2 + (c + 0.5) * cell, 3), 0.0, round(-rows * cell / 2 + (r + 0.5) * cell, 3)]
 
@@ -253,9 +272,13 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim):
     cells = [(c, r) for c in range(cols) for r in range(rows)]
     rng.shuffle(cells)
     player_cell = cells.pop()
-    # The game manager spawns the player character in a zone inside the start cell, facing along a corridor.
+    # The game manager spawns the player character in a zone inside the start cell, facing down the longest
+    # straight corridor from it, so the first step forward goes somewhere. (The draw that once picked the
+    # facing is kept, so the rest of the level stays where it was.)
+    rng.randrange(0, 360, 90)
     objects.append({"name": "Spawn Zone", "id": "spawn", "position": cell_centre(cols, rows, cell, *player_cell),
-                    "rotation": [0, rng.randrange(0, 360, 90), 0], "scale": [cell * 0.4, 1, cell * 0.4],
+                    "rotation": [0, longest_view_yaw(east, north, cols, rows, *player_cell), 0],
+                    "scale": [cell * 0.4, 1, cell * 0.4],
                     "components": [{"type": "SpawnZone"}]})
     objects.append({"name": "Game Manager", "components": [
         {"type": "GameManager",

@@ -82,7 +82,7 @@ TEST_F(PlayerTemplate, SpawnsWithAnAnimatedSkeletonAndBodyPartsAndDiesCleanly) {
 }
 
 /// Holds one key from frame 30 in level 1; the player spawns at the east-west corridor's west end, facing
-/// north with the outer wall 1.3 m ahead.
+/// east down it.
 Controller* HoldKey(World& world, const char* key) {
     EXPECT_TRUE(world.LoadSceneNow(1));
     const std::string text = std::string(R"({ "events": [
@@ -111,11 +111,12 @@ TEST_F(PlayerTemplate, TheKeyboardWalksThePlayerByRootMotionAtItsWalkingSpeed) {
 
     // Back: an input behind the player turns it half round by the turning start's root rotation.
     Fresh();
-    player = HoldKey(W(), "S");
+    player = HoldKey(W(), "A");
     ASSERT_NE(player, nullptr);
+    const float startX = player->GetTransform().Position().x;
     Frames(90);
-    EXPECT_NEAR(player->GetTransform().EulerAngles().y, 180.0f, 15.0f);
-    EXPECT_LT(player->GetTransform().Position().z, 10.0f) << "walked south";
+    EXPECT_NEAR(player->GetTransform().EulerAngles().y, 270.0f, 15.0f);
+    EXPECT_LT(player->GetTransform().Position().x, startX) << "walked west";
 }
 
 }  // namespace
