@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "camera/CameraController.h"
 #include "character/Controller.h"
 #include "platform/core/Reflection.h"
 
@@ -42,14 +43,31 @@ void CharacterTrace::OnFrameEnd() {
             if (ch == '"' || ch == '\\') name += '\\';
             if (static_cast<unsigned char>(ch) >= 0x20) name += ch;
         }
+        // The character's camera: where it is, where it looks, its field of view and whether a wall hides
+        // the character from its ideal spot.
+        std::string camera = "null";
+        if (const CameraController* rig = c->CameraController.Get())
+            if (const Camera* cam = rig->Camera.Get()) {
+                const Transform& ct = cam->GetTransform();
+                const Vec3 cp = ct.Position();
+                const Vec3 ce = ct.EulerAngles();
+                char buffer[256];
+                std::snprintf(buffer, sizeof buffer,
+                              "{\"position\": [%.4f, %.4f, %.4f], \"rotation\": [%.3f, %.3f, %.3f], "
+                              "\"fov\": %.3f, \"occluded\": %s}",
+                              cp.x, cp.y, cp.z, ce.x, ce.y, ce.z, cam->fieldOfView,
+                              rig->cameraOcclusion ? "true" : "false");
+                camera = buffer;
+            }
         std::fprintf(file_,
                      "{\"frame\": %lld, \"time\": %.4f, \"name\": \"%s\", \"position\": [%.4f, %.4f, %.4f], "
                      "\"yaw\": %.3f, \"velocity\": [%.4f, %.4f, %.4f], \"grounded\": %s, \"crouching\": %s, "
-                     "\"sprinting\": %s, \"jumping\": %s, \"health\": %.2f, \"view\": \"%s\"}\n",
+                     "\"sprinting\": %s, \"jumping\": %s, \"health\": %.2f, \"view\": \"%s\", \"camera\": %s}\n",
                      time.frameCount, time.time, name.c_str(), p.x, p.y, p.z, t.EulerAngles().y, v.x, v.y, v.z,
                      c->IsOnFloor() ? "true" : "false", c->isCrouch ? "true" : "false",
                      c->isSprint ? "true" : "false", c->isJump ? "true" : "false", c->health,
-                     std::string(EnumNames<CharacterHelper::CameraType>::names[static_cast<int>(c->TypeOfCamera)]).c_str());
+                     std::string(EnumNames<CharacterHelper::CameraType>::names[static_cast<int>(c->TypeOfCamera)]).c_str(),
+                     camera.c_str());
     }
     std::fflush(file_);
 }

@@ -99,7 +99,7 @@ std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptio
                    "Replay a recorded run (its level, seed, frame times and screen size) from this file")
         ->type_name("FILE");
     app.add_option("--trace", out.trace,
-                   "Write one JSON line per frame and player character (position, yaw, velocity, states, view)")
+                   "Write one JSON line per frame and player character (position, yaw, velocity, states, view, camera)")
         ->type_name("FILE");
     app.add_flag("--check-content", out.checkContent, "Load every scene and template and report every fault");
     app.add_option("--content", out.contentRoot, "Content folder")

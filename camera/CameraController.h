@@ -1,25 +1,47 @@
 #pragma once
-// The player character's camera rig: the camera that follows the character in each view. The rig's views,
-// aiming and bobbing fill this class in with their own work.
+// The player character's camera rig: the camera that follows the character in each view.
+//
+// The rig sits on the object holding the character's camera, under a pivot object (`MainCamera`) that it
+// places freely in the world each frame. In its late update it reads the look input, places the pivot and
+// the camera for the current view (third person behind the shoulder, first person at the eyes, top-down
+// from above, free or fixed), keeps walls out of the third-person view, travels between views, places the
+// point `BodyLookAt` the upper body aims at, and then lets the character turn.
+//
+// A rig without a character logs "Disconnect between camera and controller" and switches itself off.
+// The aiming view, crosshair and head bobbing join this class with their own work; until then aiming
+// changes nothing here (see Aim).
+
+#include <array>
 
 #include "character/CharacterHelper.h"
+#include "platform/animation/AnimationStateMachine.h"
 #include "platform/core/Component.h"
+#include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/display/Camera.h"
 #include "platform/math/Math.h"
 
 class Controller;
 
+namespace platform {
+class Collider;
+}
+
 class CameraController : public platform::Component {
     PLATFORM_COMPONENT(CameraController)
 
     platform::Handle<::Controller> Controller;  ///< the character
     CharacterHelper::CameraOffset CameraOffset;
-    platform::Handle<platform::Camera> Camera;           ///< the rig's own camera
-    platform::Handle<platform::Camera> AimCamera;        ///< scopes and aim textures
-    platform::Handle<platform::Camera> layerCamera;      ///< the extra camera
-    platform::Handle<platform::SceneObject> MainCamera;  ///< the pivot the rig places each frame
+    platform::Handle<platform::Camera> Camera;           ///< the rig's own camera; taken on creation
+    platform::Handle<platform::Camera> AimCamera;        ///< scopes and aim textures (optional)
+    platform::Handle<platform::Camera> layerCamera;      ///< the extra camera; created at set-up when missing
+    platform::Handle<platform::SceneObject> MainCamera;  ///< the pivot; created on creation when missing
+    /// The first-person eye point; put under the head bone at set-up.
+    platform::Handle<platform::SceneObject> CameraPosition;
     platform::Handle<platform::SceneObject> BodyLookAt;  ///< the point the upper body aims at
+    /// Third person: the pivot looks at the head itself instead of the standing head height.
+    bool CameraFollowCharacter = false;
+    bool cameraDebug = false;  ///< reset the third-person position every frame
 
     // ---- Runtime ----
     float mouseX = 0.0f;                  ///< yaw of the third-person and top-down view. [Units: degrees]
@@ -29,12 +51,28 @@ class CameraController : public platform::Component {
     platform::Vec2 targetDirection{0.0f};  ///< first-person base angles (pitch, yaw)
     float maxMouseAbsolute = 0.0f;         ///< first-person pitch limits, set by the character
     float minMouseAbsolute = 0.0f;
+    float currentSensitivityX = 0.0f;  ///< look sensitivity in use
+    float currentSensitivityY = 0.0f;
+    platform::Vec2 mouseDelta{0.0f};    ///< first-person look input of this frame
+    platform::Vec2 TPmouseDelta{0.0f};  ///< third-person and top-down touch look input of this frame
+    platform::Vec3 desiredCameraPosition{0.0f};
+    platform::Vec3 desiredBodyLookAtPosition{0.0f};
+    float currentDistance = 0.0f;  ///< the third-person camera's local position under the pivot
+    float currentOffsetX = 0.0f;
+    float currentOffsetY = 0.0f;
     float cameraMovementDistance = 5.0f;  ///< third-person pivot distance behind the character. [Units: m]
-    bool setCameraType = false;           ///< the camera has arrived in the current view
+    float cameraDistanse = 0.0f;          ///< fixed top-down: camera to ground along the view. [Units: m]
+    platform::Vec3 LastMousePosition{0.0f};  ///< fixed top-down: the cursor's point in the world
+    float normFieldOfView = 60.0f;           ///< the camera's field of view outside aiming
+    bool setCameraType = false;              ///< the camera has arrived in the current view
+    bool canViewTarget = false;              ///< set 0.01 s after leaving first person
+    bool cameraOcclusion = false;            ///< the ideal third-person spot is blocked
+    bool useCameraJoystick = false;          ///< the top-down camera touch stick is pushed
+    bool useGamepad = false;                 ///< the last look input came from a gamepad
+    bool cameraPause = false;                ///< the camera alone is paused
     bool canUseCursorInPause = false;
     bool isCameraAimEnabled = false;
     bool isDeepAimEnabled = false;
-    bool canViewTarget = false;
 
     static void Describe(auto& f) {
         f.Field("Controller", &CameraController::Controller)
@@ -43,14 +81,106 @@ class CameraController : public platform::Component {
             .Field("AimCamera", &CameraController::AimCamera)
             .Field("layerCamera", &CameraController::layerCamera)
             .Field("MainCamera", &CameraController::MainCamera)
-            .Field("BodyLookAt", &CameraController::BodyLookAt);
+            .Field("CameraPosition", &CameraController::CameraPosition)
+            .Field("BodyLookAt", &CameraController::BodyLookAt)
+            .Field("CameraFollowCharacter", &CameraController::CameraFollowCharacter)
+            .Field("cameraDebug", &CameraController::cameraDebug);
     }
 
+    /// Takes the object's camera and creates the pivot "Camera <-> <character>" when there is none.
+    void OnCreate() override;
+    /// The character check: without one the rig reports it and switches itself off.
+    void OnStart() override;
+    /// The rig is placed each frame (third person and top-down, or first person).
+    void OnLateUpdate() override;
+
+    /// The rig's set-up, called by the character's first frame: the extra camera, the pivot hierarchy, the
+    /// look-at point, the first-person eye point, the view's layers and animation flags, the look angles.
+    void InitializeParameters();
     /// Sets the view's animation flags and layer weights on the character.
-    void SetAnimVariables() {}
+    void SetAnimVariables();
+    /// The view's distances, offsets and sensitivities back to their configured values.
+    void Reset();
+    /// The look sensitivities of the view and the aim state.
+    void SetSensitivity();
+    /// Re-applies the view after the movement-type cycle: the look angles taken from the character.
+    void ReloadParameters();
+    /// Third person and top-down: the look input (touch, gamepad camera stick, mouse) into mouseX/mouseY.
+    void GetMouseAxis();
+    void TPCheckIfCameraOccluded();
+    /// The camera's distance and side offset move 60 % of the way to their targets.
+    void ChangeCurrentPosition();
+    void TPCalculateDesiredPosition();
+    void TDCalculateDesiredPosition();
+    void UpdateCameraPosition();
+    void TPCameraUpdate();
+    void TDCameraUpdate();
+    void FPCameraUpdate();
+    /// The travel between views: the camera moves (and turns) towards the target until it is within 0.1 m,
+    /// then it arrives (setCameraType).
+    void MoveCameraToTargetPosition(const platform::Vec3& position, const platform::Quat& rotation,
+                                    bool includeRotation);
+    /// Started when leaving first person: canViewTarget 0.01 s later.
+    platform::Routine CameraTimeout();
+    /// Ends or starts the aiming view. The aiming view comes later; until then this changes nothing.
+    void Aim() {}
+
+private:
+    /// The character, or null after reporting the disconnect once and switching the rig off.
+    ::Controller* Character();
+    bool ThirdPersonPlaysTopDown() const;
+    bool Paused() const;
+    /// The height of the ground under the hips (the character's height when nothing is below).
+    float FloorHeight() const;
+    /// A bone of the character: the designer's object, else the skeleton's bone; null when neither exists.
+    platform::Transform* Bone(const platform::Handle<platform::SceneObject>& designer, platform::HumanBone bone) const;
+    platform::Vec3 HeadPosition() const;
+    platform::Transform* CameraTransform() const;
+    platform::Transform* Pivot() const;
+    /// The three cameras stop (hide) or start drawing a layer.
+    void CullLayer(std::string_view layer, bool show);
+    void FixedTopDownLookAt(::Controller& c, float floorHeight);
+
+    platform::Handle<platform::SceneObject> preOcclededCamera;  ///< the unobstructed third-person spot
+    platform::Handle<platform::SceneObject> body;               ///< the character's TopBody
+    platform::Vec2 GamePadAxis{0.0f};
+    platform::Vec2 LastGamepadAxis{0.0f};
+    platform::Vec3 _position{0.0f};
+    platform::Vec3 bodyLookAtPosition{0.0f};
+    float velX = 0.0f, velY = 0.0f, velZ = 0.0f;
+    float desiredDistance = 0.0f;
+    float desiredOffsetX = 0.0f;
+    float floorHeight = 0.0f;
+    std::array<platform::Collider*, 2> occlusionCollisers{nullptr, nullptr};
+    int touchId = -1;
+    platform::Vec2 MobileTouchjPointA{0.0f};
+    platform::Vec2 MobileTouchjPointB{0.0f};
+    platform::Vec2 mobileCameraStickDirection{0.0f};
+    bool connected_ = false;           ///< a character was attached at set-up
+    bool disconnectReported_ = false;  ///< the missing character was reported
+    bool ownsPivot_ = false;        ///< the pivot was created by this rig
+    bool initialized_ = false;      ///< InitializeParameters ran
 };
 
 // The description names the character, so it is built only in CameraController.cpp, which sees both types.
 extern template const platform::TypeInfo& platform::TypeOf<CameraController>();
 
 void RegisterCameraTypes();
+
+namespace CharacterHelper {
+
+/// Third-person pivot placement: base = (character x, the head's height while jumping or else floorHeight +
+/// 2, character z); returns base + Euler(mouseY, mouseX, 0) applied to (0, 0, -distance).
+platform::Vec3 CalculatePosition(const Controller& controller, const platform::Vec3& headPosition,
+                                 float floorHeight, float mouseX, float mouseY, float distance);
+/// Top-down placement. "camera": (character x, floorHeight + 2, character z) + Euler(TopDownAngle - 10,
+/// mouseX, 0) applied to (0, 0, -10); "body": the same with pitch 0 and base height 0.
+platform::Vec3 CalculatePosition_2(const Controller& controller, std::string_view type, float floorHeight,
+                                   float mouseX, float topDownAngle);
+/// The occlusion probe: lines from `from` to the four near-plane corners of camera placed at `point`, and to
+/// `point` moved back by the near distance along the camera's forward. The smallest hit distance from
+/// `from`, or -1 when no line hits. Trigger volumes never block the view.
+float CheckCameraPoints(const platform::Vec3& from, const platform::Vec3& point, const platform::Camera& camera,
+                        platform::LayerMask mask);
+
+}  // namespace CharacterHelper

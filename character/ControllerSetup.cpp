@@ -54,7 +54,8 @@ void Controller::OnStart() {
 
     if (firstSceneStart) {
         InitializeParameters();
-        // The inventory's and the camera rig's own set-ups join here once they exist; neither has one yet.
+        // The inventory's own set-up joins here once it exists.
+        if (::CameraController* rig = CameraController.Get()) rig->InitializeParameters();
         firstSceneStart = false;
     }
     ControlHealth("", std::nullopt);

@@ -231,8 +231,21 @@ def player_template():
         else:
             nodes[parent]["children"].append(node)
     body_parts = [{"ref": "bone_" + b} for b in BODY_PARTS]
+    # The camera rig: the character's main camera, placed each frame by its CameraController under a pivot
+    # of its own; the eye point goes under the head when the rig is set up.
+    root_children.append({
+        "name": "Player Camera", "tag": "MainCamera", "position": [0, 0, 0],
+        "components": [
+            {"type": "Camera", "fieldOfView": 60.0, "nearClipPlane": 0.1, "depth": 1.0},
+            {"type": "CameraController", "Controller": {"ref": "player"}, "CameraPosition": {"ref": "eye"},
+             "CameraOffset": {"normCameraOffsetX": 0.5, "normCameraOffsetY": 0.3, "normDistance": 1.5,
+                              "aimCameraOffsetX": 0.6, "aimCameraOffsetY": 0.2, "aimDistance": 3.2,
+                              "tdCameraOffsetY": 0.0, "TD_Distance": -4.0, "TDLockCameraDistance": 0.0,
+                              "cameraObjPos": [0.0, 0.08, 0.12]}},
+        ],
+        "children": [{"name": "CameraPosition", "id": "eye", "position": [0, 0, 0], "children": []}]})
     return {"object": {
-        "name": "Player", "tag": "Player", "layer": "Character",
+        "name": "Player", "id": "player", "tag": "Player", "layer": "Character",
         "components": [
             {"type": "Controller", "health": 100.0, "damageSounds": ["sounds/hurt1", "sounds/hurt2"],
              "playDamageSoundsDelay": 0, "BodyParts": body_parts, "FeetAudioSource": {"ref": "feet"}},

@@ -20,6 +20,7 @@
 #include "level/ingamemanage.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/display/Camera.h"
 #include "platform/display/Display.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -246,6 +247,9 @@ TEST(WindowLoop, EachOverlaySwitchDrawsItsLayer) {
     ASSERT_NE(game.screen, nullptr) << quiet.Dump();
     game.world->SetTimeScale(0.0f);  // nothing moves between the pictures compared
     game.Key(Key::F3);
+    // The level's overhead camera, which sees the whole maze, instead of the player's.
+    if (Camera* player = Camera::Main(*game.world); player != nullptr && player->Owner().Name() == "Player Camera")
+        player->SetEnabled(false);
     DebugOverlay& overlay = game.screen->Overlay();
     auto picture = [&] {
         game.Frames(2);  // the second frame draws the rays recorded in the first

@@ -294,7 +294,7 @@ TEST_F(Movement, TheShippedPlayerStepsAudiblyOnTheLevelFloor) {
     ASSERT_TRUE(W().LoadSceneNow(1));
     Step(0.5f);
     W().GetSystem<platform::AudioSystem>().ClearRecord();
-    Press(Key::D, true);
+    Press(Key::W, true);  // down the corridor the player's camera looks along
     Step(2.0f);
     int steps = 0;
     for (const platform::PlayRecord& r : W().GetSystem<platform::AudioSystem>().Record())

@@ -98,8 +98,9 @@ Controller* HoldKey(World& world, const char* key) {
 }
 
 TEST_F(PlayerTemplate, TheKeyboardWalksThePlayerByRootMotionAtItsWalkingSpeed) {
-    // Right: the player turns along the input and walks east at the normal forward speed.
-    Controller* player = HoldKey(W(), "D");
+    // Forward: the camera rig looks east down the corridor behind the player, which walks east at the normal
+    // forward speed.
+    Controller* player = HoldKey(W(), "W");
     ASSERT_NE(player, nullptr);
     Frames(100);
     const Vec3 from = player->GetTransform().Position();
@@ -111,7 +112,7 @@ TEST_F(PlayerTemplate, TheKeyboardWalksThePlayerByRootMotionAtItsWalkingSpeed) {
 
     // Back: an input behind the player turns it half round by the turning start's root rotation.
     Fresh();
-    player = HoldKey(W(), "A");
+    player = HoldKey(W(), "S");
     ASSERT_NE(player, nullptr);
     const float startX = player->GetTransform().Position().x;
     Frames(90);

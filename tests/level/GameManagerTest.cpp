@@ -243,9 +243,15 @@ TEST_F(GameManagerTest, ListenersAreSettledWhenTheCamerasBecomeKnown) {
     ASSERT_EQ(gm->controllers.size(), 2u);
     Controller* hero = gm->controllers[0].Get();
     Controller* buddy = gm->controllers[1].Get();
-    // What the character's set-up finds later: the rig for the hero, the camera object for the buddy.
-    Transform* heroRig = hero->Owner().GetTransform().Child(0);
-    Transform* buddyRig = buddy->Owner().GetTransform().Child(0);
+    // What the character's set-up finds later: the rig for the hero, the camera object for the buddy. After
+    // the set-up each rig sits under its own pivot.
+    auto rigOf = [this](const Controller* c) -> Transform* {
+        for (::CameraController* rig : W().FindAll<::CameraController>())
+            if (rig->Controller.Get() == c) return &rig->GetTransform();
+        return nullptr;
+    };
+    Transform* heroRig = rigOf(hero);
+    Transform* buddyRig = rigOf(buddy);
     ASSERT_TRUE(heroRig && buddyRig);
     SceneObject* heroCam = &heroRig->Owner();
     SceneObject* buddyCam = &buddyRig->Owner();

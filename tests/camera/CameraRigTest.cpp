@@ -1,0 +1,128 @@
+// The camera rig: a character's third-person camera follows it by critically damped smoothing at any frame
+// rate, walls between the camera and the character pull the camera in and let it back out, and a rig
+// without a character reports it and switches itself off.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "camera/CameraController.h"
+#include "platform/core/Log.h"
+#include "platform/display/Camera.h"
+#include "tests/character/MovementScene.h"
+
+namespace {
+
+using namespace character_tests;
+using CharacterHelper::CameraType;
+using platform::Vec3;
+
+struct Rig {
+    Walker walker;
+    CameraController* rig = nullptr;
+    platform::Transform* camera = nullptr;
+    platform::Transform* pivot = nullptr;
+};
+
+class RigWorld : public MovementWorld {
+protected:
+    explicit RigWorld(float frameStep = 1.0f / 60.0f) : MovementWorld(frameStep) {}
+
+    /// A standing third-person character facing +z at the origin with its rig: the pivot 5 m behind, the
+    /// camera 1.5 m in front of the pivot and 0.5 m to the right.
+    Rig MakeRig() {
+        Floor();
+        Rig r;
+        r.walker = MakeWalker({0.0f, 0.0f, 0.0f}, CameraType::ThirdPerson);
+        platform::SceneObject* holder = W().CreateObject("Rig", &r.walker.root->GetTransform());
+        holder->AddComponent<platform::Camera>();
+        r.rig = holder->AddComponent<CameraController>();
+        r.rig->CameraOffset.normCameraOffsetX = 0.5f;
+        r.rig->CameraOffset.normDistance = 1.5f;
+        platform::SceneObject* eye = W().CreateObject("Eye", &holder->GetTransform());
+        r.rig->CameraPosition = eye->GetHandle();
+        Settle();
+        r.camera = &holder->GetTransform();
+        r.pivot = r.rig->MainCamera.Get() != nullptr ? &r.rig->MainCamera.Get()->GetTransform() : nullptr;
+        return r;
+    }
+};
+
+class CameraRig : public RigWorld {};
+
+TEST_F(CameraRig, AWallBetweenCameraAndCharacterPullsTheCameraInAndLetsItBackOut) {
+    Rig r = MakeRig();
+    ASSERT_NE(r.pivot, nullptr);
+    EXPECT_EQ(r.camera->Parent(), r.pivot);
+    const Vec3 free = r.camera->Position();
+    EXPECT_NEAR(free.z, -3.5f, 0.15f);
+    EXPECT_NEAR(free.x, 0.5f, 0.05f);
+
+    // A wall 2 m behind the character hides it from the camera.
+    platform::SceneObject* wall = Box({0.0f, 2.0f, -2.0f}, {8.0f, 4.0f, 0.2f});
+    Frames(1);
+    const float firstStep = r.rig->currentDistance;
+    EXPECT_GT(firstStep, 1.5f);
+    EXPECT_LT(firstStep, 1.5f + 0.2f);  // 60 % of one 0.2 m step
+    Step(1.0f);
+    EXPECT_GT(r.camera->Position().z, -1.9f) << "in front of the wall";
+    EXPECT_LE(r.rig->currentDistance, 4.5f);
+    const float pulledIn = r.camera->Position().z;
+    Step(1.0f);
+    EXPECT_NEAR(r.camera->Position().z, pulledIn, 0.01f) << "it stays there while the wall is there";
+
+    // The wall goes: the camera eases back out to its own distance and side offset.
+    W().Destroy(wall);
+    Frames(2);
+    EXPECT_LT(r.camera->Position().z, pulledIn) << "moving out";
+    EXPECT_GT(r.camera->Position().z, pulledIn - 0.1f) << "gradually";
+    Step(6.0f);
+    EXPECT_NEAR(r.camera->Position().z, free.z, 0.05f);
+    EXPECT_NEAR(r.camera->Position().x, free.x, 0.05f);
+    EXPECT_FALSE(r.rig->cameraOcclusion);
+}
+
+TEST_F(CameraRig, WithoutACharacterItReportsTheDisconnectOnceAndSwitchesItselfOff) {
+    platform::LogCapture log;
+    platform::SceneObject* holder = W().CreateObject("Lonely Camera");
+    holder->AddComponent<platform::Camera>();
+    auto* rig = holder->AddComponent<CameraController>();
+    Frames(3);
+    EXPECT_EQ(log.Count("Disconnect between camera and controller"), 1) << log.Dump();
+    EXPECT_FALSE(rig->Enabled());
+    rig->InitializeParameters();  // a late set-up call changes nothing
+    EXPECT_EQ(log.Count("Disconnect between camera and controller"), 1);
+}
+
+// The pivot after a 2 m jump of its character follows x(t) = target + (x0 - target)(1 + wt)e^(-wt), w = 2 / T:
+// the same curve whatever the frame rate.
+class FollowAtFrameRate : public RigWorld, public ::testing::WithParamInterface<float> {
+protected:
+    FollowAtFrameRate() : RigWorld(GetParam()) {}
+};
+
+TEST_P(FollowAtFrameRate, ThePivotConvergesByCriticallyDampedSmoothing) {
+    Rig r = MakeRig();
+    ASSERT_NE(r.pivot, nullptr);
+    const float smooth = r.walker.controller->CameraParameters.tpSmoothX;
+    EXPECT_NEAR(r.pivot->Position().x, 0.0f, 1e-3f);
+    r.walker.root->GetTransform().SetPosition({2.0f, 0.0f, 0.0f});
+    float t = 0.0f;
+    float previous = 0.0f;
+    const float w = 2.0f / smooth;
+    while (t < 0.5f) {
+        Frames(1);
+        t += GetParam();
+        const float x = r.pivot->Position().x;
+        const float expected = 2.0f - 2.0f * (1.0f + w * t) * std::exp(-w * t);
+        EXPECT_NEAR(x, expected, 0.08f) << "at " << t << " s";
+        EXPECT_GE(x, previous - 1e-4f) << "never turns back";
+        EXPECT_LE(x, 2.0f + 1e-4f) << "never overshoots";
+        previous = x;
+    }
+    EXPECT_NEAR(r.pivot->Position().x, 2.0f, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, FollowAtFrameRate, ::testing::Values(1.0f / 30.0f, 1.0f / 120.0f));
+
+}  // namespace
