@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the asan preset (clang; it holds the fuzz targets) and runs every libFuzzer target for a bounded time, FUZZ_JOBS (2) at a time,
+# Builds the fuzz targets of the asan preset (clang) and runs each for a bounded time, FUZZ_JOBS (2) at a time,
 # starting from its seeds (tests/fuzz/corpus and content folders). Any crash, leak, sanitizer report or failed
 # check fails the script; the input that caused it is kept under build/asan-clang/findings/<target>/.
 #   bash scripts/fuzz.sh [seconds per target, default 30] [target name...]
