@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/core/Component.h"
 #include "platform/core/Log.h"
 #include "platform/core/RoutineRecord.h"
 #include "platform/core/World.h"
@@ -40,10 +41,14 @@ std::coroutine_handle<> Routine::await_suspend(HandleType parent) noexcept {
     return h_;
 }
 
-bool RoutineHandle::IsRunning() const { return world_ != nullptr && world_->IsRoutineRunning(id_); }
+// Destroying a component stops its routines, so an owner that is gone has none running.
+bool RoutineHandle::IsRunning() const {
+    const Component* owner = owner_.Get();
+    return owner != nullptr && owner->GetWorld().IsRoutineRunning(id_);
+}
 
 void RoutineHandle::Stop() {
-    if (world_ != nullptr) world_->StopRoutine(id_);
+    if (Component* owner = owner_.Get()) owner->GetWorld().StopRoutine(id_);
 }
 
 namespace {

@@ -17,9 +17,11 @@
 #include <functional>
 #include <utility>
 
+#include "platform/core/Handle.h"
+
 namespace platform {
 
-class World;
+class Component;
 struct RoutineRecord;
 
 class Routine {
@@ -69,18 +71,18 @@ private:
     HandleType h_;
 };
 
-/// Names a started routine. Stays valid (reporting not running) after the routine ends.
+/// Names a started routine through its owner. Stays valid (reporting not running) after the routine ends,
+/// and after its owner or its whole world is gone.
 class RoutineHandle {
 public:
     RoutineHandle() = default;
-    RoutineHandle(World* world, std::uint32_t id) : world_(world), id_(id) {}
+    RoutineHandle(Handle<Component> owner, std::uint32_t id) : owner_(owner), id_(id) {}
     bool IsRunning() const;
     void Stop();
     std::uint32_t Id() const { return id_; }
-    bool operator==(const RoutineHandle&) const = default;
 
 private:
-    World* world_ = nullptr;
+    Handle<Component> owner_;  ///< empty once the owner is destroyed, and so once its world is gone
     std::uint32_t id_ = 0;
 };
 

@@ -671,7 +671,7 @@ RoutineHandle World::StartRoutineFor(Component& owner, Routine routine, std::str
     r->current.resume();
     --callbackDepth_;
     r->running = false;
-    RoutineHandle handle(this, r->id);
+    RoutineHandle handle(MakeHandle(&owner), r->id);
     if (r->finished || r->stopped) FinishRoutine(*r);
     return handle;
 }

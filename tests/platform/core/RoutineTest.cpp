@@ -151,3 +151,43 @@ TEST_F(RoutineTest, NotStartedOnInactiveObject) {
 }
 
 }  // namespace
+
+namespace {
+
+// A handle kept past its owner or its world reports nothing running and stops nothing, even when a later
+// world hands out the same routine ids (and perhaps the same address).
+TEST(RoutineHandleLifetime, OutlivesItsOwnerAndItsWorld) {
+    RoutineHandle ofDestroyedOwner;
+    RoutineHandle ofGoneWorld;
+    {
+        auto world = std::make_unique<World>();
+        Host* a = world->CreateObject("a")->AddComponent<Host>();
+        Host* b = world->CreateObject("b")->AddComponent<Host>();
+        ofDestroyedOwner = a->StartRoutine(a->Forever());
+        ofGoneWorld = b->StartRoutine(b->Forever());
+        world->Destroy(&a->Owner());
+        world->Tick(0.1f);  // the destroyed object is freed at the frame's end
+        EXPECT_FALSE(ofDestroyedOwner.IsRunning());
+        ofDestroyedOwner.Stop();
+        EXPECT_TRUE(ofGoneWorld.IsRunning());
+    }
+    EXPECT_FALSE(ofGoneWorld.IsRunning());
+    ofGoneWorld.Stop();
+
+    auto next = std::make_unique<World>();
+    Host* c = next->CreateObject("c")->AddComponent<Host>();
+    Host* d = next->CreateObject("d")->AddComponent<Host>();
+    RoutineHandle first = c->StartRoutine(c->Forever());
+    RoutineHandle second = d->StartRoutine(d->Forever());
+    ASSERT_EQ(first.Id(), ofDestroyedOwner.Id());
+    ASSERT_EQ(second.Id(), ofGoneWorld.Id());
+    EXPECT_FALSE(ofDestroyedOwner.IsRunning());
+    EXPECT_FALSE(ofGoneWorld.IsRunning());
+    ofDestroyedOwner.Stop();
+    ofGoneWorld.Stop();
+    EXPECT_TRUE(first.IsRunning());
+    EXPECT_TRUE(second.IsRunning());
+    EXPECT_EQ(next->RunningRoutines(), 2u);
+}
+
+}  // namespace
