@@ -301,7 +301,7 @@ def clips():
                                    volume=0.8, lean=10.0))
     # Starts (speeding up; the 90-degree starts differ only in the stride; the turn comes from the
     # character turning along the input)
-    out.append(start_clip("Walk_Start", 0.5, WALK["forward"], 24, 30, 14, 0.02, 0.4))
+    out.append(start_clip("Walk_Start", 0.3, WALK["forward"], 24, 30, 14, 0.02, 0.4))
     out.append(start_clip("Run_Start", 0.4, RUN["forward"], 40, 65, 35, 0.04, 0.8, lean=8.0))
     # Turning back: the character turns along the input only within 135 degrees of its facing, so an input
     # behind it plays a start that turns the root half round.

@@ -135,11 +135,13 @@ def open_cells(east, north, cols, rows, c, r, dc, dr):
         c, r, count = nc, nr, count + 1
 
 
-def longest_view_yaw(east, north, cols, rows, c, r):
-    """Yaw (0 north, 90 east, 180 south, 270 west) of the longest straight corridor from a cell; first on ties."""
+def longest_view(east, north, cols, rows, c, r):
+    """(cells, yaw) of the longest straight corridor from a cell; yaw 0 north, 90 east, 180 south, 270 west;
+    the first direction in that order on ties."""
     runs = [(open_cells(east, north, cols, rows, c, r, dc, dr), -yaw, yaw)
             for yaw, dc, dr in ((0, 0, 1), (90, 1, 0), (180, 0, -1), (270, -1, 0))]
-    return max(runs)[2]
+    best = max(runs)
+    return best[0], best[2]
 
 
 def cell_centre(cols, rows, cell, c, r):
@@ -284,13 +286,14 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim):
     ]
     cells = [(c, r) for c in range(cols) for r in range(rows)]
     rng.shuffle(cells)
-    player_cell = cells.pop()
-    # The game manager spawns the player character in a zone inside the start cell, facing down the longest
-    # straight corridor from it, so the first step forward goes somewhere. (The draw that once picked the
-    # facing is kept, so the rest of the level stays where it was.)
+    # The player starts in the cell with the longest straight corridor ahead (the first such in the shuffled
+    # order), facing down it: the first steps forward go somewhere and show the maze. (The draw that once
+    # picked the facing is kept, so the chasers stay where they were.)
+    player_cell = max(cells, key=lambda pc: longest_view(east, north, cols, rows, *pc)[0])
+    cells.remove(player_cell)
     rng.randrange(0, 360, 90)
     objects.append({"name": "Spawn Zone", "id": "spawn", "position": cell_centre(cols, rows, cell, *player_cell),
-                    "rotation": [0, longest_view_yaw(east, north, cols, rows, *player_cell), 0],
+                    "rotation": [0, longest_view(east, north, cols, rows, *player_cell)[1], 0],
                     "scale": [cell * 0.4, 1, cell * 0.4],
                     "components": [{"type": "SpawnZone"}]})
     objects.append({"name": "Game Manager", "components": [

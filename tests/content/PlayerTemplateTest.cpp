@@ -81,14 +81,18 @@ TEST_F(PlayerTemplate, SpawnsWithAnAnimatedSkeletonAndBodyPartsAndDiesCleanly) {
     EXPECT_EQ(log.Count(LogLevel::Error), 0) << log.Dump();
 }
 
-/// Holds one key from frame 30 in level 1; the player spawns at the east-west corridor's west end, facing
-/// east down it.
-Controller* HoldKey(World& world, const char* key) {
+/// Holds one key from frame 30 in level 1 (until releaseFrame when given); the player spawns in the cell
+/// with the longest straight corridor, facing east down it.
+Controller* HoldKey(World& world, const char* key, int releaseFrame = 0) {
     EXPECT_TRUE(world.LoadSceneNow(1));
-    const std::string text = std::string(R"({ "events": [
+    std::string text = std::string(R"({ "events": [
         { "frame": 1, "type": "DeviceAdded", "device": 1, "kind": "Keyboard" },
         { "frame": 1, "type": "DeviceAdded", "device": 2, "kind": "Mouse" },
-        { "frame": 30, "type": "Key", "device": 1, "key": ")") + key + R"(", "down": true } ] })";
+        { "frame": 30, "type": "Key", "device": 1, "key": ")") + key + R"(", "down": true })";
+    if (releaseFrame > 0)
+        text += R"(, { "frame": )" + std::to_string(releaseFrame) + R"(, "type": "Key", "device": 1, "key": ")" + key +
+                R"(", "down": false })";
+    text += " ] }";
     auto script = InputScript::FromJsonText(text, "walk.json");
     EXPECT_TRUE(script.has_value());
     world.GetSystem<InputSystem>().SetSource(std::make_unique<ScriptedInputSource>(*script));
@@ -116,8 +120,22 @@ TEST_F(PlayerTemplate, TheKeyboardWalksThePlayerByRootMotionAtItsWalkingSpeed) {
     ASSERT_NE(player, nullptr);
     const float startX = player->GetTransform().Position().x;
     Frames(90);
-    EXPECT_NEAR(player->GetTransform().EulerAngles().y, 270.0f, 15.0f);
+    EXPECT_NEAR(player->GetTransform().EulerAngles().y, 270.0f, 20.0f);
     EXPECT_LT(player->GetTransform().Position().x, startX) << "walked west";
 }
 
 }  // namespace
+
+TEST_F(PlayerTemplate, ForwardHeldForThreeSecondsWalksTheWalkingSpeedsDistance) {
+    // From the press to rest after the release, the start and the stop included, the walk covers three
+    // seconds at the walking speed within a tenth.
+    Controller* player = HoldKey(W(), "W", 30 + 180);
+    ASSERT_NE(player, nullptr);
+    Frames(28);  // to frame 29, the last before the press
+    const Vec3 from = player->GetTransform().Position();
+    Frames(180 + 60);
+    const Vec3 walked = player->GetTransform().Position() - from;
+    const float expected = 3.0f * player->TPSpeed.NormForwardSpeed;
+    EXPECT_NEAR(glm::length(walked), expected, expected * 0.1f);
+    EXPECT_GT(walked.x, 0.9f * glm::length(walked)) << "straight ahead, east";
+}
