@@ -445,6 +445,15 @@ private:
     }
 
     bool Put(Json v) {
+        if (++values_ > ContentLoader::kMaxValues) {
+            // The document would take more memory than any content needs: stop here.
+            Log::Error("Content", std::string(file_) + ":" +
+                                      LineColumn(text_, static_cast<std::size_t>(*reached_ - text_.data())) + ": " +
+                                      Pointer() + ": more than " + std::to_string(ContentLoader::kMaxValues) +
+                                      " values; the file is not loaded");
+            failed_ = true;
+            return false;
+        }
         if (stack_.empty()) {
             root_ = std::move(v);
             return true;
@@ -516,6 +525,7 @@ private:
     std::size_t next_ = 0;
     std::vector<Frame> stack_;
     Json root_;
+    std::size_t values_ = 0;
     int skip_ = 0;
     bool failed_ = false;
     bool dropRoot_ = false;

@@ -41,6 +41,8 @@ class SceneObject;
 class ContentLoader {
 public:
     static constexpr int kMaxDepth = 64;
+    /// Most values (numbers, strings, lists, objects...) one file may hold; a larger one is not loaded.
+    static constexpr std::size_t kMaxValues = 2'000'000;
     /// Longest chain of templates that place (or reference) further templates.
     static constexpr int kMaxTemplateDepth = 32;
 

@@ -678,7 +678,9 @@ struct FieldTraits<std::shared_ptr<const A>> {
 
 template <class U>
 struct FieldTraits<std::vector<U>> {
-    static constexpr std::size_t kMaxElements = kMaxListEntries;
+    /// At most kMaxListEntries entries, and at most 64 MiB of them.
+    static constexpr std::size_t kMaxElements =
+        kMaxListEntries < (std::size_t{64} << 20) / sizeof(U) ? kMaxListEntries : (std::size_t{64} << 20) / sizeof(U);
     static void Read(std::vector<U>& v, const Json& j, ReadContext& ctx) {
         std::size_t size = 0;
         if (!ReadListSize(size, kMaxElements, j, ctx)) return;

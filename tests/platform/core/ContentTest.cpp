@@ -356,6 +356,13 @@ TEST_F(ContentTest, DeepNestingAndHugeNumbersLoseOnlyTheirEntry) {
     EXPECT_EQ(log2.Count(LogLevel::Error), 0) << log2.Dump();
     EXPECT_TRUE(ContentLoader::Parse("1e999", "s.json").is_discarded());
     EXPECT_EQ(log2.Count("number beyond the range of a double"), 1) << log2.Dump();
+
+    // A file of more values than any content needs is refused before it takes the memory.
+    std::string many = "[0";
+    for (std::size_t i = 0; i < ContentLoader::kMaxValues; ++i) many += ",0";
+    many += "]";
+    EXPECT_TRUE(ContentLoader::Parse(many, "many.json").is_discarded());
+    EXPECT_EQ(log2.Count("values; the file is not loaded"), 1) << log2.Dump();
 }
 
 TEST_F(ContentTest, RecordsAndProjectFile) {
