@@ -409,12 +409,17 @@ void UISystem::OnAfterLateUpdate(float) {
 }
 
 void UISystem::UpdateCanvases() {
+    // Taken out of the member for the pass (a pass started inside it gets a list of its own) and put back for
+    // its capacity: the pass runs every frame.
     std::vector<Handle<UICanvas>> roots;
+    roots.swap(rootsScratch_);
+    roots.clear();
     for (UICanvas* c : canvases_)
         if (c->IsRoot()) roots.push_back(c->HandleOf<UICanvas>());
     for (const Handle<UICanvas>& h : roots)
         if (UICanvas* c = h.Get())
             if (UIRect* r = c->Owner().GetComponent<UIRect>()) UILayoutGroup::ForceRebuild(*r);
+    rootsScratch_.swap(roots);
 }
 
 std::vector<UICanvas*> UISystem::RootCanvasesTopFirst() const {

@@ -140,6 +140,7 @@ private:
     };
     std::vector<Orphan> orphans_;
     std::vector<UICanvas*> canvases_;
+    std::vector<Handle<UICanvas>> rootsScratch_;  ///< UpdateCanvases' list, kept for its capacity
     std::vector<UISelectable*> selectables_;
     std::vector<UIEvents*> events_;
 };

@@ -7,8 +7,25 @@
 
 namespace platform {
 
-std::vector<UIRect*> UILayoutGroup::LayoutChildren() const {
-    std::vector<UIRect*> out;
+namespace {
+
+/// The lists one Arrange works in, kept for their capacity: the layout pass runs every frame, and placing a
+/// child calls nothing that could arrange again.
+struct ArrangeLists {
+    std::vector<UIRect*> kids;
+    std::vector<Vec2> own;
+    std::vector<float> sizes;
+};
+
+ArrangeLists& Lists() {
+    thread_local ArrangeLists lists;
+    return lists;
+}
+
+}  // namespace
+
+void UILayoutGroup::LayoutChildren(std::vector<UIRect*>& out) const {
+    out.clear();
     const TypeInfo& ignore = TypeOf<UILayoutIgnore>();
     for (Transform* t : Owner().GetTransform().Children()) {
         SceneObject& o = t->Owner();
@@ -23,7 +40,6 @@ std::vector<UIRect*> UILayoutGroup::LayoutChildren() const {
         }
         if (rect != nullptr && !ignored) out.push_back(rect);
     }
-    return out;
 }
 
 Vec2 UILayoutGroup::GroupSize() const {
@@ -54,28 +70,28 @@ namespace {
 
 /// Sizes along the main axis: own sizes, or an equal share of the free space when the group controls and
 /// expands them.
-std::vector<float> MainSizes(const std::vector<Vec2>& own, int axis, bool control, bool expand, float available,
-                             float spacing) {
-    std::vector<float> sizes;
+void MainSizes(const std::vector<Vec2>& own, int axis, bool control, bool expand, float available, float spacing,
+               std::vector<float>& sizes) {
+    sizes.clear();
     for (Vec2 v : own) sizes.push_back(v[axis]);
     if (control && expand && !own.empty()) {
         float share = (available - spacing * static_cast<float>(own.size() - 1)) / static_cast<float>(own.size());
         std::fill(sizes.begin(), sizes.end(), std::max(0.0f, share));
     }
-    return sizes;
 }
 
 }  // namespace
 
 void UIVerticalLayout::Arrange() {
-    std::vector<UIRect*> kids = LayoutChildren();
+    auto& [kids, own, heights] = Lists();
+    LayoutChildren(kids);
     if (kids.empty()) return;
     Vec2 group = GroupSize();
     float innerW = group.x - padding.left - padding.right;
     float innerH = group.y - padding.top - padding.bottom;
-    std::vector<Vec2> own;
+    own.clear();
     for (UIRect* r : kids) own.push_back(ChildSize(*r));
-    std::vector<float> heights = MainSizes(own, 1, controlChildHeight, childForceExpandHeight, innerH, spacing);
+    MainSizes(own, 1, controlChildHeight, childForceExpandHeight, innerH, spacing, heights);
     float total = spacing * static_cast<float>(kids.size() - 1);
     for (float h : heights) total += h;
     Vec2 align = AlignmentFractions();
@@ -89,14 +105,15 @@ void UIVerticalLayout::Arrange() {
 }
 
 void UIHorizontalLayout::Arrange() {
-    std::vector<UIRect*> kids = LayoutChildren();
+    auto& [kids, own, widths] = Lists();
+    LayoutChildren(kids);
     if (kids.empty()) return;
     Vec2 group = GroupSize();
     float innerW = group.x - padding.left - padding.right;
     float innerH = group.y - padding.top - padding.bottom;
-    std::vector<Vec2> own;
+    own.clear();
     for (UIRect* r : kids) own.push_back(ChildSize(*r));
-    std::vector<float> widths = MainSizes(own, 0, controlChildWidth, childForceExpandWidth, innerW, spacing);
+    MainSizes(own, 0, controlChildWidth, childForceExpandWidth, innerW, spacing, widths);
     float total = spacing * static_cast<float>(kids.size() - 1);
     for (float w : widths) total += w;
     Vec2 align = AlignmentFractions();
@@ -123,7 +140,8 @@ int UIGridLayout::Columns(int count) const {
 }
 
 void UIGridLayout::Arrange() {
-    std::vector<UIRect*> kids = LayoutChildren();
+    std::vector<UIRect*>& kids = Lists().kids;
+    LayoutChildren(kids);
     if (kids.empty()) return;
     int count = static_cast<int>(kids.size());
     int cols = std::min(Columns(count), count);

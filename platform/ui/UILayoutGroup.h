@@ -57,7 +57,8 @@ public:
     static void ForceRebuild(UIRect& root);
 
 protected:
-    std::vector<UIRect*> LayoutChildren() const;
+    /// The active child rectangles the group places, in order, into out (cleared first).
+    void LayoutChildren(std::vector<UIRect*>& out) const;
     /// The group's size as last placed.
     Vec2 GroupSize() const;
     /// A child's own size in this group, before the group sets it.

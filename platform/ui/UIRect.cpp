@@ -179,10 +179,10 @@ void UIRect::Sync() {
 }
 
 void UIRect::UpdateLayout() const {
-    // Top-down along the chain of rectangles, so that every parent is placed before its child.
-    std::vector<UIRect*> chain;
-    for (UIRect* r = const_cast<UIRect*>(this); r != nullptr; r = r->ParentRect()) chain.push_back(r);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->Sync();
+    // Top-down along the chain of rectangles, so that every parent is placed before its child (the chain is as
+    // deep as the UI's nesting; no list is made for it, as every frame's layout pass starts here).
+    if (UIRect* parent = ParentRect()) parent->UpdateLayout();
+    const_cast<UIRect*>(this)->Sync();
 }
 
 void UIRect::SyncChildren() {
