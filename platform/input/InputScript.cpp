@@ -225,14 +225,20 @@ void InputScript::NoteFrame(long long frame, float deltaTime, int width, int hei
     else deltaTimes_[static_cast<std::size_t>(frame - 1)] = deltaTime;
     if (width <= 0 || height <= 0) return;
     const std::optional<ScriptedScreen> now = ScreenAt(frame);
-    if (!now || now->width != width || now->height != height) screens_.push_back({frame, width, height});
+    if (now && now->width == width && now->height == height) return;
+    // Kept in frame order (a frame noted again goes after its earlier entries), so lookups can halve.
+    screens_.insert(AfterFrame(frame), {frame, width, height});
+}
+
+std::vector<ScriptedScreen>::const_iterator InputScript::AfterFrame(long long frame) const {
+    return std::upper_bound(screens_.begin(), screens_.end(), frame,
+                            [](long long f, const ScriptedScreen& s) { return f < s.frame; });
 }
 
 std::optional<ScriptedScreen> InputScript::ScreenAt(long long frame) const {
-    std::optional<ScriptedScreen> found;
-    for (const ScriptedScreen& s : screens_)
-        if (s.frame <= frame) found = s;
-    return found;
+    const auto after = AfterFrame(frame);
+    if (after == screens_.begin()) return std::nullopt;
+    return *std::prev(after);
 }
 
 Json InputScript::ToJson() const {

@@ -79,9 +79,12 @@ public:
     static std::optional<InputScript> FromJson(const Json& doc, std::string_view file);
 
 private:
+    /// The first screen entry after frame.
+    std::vector<ScriptedScreen>::const_iterator AfterFrame(long long frame) const;
+
     std::vector<ScriptedEvent> events_;
     std::vector<float> deltaTimes_;
-    std::vector<ScriptedScreen> screens_;
+    std::vector<ScriptedScreen> screens_;  ///< in frame order
 };
 
 /// Plays a script; events can also be pushed for the next frame while running (tests).

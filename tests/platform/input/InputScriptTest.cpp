@@ -35,6 +35,24 @@ TEST(InputScriptTest, JsonRoundTripKeepsEveryEventExactly) {
     EXPECT_EQ(back->Events(), s.Events());
 }
 
+// The size in a frame is the last change at or before it, however the sizes were noted.
+TEST(InputScriptTest, ScreenAtAnswersTheLastChangeAtOrBeforeTheFrame) {
+    InputScript s;
+    s.NoteFrame(3, 0.02f, 800, 600);
+    s.NoteFrame(10, 0.02f, 1024, 768);
+    s.NoteFrame(6, 0.02f, 640, 360);  // noted late: still takes its place between the others
+    s.NoteFrame(10, 0.02f, 1024, 768);  // unchanged: no new entry
+    EXPECT_EQ(s.Screens(), (std::vector<ScriptedScreen>{{3, 800, 600}, {6, 640, 360}, {10, 1024, 768}}));
+    const struct {
+        long long frame;
+        int width;  // 0: no size yet
+    } cases[] = {{1, 0}, {2, 0}, {3, 800}, {5, 800}, {6, 640}, {9, 640}, {10, 1024}, {1000000, 1024}};
+    for (const auto& c : cases) {
+        const std::optional<ScriptedScreen> at = s.ScreenAt(c.frame);
+        EXPECT_EQ(at ? at->width : 0, c.width) << "frame " << c.frame;
+    }
+}
+
 TEST(InputScriptTest, FrameTimesAndScreenSizesRoundTripAndBadOnesAreReported) {
     InputScript s = SampleScript();
     s.NoteFrame(1, 0.0123f, 1280, 720);
