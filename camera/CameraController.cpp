@@ -3,6 +3,7 @@
 #include "camera/CameraController.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -85,13 +86,17 @@ float CheckCameraPoints(const Vec3& from, const Vec3& point, const platform::Cam
     const Helper::ClipPlanePoints corners = Helper::NearPoints(point, camera);
     const Vec3 targets[] = {corners.LowerLeft, corners.LowerRight, corners.UpperLeft, corners.UpperRight,
                             point - camera.GetTransform().Forward() * camera.nearClipPlane};
-    float nearest = -1.0f;
-    for (const Vec3& target : targets) {
-        RaycastHit hit;
-        if (physics.Linecast(from, target, hit, mask, QueryTriggers::Ignore) &&
-            (nearest < 0.0f || hit.distance < nearest))
-            nearest = hit.distance;
+    // The five lines in one batch; each hit is the one its own line test would give.
+    std::array<RayQuery, 5> lines;
+    std::array<RaycastHit, 5> hits;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Vec3 d = targets[i] - from;
+        lines[i] = RayQuery{from, d, Length(d)};
     }
+    if (physics.RaycastBatch(lines, hits, mask, QueryTriggers::Ignore) == 0) return -1.0f;
+    float nearest = -1.0f;
+    for (const RaycastHit& hit : hits)
+        if (hit.Hit() && (nearest < 0.0f || hit.distance < nearest)) nearest = hit.distance;
     return nearest;
 }
 
