@@ -75,8 +75,7 @@ std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptio
                             return ReadWhole(t, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max(),
                                              out.seed);
                         }, ""))->type_name("N");
-    auto* secondsOpt =
-        app.add_option("--seconds", seconds, "Most game time to run, in seconds (a headless run ends sooner "
+    app.add_option("--seconds", seconds, "Most game time to run, in seconds (a headless run ends sooner "
                                              "when the level is won or lost)")
             ->check(Parsed([&](const std::string& t) {
                 double v = 0.0;
@@ -125,7 +124,6 @@ std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptio
     }
     out.levelGiven = levelOpt->count() > 0;
     out.seedGiven = seedOpt->count() > 0;
-    (void)secondsOpt;
     if (!out.record.empty() && !out.replay.empty()) {
         std::error_code ec;
         const auto a = std::filesystem::weakly_canonical(out.record, ec);
