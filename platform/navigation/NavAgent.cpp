@@ -1,13 +1,14 @@
 #include "platform/navigation/NavAgent.h"
 #include "platform/physics/PhysicsWorld.h"
 
-
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/navigation/Navigation.h"
 
 namespace platform {
+
+static_assert(kNavLimit == kPhysicsLimit, "navigation takes in what physics takes in, no more and no less");
 
 // An agent's object counts as a moving side for triggers, like one with a rigid body.
 void NavAgent::OnEnable() {
