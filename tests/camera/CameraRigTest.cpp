@@ -9,6 +9,8 @@
 #include "camera/CameraController.h"
 #include "platform/core/Log.h"
 #include "platform/display/Camera.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputSystem.h"
 #include "tests/character/MovementScene.h"
 
 namespace {
@@ -30,10 +32,10 @@ protected:
 
     /// A standing third-person character facing +z at the origin with its rig: the pivot 5 m behind, the
     /// camera 1.5 m in front of the pivot and 0.5 m to the right.
-    Rig MakeRig() {
+    Rig MakeRig(CameraType view = CameraType::ThirdPerson) {
         Floor();
         Rig r;
-        r.walker = MakeWalker({0.0f, 0.0f, 0.0f}, CameraType::ThirdPerson);
+        r.walker = MakeWalker({0.0f, 0.0f, 0.0f}, view);
         platform::SceneObject* holder = W().CreateObject("Rig", &r.walker.root->GetTransform());
         holder->AddComponent<platform::Camera>();
         r.rig = holder->AddComponent<CameraController>();
@@ -46,9 +48,50 @@ protected:
         r.pivot = r.rig->MainCamera.Get() != nullptr ? &r.rig->MainCamera.Get()->GetTransform() : nullptr;
         return r;
     }
+
+    void MoveMouse(platform::Vec2 movement) {
+        W().GetSystem<platform::InputSystem>().Scripted().Push(
+            platform::InputEvent::MouseMoveTo(platform::InputScript::kMouse, {400.0f, 300.0f}, movement));
+    }
 };
 
 class CameraRig : public RigWorld {};
+
+TEST_F(CameraRig, TheMouseTurnsTheThirdPersonViewAndThePitchStopsAtItsLimit) {
+    Rig r = MakeRig();
+    ASSERT_NE(r.pivot, nullptr);
+    MoveMouse({40.0f, 0.0f});  // sensitivity 10: a twentieth of it per pixel
+    Frames(1);
+    EXPECT_NEAR(r.rig->mouseX, 20.0f, 1e-3f);
+    Step(0.5f);
+    EXPECT_NEAR(platform::DeltaAngle(r.pivot->EulerAngles().y, 20.0f), 0.0f, 1.0f) << "the view turned right";
+    const Vec3 head = r.walker.head->GetTransform().Position();
+    EXPECT_LT(r.camera->Position().x, head.x) << "and the camera swung round to the left behind the character";
+
+    MoveMouse({0.0f, -1000.0f});  // far down: the camera rises over the character
+    Frames(1);
+    EXPECT_FLOAT_EQ(r.rig->mouseY, r.walker.controller->CameraParameters.tpXLimitMax);
+    Step(0.5f);
+    EXPECT_GT(r.camera->Position().y, head.y + 2.0f);
+}
+
+TEST_F(CameraRig, InFirstPersonTheCameraSitsAtTheEyesAndTheMouseTurnsTheBody) {
+    Rig r = MakeRig(CameraType::FirstPerson);
+    ASSERT_NE(r.pivot, nullptr);
+    const Vec3 eye = r.rig->CameraPosition.Get()->GetTransform().Position();
+    EXPECT_EQ(r.rig->CameraPosition.Get()->GetTransform().Parent(), &r.walker.head->GetTransform());
+    EXPECT_LT(platform::Distance(r.camera->Position(), eye), 0.1f);
+    const float yaw = r.walker.topBody->GetTransform().EulerAngles().y;
+    for (int i = 0; i < 30; ++i) {
+        MoveMouse({20.0f, 0.0f});
+        Frames(1);
+    }
+    EXPECT_GT(platform::DeltaAngle(yaw, r.walker.topBody->GetTransform().EulerAngles().y), 5.0f);
+    // The body takes the view's rotation; the legs' catch-up turn afterwards carries it on a little.
+    EXPECT_NEAR(platform::DeltaAngle(r.pivot->EulerAngles().y, r.walker.topBody->GetTransform().EulerAngles().y),
+                0.0f, 10.0f);
+    EXPECT_LT(platform::Distance(r.camera->Position(), r.rig->CameraPosition.Get()->GetTransform().Position()), 0.1f);
+}
 
 TEST_F(CameraRig, AWallBetweenCameraAndCharacterPullsTheCameraInAndLetsItBackOut) {
     Rig r = MakeRig();
