@@ -9,6 +9,13 @@
 namespace bench {
 inline std::atomic<long long> g_allocations{0};
 inline long long AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+/// Heap allocations per call of frame() over the given number of calls.
+template <class F>
+double AllocationsPerFrame(int frames, F&& frame) {
+    const long long before = AllocationCount();
+    for (int i = 0; i < frames; ++i) frame();
+    return static_cast<double>(AllocationCount() - before) / frames;
+}
 }  // namespace bench
 
 void* operator new(std::size_t size) {

@@ -45,10 +45,7 @@ BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 double AllocationsPerFrame() {
     std::unique_ptr<World> world = LoadLevel();
-    constexpr int kFrames = 300;
-    const long long before = bench::AllocationCount();
-    for (int i = 0; i < kFrames; ++i) world->Tick(kHeadlessFrameSeconds);
-    return static_cast<double>(bench::AllocationCount() - before) / kFrames;
+    return bench::AllocationsPerFrame(300, [&] { world->Tick(kHeadlessFrameSeconds); });
 }
 
 }  // namespace

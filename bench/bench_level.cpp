@@ -132,10 +132,7 @@ std::string FixedRunHash(int chasers) {
 double AllocationsPerFrame(int chasers) {
     std::unique_ptr<World> world = BuildLevel(chasers);
     for (int i = 0; i < 30; ++i) world->Tick(kFrame);
-    constexpr int kFrames = 120;
-    const long long before = bench::AllocationCount();
-    for (int i = 0; i < kFrames; ++i) world->Tick(kFrame);
-    return static_cast<double>(bench::AllocationCount() - before) / kFrames;
+    return bench::AllocationsPerFrame(120, [&] { world->Tick(kFrame); });
 }
 
 }  // namespace
