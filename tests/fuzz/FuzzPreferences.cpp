@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     platform::Preferences read(file);
-    for (const auto& [key, value] : read.Values()) fuzz::Check(read.GetInt(key, value + 1) == value);
+    for (const auto& [key, value] : read.Values()) fuzz::Check(read.HasKey(key) && read.GetInt(key) == value);
     read.SetInt("fuzz", 3);
     fuzz::Check(read.Save());
 
