@@ -131,6 +131,16 @@ TEST_F(ProgramTest, AHeadlessRunEndsWhenTheOutcomeIsDecidedOrAtItsCaps) {
     EXPECT_EQ(frames.out.find("screenshot"), std::string::npos);
 }
 
+// The main job's state at its end. Anything that changes how level 1 plays with seed 7 changes this value:
+// change it in the same commit and say there why the run changed.
+constexpr const char* kLevelOneSeedSevenHash = "26cc216f09b7fdef";
+
+TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenEndsInItsPinnedState) {
+    const Result run = Game({"--headless", "--level", "1", "--seed", "7"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.Last("hash"), kLevelOneSeedSevenHash);
+}
+
 TEST_F(ProgramTest, ARecordingReplaysToTheRecordedStateHeadless) {
     // A recorded run (from a scripted source, recording as the window does) and its replay.
     InputScript played;
