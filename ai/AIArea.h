@@ -17,8 +17,7 @@ class AIArea : public platform::NavSurface {
 
     AIHelper::CommunicationBetweenAIs communicationBetweenAIs =
         AIHelper::CommunicationBetweenAIs::CommunicateWithEachOther;
-    float disableAttackStateTime =
-        15.0f;  ///< attack ends after this long without perceiving anyone. [Units: s]
+    float disableAttackStateTime = 15.0f;  ///< attack ends after this long without perceiving anyone. [Units: s]
     /// The zone neither spawns soldiers nor reacts to explosions; false in this game.
     bool multiplayerMatch = false;
 

@@ -45,8 +45,7 @@ void Helper::ManageBodyColliders(const std::vector<platform::Handle<platform::Sc
     const std::string& who = aiController.Owner().Name();
     if (BodyParts.size() < kBodyPartCount)
         platform::Log::Error(kSource, "<color=red>Missing body parts</color> [BodyParts] of " + who + ": " +
-                                          std::to_string(BodyParts.size()) + " of " +
-                                          std::to_string(kBodyPartCount) +
+                                          std::to_string(BodyParts.size()) + " of " + std::to_string(kBodyPartCount) +
                                           " bones listed; the rest get no hit collider");
     else if (BodyParts.size() > kBodyPartCount)
         platform::Log::Warning(kSource, "[" + who + "] BodyParts lists " + std::to_string(BodyParts.size()) +
@@ -67,19 +66,18 @@ void Helper::ManageBodyColliders(const std::vector<platform::Handle<platform::Sc
         if (i == 0) first = part;
 
         if (bone->GetComponent<platform::Collider>() == nullptr)
-            platform::Log::Error(kSource, "<color=red>Missing component</color> [Collider] on the bone " +
-                                              bone->Name() + " of " + who);
+            platform::Log::Error(
+                kSource, "<color=red>Missing component</color> [Collider] on the bone " + bone->Name() + " of " + who);
         if (platform::RigidBody* body = bone->GetComponent<platform::RigidBody>())
             body->SetKinematic(true);  // the ragdoll stays inert while the soldier lives
         else
-            platform::Log::Error(kSource, "<color=red>Missing component</color> [RigidBody] on the bone " +
-                                              bone->Name() + " of " + who);
+            platform::Log::Error(
+                kSource, "<color=red>Missing component</color> [RigidBody] on the bone " + bone->Name() + " of " + who);
     }
     if (first != nullptr) first->checkColliders = true;
 }
 
-void Helper::ManageBodyColliders(const std::vector<AIHelper::GenericCollider>& colliders,
-                                 AIController& aiController) {
+void Helper::ManageBodyColliders(const std::vector<AIHelper::GenericCollider>& colliders, AIController& aiController) {
     for (std::size_t i = 0; i < colliders.size(); ++i) {
         platform::SceneObject* object = colliders[i].collider.Get();
         if (object == nullptr) continue;

@@ -31,10 +31,14 @@ struct EnemyAttack {
 
     static void Describe(auto& f) {
         f.Field("AttackType", &EnemyAttack::AttackType)
-            .Field("Damage", &EnemyAttack::Damage).Range(0, 100)
-            .Field("Scatter", &EnemyAttack::Scatter).Range(0.1, 2)
-            .Field("RateOfAttack", &EnemyAttack::RateOfAttack).Range(0, 10)
-            .Field("flightSpeed", &EnemyAttack::flightSpeed).Range(1, 500);
+            .Field("Damage", &EnemyAttack::Damage)
+            .Range(0, 100)
+            .Field("Scatter", &EnemyAttack::Scatter)
+            .Range(0.1, 2)
+            .Field("RateOfAttack", &EnemyAttack::RateOfAttack)
+            .Range(0, 10)
+            .Field("flightSpeed", &EnemyAttack::flightSpeed)
+            .Range(1, 500);
     }
 };
 

@@ -59,15 +59,16 @@ void CharacterTrace::OnFrameEnd() {
                               rig->cameraOcclusion ? "true" : "false");
                 camera = buffer;
             }
-        std::fprintf(file_,
-                     "{\"frame\": %lld, \"time\": %.4f, \"name\": \"%s\", \"position\": [%.4f, %.4f, %.4f], "
-                     "\"yaw\": %.3f, \"velocity\": [%.4f, %.4f, %.4f], \"grounded\": %s, \"crouching\": %s, "
-                     "\"sprinting\": %s, \"jumping\": %s, \"health\": %.2f, \"view\": \"%s\", \"camera\": %s}\n",
-                     time.frameCount, time.time, name.c_str(), p.x, p.y, p.z, t.EulerAngles().y, v.x, v.y, v.z,
-                     c->IsOnFloor() ? "true" : "false", c->isCrouch ? "true" : "false",
-                     c->isSprint ? "true" : "false", c->isJump ? "true" : "false", c->health,
-                     std::string(EnumNames<CharacterHelper::CameraType>::names[static_cast<int>(c->TypeOfCamera)]).c_str(),
-                     camera.c_str());
+        std::fprintf(
+            file_,
+            "{\"frame\": %lld, \"time\": %.4f, \"name\": \"%s\", \"position\": [%.4f, %.4f, %.4f], "
+            "\"yaw\": %.3f, \"velocity\": [%.4f, %.4f, %.4f], \"grounded\": %s, \"crouching\": %s, "
+            "\"sprinting\": %s, \"jumping\": %s, \"health\": %.2f, \"view\": \"%s\", \"camera\": %s}\n",
+            time.frameCount, time.time, name.c_str(), p.x, p.y, p.z, t.EulerAngles().y, v.x, v.y, v.z,
+            c->IsOnFloor() ? "true" : "false", c->isCrouch ? "true" : "false", c->isSprint ? "true" : "false",
+            c->isJump ? "true" : "false", c->health,
+            std::string(EnumNames<CharacterHelper::CameraType>::names[static_cast<int>(c->TypeOfCamera)]).c_str(),
+            camera.c_str());
     }
     std::fflush(file_);
 }

@@ -61,9 +61,8 @@ void KeepPreferencesSaved(World& world) { world.GetSystem<PreferencesSaver>(); }
 int RunGame(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     GameOptions options;
     if (auto exit = ParseGameOptions(argc, argv, options, out, err)) return *exit;
-    const std::filesystem::path content = options.contentRoot.empty()
-                                              ? FindContent(argc > 0 ? argv[0] : "game")
-                                              : std::filesystem::path(options.contentRoot);
+    const std::filesystem::path content = options.contentRoot.empty() ? FindContent(argc > 0 ? argv[0] : "game")
+                                                                      : std::filesystem::path(options.contentRoot);
     std::error_code ec;
     if (!std::filesystem::exists(content / "project.json", ec)) {
         std::fprintf(err, "game: no content: %s has no project.json%s\n", content.string().c_str(),
@@ -87,9 +86,9 @@ int RunGame(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
 
     // A replay reads the preferences the recorded run started with and writes none. They outlive the
     // world, so that what its last callbacks write is saved too.
-    Preferences prefs = replay ? Preferences::InMemory(replay->preferences.value_or(
-                                     std::map<std::string, int, std::less<>>{}))
-                               : Preferences(Preferences::DefaultPath());
+    Preferences prefs =
+        replay ? Preferences::InMemory(replay->preferences.value_or(std::map<std::string, int, std::less<>>{}))
+               : Preferences(Preferences::DefaultPath());
     const int code = Play(options, content, replay, prefs, out, err);
     prefs.SaveIfChanged();
     return code;

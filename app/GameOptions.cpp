@@ -62,34 +62,45 @@ CLI::Validator Parsed(Read read, const char* what) {
 
 std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptions& out, std::FILE* outFile,
                                     std::FILE* errFile) {
-    CLI::App app{"Plays the game's levels: in a window where there is a display (from the home screen), else\n"
-                 "headless (level 1, printing what happens and how it ends)."};
+    CLI::App app{
+        "Plays the game's levels: in a window where there is a display (from the home screen), else\n"
+        "headless (level 1, printing what happens and how it ends)."};
     app.footer(kExitCodes);
     std::string level, seed, seconds, frames;
     bool headless = false;
-    auto* levelOpt =
-        app.add_option("--level", level, "Build index of the scene to play (0 is the home screen)")
-            ->check(Parsed([&](const std::string& t) { return ReadWhole(t, 0, 1000, out.level); }, ""))->type_name("N");
-    auto* seedOpt = app.add_option("--seed", seed, "Seed of the random generator (0 to 2^64-1)")
-                        ->check(Parsed([&](const std::string& t) {
-                            return ReadWhole(t, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max(),
-                                             out.seed);
-                        }, ""))->type_name("N");
-    app.add_option("--seconds", seconds, "Most game time to run, in seconds (a headless run ends sooner "
-                                             "when the level is won or lost)")
-            ->check(Parsed([&](const std::string& t) {
+    auto* levelOpt = app.add_option("--level", level, "Build index of the scene to play (0 is the home screen)")
+                         ->check(Parsed([&](const std::string& t) { return ReadWhole(t, 0, 1000, out.level); }, ""))
+                         ->type_name("N");
+    auto* seedOpt =
+        app.add_option("--seed", seed, "Seed of the random generator (0 to 2^64-1)")
+            ->check(Parsed(
+                [&](const std::string& t) {
+                    return ReadWhole(t, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max(), out.seed);
+                },
+                ""))
+            ->type_name("N");
+    app.add_option("--seconds", seconds,
+                   "Most game time to run, in seconds (a headless run ends sooner "
+                   "when the level is won or lost)")
+        ->check(Parsed(
+            [&](const std::string& t) {
                 double v = 0.0;
                 std::string why = ReadSeconds(t, v);
                 if (why.empty()) out.seconds = v;
                 return why;
-            }, ""))->type_name("SECONDS");
+            },
+            ""))
+        ->type_name("SECONDS");
     app.add_option("--frames", frames, "Most frames to run; with --screenshot, the frames before it (1)")
-        ->check(Parsed([&](const std::string& t) {
-            int v = 0;
-            std::string why = ReadWhole(t, 1, 100000000, v);
-            if (why.empty()) out.frames = v;
-            return why;
-        }, ""))->type_name("N");
+        ->check(Parsed(
+            [&](const std::string& t) {
+                int v = 0;
+                std::string why = ReadWhole(t, 1, 100000000, v);
+                if (why.empty()) out.frames = v;
+                return why;
+            },
+            ""))
+        ->type_name("N");
     auto* headlessOpt = app.add_flag("--headless", headless, "Run without a window");
     app.add_flag("--window", out.windowRequested, "Open a window")->excludes(headlessOpt);
     app.add_option("--screenshot", out.screenshot, "Write an offscreen PNG after --frames frames")->type_name("FILE");
@@ -102,12 +113,14 @@ std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptio
         ->type_name("FILE");
     app.add_flag("--check-content", out.checkContent, "Load every scene and template and report every fault");
     app.add_option("--content", out.contentRoot, "Content folder")
-        ->check(CLI::Validator([](std::string& t) -> std::string {
-            std::error_code ec;
-            if (!std::filesystem::exists(t, ec)) return "no such folder: " + t;
-            if (!std::filesystem::is_directory(t, ec)) return t + " is not a folder";
-            return {};
-        }, ""))
+        ->check(CLI::Validator(
+            [](std::string& t) -> std::string {
+                std::error_code ec;
+                if (!std::filesystem::exists(t, ec)) return "no such folder: " + t;
+                if (!std::filesystem::is_directory(t, ec)) return t + " is not a folder";
+                return {};
+            },
+            ""))
         ->type_name("DIR");
 
     std::ostringstream said, complained;

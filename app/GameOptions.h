@@ -16,21 +16,21 @@ enum ExitCode : int {
 };
 
 struct GameOptions {
-    int level = -1;                ///< build index to play; -1: level 1 headless, the home screen in a window
-    bool levelGiven = false;       ///< --level was on the command line
-    std::uint64_t seed = 1;        ///< seed of the world's random generator
-    bool seedGiven = false;        ///< --seed was on the command line
-    std::optional<double> seconds; ///< most game time to run; headless runs end earlier once the outcome is
-                                   ///< settled, windows when they are closed
-    std::optional<int> frames;     ///< most frames to run (the frames before a screenshot: 1 by default)
-    bool headless = true;          ///< no window: --headless, a screenshot, or no display without --window
-    bool windowRequested = false;  ///< --window given
-    std::string screenshot;        ///< offscreen PNG to write after the frames
-    std::string record;            ///< write the run's input script here
-    std::string replay;            ///< play this input script
-    std::string trace;             ///< write the player characters' frames here (JSON lines)
-    bool checkContent = false;     ///< load every scene and template, report every fault, exit
-    std::string contentRoot;       ///< content folder; found next to the program when empty
+    int level = -1;                 ///< build index to play; -1: level 1 headless, the home screen in a window
+    bool levelGiven = false;        ///< --level was on the command line
+    std::uint64_t seed = 1;         ///< seed of the world's random generator
+    bool seedGiven = false;         ///< --seed was on the command line
+    std::optional<double> seconds;  ///< most game time to run; headless runs end earlier once the outcome is
+                                    ///< settled, windows when they are closed
+    std::optional<int> frames;      ///< most frames to run (the frames before a screenshot: 1 by default)
+    bool headless = true;           ///< no window: --headless, a screenshot, or no display without --window
+    bool windowRequested = false;   ///< --window given
+    std::string screenshot;         ///< offscreen PNG to write after the frames
+    std::string record;             ///< write the run's input script here
+    std::string replay;             ///< play this input script
+    std::string trace;              ///< write the player characters' frames here (JSON lines)
+    bool checkContent = false;      ///< load every scene and template, report every fault, exit
+    std::string contentRoot;        ///< content folder; found next to the program when empty
 };
 
 /// Parses argv; returns an exit code when the program should stop at once (help, bad arguments). Help goes

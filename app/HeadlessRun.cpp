@@ -69,7 +69,8 @@ int RunHeadless(World& world, const GameOptions& options, const ReplayClock& rep
     const double limit = options.seconds ? *options.seconds
                                          : (rules != nullptr ? static_cast<double>(rules->mtime) : 0.0) + kGraceSeconds;
     const bool timedReplay = replay.Active();
-    long long maxFrames = timedReplay ? replay.Frames() : static_cast<long long>(std::ceil(limit / kHeadlessFrameSeconds));
+    long long maxFrames =
+        timedReplay ? replay.Frames() : static_cast<long long>(std::ceil(limit / kHeadlessFrameSeconds));
     if (options.frames) maxFrames = std::min<long long>(maxFrames, *options.frames);
     Display& display = world.GetSystem<Display>();
 

@@ -87,8 +87,7 @@ bool CheckWritable(const std::string& file, std::FILE* err) {
     {
         std::ofstream out(probe, std::ios::binary | std::ios::trunc);
         if (!out) {
-            std::fprintf(err, "game: cannot record to %s: its folder is missing or cannot be written\n",
-                         file.c_str());
+            std::fprintf(err, "game: cannot record to %s: its folder is missing or cannot be written\n", file.c_str());
             return false;
         }
     }

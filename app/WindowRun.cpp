@@ -150,8 +150,7 @@ std::unique_ptr<Window> OpenGameWindow() {
     return window;
 }
 
-int RunWindowed(World& world, Window& window, const GameOptions& options, const ReplayClock& replay,
-                std::FILE* out) {
+int RunWindowed(World& world, Window& window, const GameOptions& options, const ReplayClock& replay, std::FILE* out) {
     Display& display = world.GetSystem<Display>();
     display.SetBackend(std::make_unique<WindowDisplay>(window));
     GameScreen screen(world, window, &window);
@@ -165,9 +164,8 @@ int RunWindowed(World& world, Window& window, const GameOptions& options, const 
         SdlInputSource* sdl = source.get();
         world.GetSystem<InputSystem>().SetSource(std::move(source));
         DebugOverlay& overlay = screen.Overlay();
-        window.SetEventHook([sdl, &overlay](const void* event) {
-            sdl->Feed(event, !overlay.WantsMouse(), !overlay.WantsKeyboard());
-        });
+        window.SetEventHook(
+            [sdl, &overlay](const void* event) { sdl->Feed(event, !overlay.WantsMouse(), !overlay.WantsKeyboard()); });
     }
 
     using Clock = FramePacer::Clock;
@@ -192,9 +190,9 @@ int RunWindowed(World& world, Window& window, const GameOptions& options, const 
         }
         screen.Frame(frameSeconds);
         // Paced to the game's frame rate (or the display's), or to the recorded frame's length.
-        const double period = replay.Active() ? replay.Delta(frame + 1, kHeadlessFrameSeconds)
-                                              : FramePacer::Period(display.TargetFrameRate(), window.RefreshRate(),
-                                                                   window.VsyncActive());
+        const double period =
+            replay.Active() ? replay.Delta(frame + 1, kHeadlessFrameSeconds)
+                            : FramePacer::Period(display.TargetFrameRate(), window.RefreshRate(), window.VsyncActive());
         std::this_thread::sleep_until(pacer.Next(Clock::now(), period));
         const Clock::time_point now = Clock::now();
         if (!replay.Active()) frameSeconds = std::chrono::duration<float>(now - last).count();

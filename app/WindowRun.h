@@ -54,5 +54,5 @@ std::unique_ptr<platform::Window> OpenGameWindow();
 /// it unless a replay's script was set as the input source; a replay's frames take their recorded times
 /// and its screen size. Frames are paced by sleeping (see FramePacer). Prints the run's end (PrintRunEnd)
 /// to out when it closes. Returns the exit code.
-int RunWindowed(platform::World& world, platform::Window& window, const GameOptions& options,
-                const ReplayClock& replay, std::FILE* out);
+int RunWindowed(platform::World& world, platform::Window& window, const GameOptions& options, const ReplayClock& replay,
+                std::FILE* out);

@@ -36,15 +36,17 @@ using namespace platform;
 constexpr int kCharacters = 100;
 constexpr float kFrame = 1.0f / 60.0f;
 
-const char* const kBools[] = {"Move", "Sprint", "Crouch", "Jump", "OnFloor", "Aim", "Attack", "Pause",
-                              "HasWeaponTaken", "CanWalkWithWeapon", "Forward", "Backward", "Left", "Right",
-                              "TPS", "FPS", "TDS", "Reload"};
-const char* const kFloats[] = {"Horizontal", "Vertical", "Angle", "CameraAngle", "Speed Devider", "FallingHeight",
-                               "RightFoot", "LeftFoot"};
-const char* const kStates[] = {"Main Idle", "Walk_Forward", "Walk_Forward_Start", "Walk_Start_90_L",
-                               "Walk_Start_90_R", "Run_Forward", "Run_Start", "Run_Start_90_L", "Run_Start_90_R",
-                               "Falling Loop", "Grenade_Throw", "Melee", "Crouch Melee", "Crouch_Walk_Forward",
-                               "Crouch_Idle", "Crouch_Aim_Idle", "Jumple_Idle", "Jump_Land_Hard"};
+const char* const kBools[] = {"Move",    "Sprint",   "Crouch", "Jump",           "OnFloor",
+                              "Aim",     "Attack",   "Pause",  "HasWeaponTaken", "CanWalkWithWeapon",
+                              "Forward", "Backward", "Left",   "Right",          "TPS",
+                              "FPS",     "TDS",      "Reload"};
+const char* const kFloats[] = {"Horizontal",    "Vertical",      "Angle",     "CameraAngle",
+                               "Speed Devider", "FallingHeight", "RightFoot", "LeftFoot"};
+const char* const kStates[] = {"Main Idle",       "Walk_Forward",        "Walk_Forward_Start", "Walk_Start_90_L",
+                               "Walk_Start_90_R", "Run_Forward",         "Run_Start",          "Run_Start_90_L",
+                               "Run_Start_90_R",  "Falling Loop",        "Grenade_Throw",      "Melee",
+                               "Crouch Melee",    "Crouch_Walk_Forward", "Crouch_Idle",        "Crouch_Aim_Idle",
+                               "Jumple_Idle",     "Jump_Land_Hard"};
 
 /// Gameplay's 30 state tests of a frame: 18 on the base layer, 6 on each of two upper layers.
 int TestStates(const AnimationStateMachine& m, int attackLayer, int takeLayer) {
@@ -58,8 +60,8 @@ int TestStates(const AnimationStateMachine& m, int attackLayer, int takeLayer) {
 Json Clip(float length, float metres, bool curves) {
     Json c = {{"length", length},
               {"loop", true},
-              {"rootMotion", Json::array({{{"time", 0}, {"position", {0, 0, 0}}},
-                                          {{"time", length}, {"position", {0, 0, metres}}}})},
+              {"rootMotion",
+               Json::array({{{"time", 0}, {"position", {0, 0, 0}}}, {{"time", length}, {"position", {0, 0, metres}}}})},
               {"events", Json::array({{{"method", "PlayStepSound"}, {"argument", 0.5}, {"time", length * 0.5f}}})}};
     if (curves)
         c["curves"] = Json::array({{{"name", "RightFoot"}, {"keys", {{0, 0}, {length / 2, 1}, {length, 0}}}},
@@ -79,28 +81,44 @@ std::shared_ptr<const AnimationGraph> MakeGraph() {
     Json states = Json::array();
     for (const char* s : kStates) states.push_back({{"name", s}, {"clip", "Idle"}});
     states[1] = {{"name", "Walk_Forward"},
-                 {"blend", {{"type", "2d"}, {"parameter", "Horizontal"}, {"parameterY", "Vertical"},
-                            {"children", Json::array({{{"clip", "Idle"}, {"position", {0, 0}}},
-                                                      {{"clip", "Walk"}, {"position", {0, 1}}},
-                                                      {{"clip", "Run"}, {"position", {0, 2}}},
-                                                      {{"clip", "Walk"}, {"position", {1, 0}}},
-                                                      {{"clip", "Walk"}, {"position", {-1, 0}}}})}}}};
+                 {"blend",
+                  {{"type", "2d"},
+                   {"parameter", "Horizontal"},
+                   {"parameterY", "Vertical"},
+                   {"children", Json::array({{{"clip", "Idle"}, {"position", {0, 0}}},
+                                             {{"clip", "Walk"}, {"position", {0, 1}}},
+                                             {{"clip", "Run"}, {"position", {0, 2}}},
+                                             {{"clip", "Walk"}, {"position", {1, 0}}},
+                                             {{"clip", "Walk"}, {"position", {-1, 0}}}})}}}};
     base["states"] = states;
-    base["transitions"] = Json::array(
-        {{{"from", "Main Idle"}, {"to", "Walk_Forward"}, {"duration", 0.2},
-          {"conditions", Json::array({{{"parameter", "Move"}, {"mode", "true"}}})}},
-         {{"from", "Walk_Forward"}, {"to", "Main Idle"}, {"duration", 0.2},
-          {"conditions", Json::array({{{"parameter", "Move"}, {"mode", "false"}}})}},
-         {{"from", "any"}, {"to", "Jumple_Idle"}, {"duration", 0.1},
-          {"conditions", Json::array({{{"parameter", "Jump"}, {"mode", "true"}}})}},
-         {{"from", "Jumple_Idle"}, {"to", "Main Idle"}, {"exitTime", 0.9}, {"duration", 0.1}}});
-    Json upper = {{"name", "Upper"}, {"weight", 1.0},
-                  {"states", Json::array({{{"name", "Idle"}, {"clip", "Idle"}}, {{"name", "Attack"}, {"clip", "Walk"}}})},
-                  {"transitions", Json::array({{{"from", "Idle"}, {"to", "Attack"}, {"duration", 0.1},
-                                                {"conditions", Json::array({{{"parameter", "Attack"}, {"mode", "true"}}})}},
-                                               {{"from", "Attack"}, {"to", "Idle"}, {"exitTime", 0.95}, {"duration", 0.05}}})}};
-    Json hands = {{"name", "Hands"}, {"weight", 0.5}, {"ik", true},
-                  {"states", Json::array({{{"name", "Idle"}, {"clip", "Idle"}}, {{"name", "Take Weapon"}, {"clip", "Run"}}})}};
+    base["transitions"] =
+        Json::array({{{"from", "Main Idle"},
+                      {"to", "Walk_Forward"},
+                      {"duration", 0.2},
+                      {"conditions", Json::array({{{"parameter", "Move"}, {"mode", "true"}}})}},
+                     {{"from", "Walk_Forward"},
+                      {"to", "Main Idle"},
+                      {"duration", 0.2},
+                      {"conditions", Json::array({{{"parameter", "Move"}, {"mode", "false"}}})}},
+                     {{"from", "any"},
+                      {"to", "Jumple_Idle"},
+                      {"duration", 0.1},
+                      {"conditions", Json::array({{{"parameter", "Jump"}, {"mode", "true"}}})}},
+                     {{"from", "Jumple_Idle"}, {"to", "Main Idle"}, {"exitTime", 0.9}, {"duration", 0.1}}});
+    Json upper = {
+        {"name", "Upper"},
+        {"weight", 1.0},
+        {"states", Json::array({{{"name", "Idle"}, {"clip", "Idle"}}, {{"name", "Attack"}, {"clip", "Walk"}}})},
+        {"transitions", Json::array({{{"from", "Idle"},
+                                      {"to", "Attack"},
+                                      {"duration", 0.1},
+                                      {"conditions", Json::array({{{"parameter", "Attack"}, {"mode", "true"}}})}},
+                                     {{"from", "Attack"}, {"to", "Idle"}, {"exitTime", 0.95}, {"duration", 0.05}}})}};
+    Json hands = {
+        {"name", "Hands"},
+        {"weight", 0.5},
+        {"ik", true},
+        {"states", Json::array({{{"name", "Idle"}, {"clip", "Idle"}}, {{"name", "Take Weapon"}, {"clip", "Run"}}})}};
     g["layers"] = Json::array({base, upper, hands});
     ReadContext ctx("bench graph", nullptr);
     return AnimationGraph::FromJson("BenchCharacter", g, ctx, nullptr);
@@ -171,14 +189,13 @@ struct Scene {
     }
 };
 
-
 void BM_AnimationFrame(benchmark::State& state) {
     Scene scene;
     for (auto _ : state) scene.Frame();
     benchmark::DoNotOptimize(scene.matches);
-    state.counters["ns_per_character"] = benchmark::Counter(
-        static_cast<double>(kCharacters) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_character"] =
+        benchmark::Counter(static_cast<double>(kCharacters) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AnimationFrame)->Unit(benchmark::kMicrosecond);
 
@@ -279,9 +296,9 @@ void BM_Humanoid(benchmark::State& state) {
             scene.Frame();
     }
     benchmark::DoNotOptimize(scene.matches);
-    state.counters["ns_per_character"] = benchmark::Counter(
-        static_cast<double>(kCharacters) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_character"] =
+        benchmark::Counter(static_cast<double>(kCharacters) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Humanoid)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -294,9 +311,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const double allocations = AllocationsPerFrame<Scene>();
     const double humanoidAllocations = AllocationsPerFrame<HumanoidScene>();
-    std::printf("animation: ns_per_character=%.0f allocations_per_frame=%g humanoid_ns_per_character=%.0f "
-                "humanoid_pass_ns_per_character=%.0f humanoid_allocations_per_frame=%g\n",
-                reporter.Value() * 1e9, allocations, reporter.Value("0") * 1e9, reporter.Value("1") * 1e9,
-                humanoidAllocations);
+    std::printf(
+        "animation: ns_per_character=%.0f allocations_per_frame=%g humanoid_ns_per_character=%.0f "
+        "humanoid_pass_ns_per_character=%.0f humanoid_allocations_per_frame=%g\n",
+        reporter.Value() * 1e9, allocations, reporter.Value("0") * 1e9, reporter.Value("1") * 1e9, humanoidAllocations);
     return 0;
 }

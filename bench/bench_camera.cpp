@@ -80,7 +80,8 @@ Scene Build(CameraType view) {
     }
     SceneObject* root = w.CreateObject("Player");
     root->GetTransform().SetPosition({0.5f * kCellSize, 0.0f, 0.5f * kCellSize});
-    root->AddComponent<AnimationStateMachine>()->graph = AnimationGraph::LoadAsset(w.GetAssets(), "animation/character");
+    root->AddComponent<AnimationStateMachine>()->graph =
+        AnimationGraph::LoadAsset(w.GetAssets(), "animation/character");
     auto* c = root->AddComponent<Controller>();
     c->TypeOfCamera = view;
     SceneObject* hips = w.CreateObject("Hips", &root->GetTransform());
@@ -109,15 +110,14 @@ Scene Build(CameraType view) {
     w.Tick(kFrame);
     input.Scripted().Push(InputEvent::KeyChange(InputScript::kKeyboard, Key::W, true));
     for (int i = 0; i < 30; ++i) w.Tick(kFrame);  // set-up, heights measured, walking
-    rig->SetEnabled(false);  // from here on the benchmark calls the rig itself
+    rig->SetEnabled(false);                       // from here on the benchmark calls the rig itself
     return s;
 }
 
 /// One frame of the world (the character walks), then the rig; stopped characters turn a quarter.
 void Frame(Scene& s, long long frame) {
     s.world->Tick(kFrame);
-    if (frame % 30 == 0 && !s.character->IsMoving())
-        s.character->GetTransform().Rotate(kVec3Up, 90.0f, Space::World);
+    if (frame % 30 == 0 && !s.character->IsMoving()) s.character->GetTransform().Rotate(kVec3Up, 90.0f, Space::World);
 }
 
 void BM_RigUpdate(benchmark::State& state) {
@@ -132,8 +132,8 @@ void BM_RigUpdate(benchmark::State& state) {
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    state.counters["ns_per_update"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_update"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RigUpdate)
     ->Arg(static_cast<int>(CameraType::ThirdPerson))

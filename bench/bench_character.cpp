@@ -42,8 +42,8 @@ namespace {
 
 using namespace platform;
 
-constexpr int kCells = 12;          // maze cells per side
-constexpr float kCellSize = 2.0f;   // the maze's 1 m cells scaled up to fit a character. [Units: m]
+constexpr int kCells = 12;         // maze cells per side
+constexpr float kCellSize = 2.0f;  // the maze's 1 m cells scaled up to fit a character. [Units: m]
 constexpr float kFrame = 1.0f / 60.0f;
 
 void RegisterTypes() {
@@ -83,7 +83,8 @@ Scene Build(int characters) {
     for (const bench::Box& b : bench::MazeWalls(kCells)) {
         SceneObject* wall = w.CreateObject("Wall");
         wall->GetTransform().SetPosition(Vec3(b.center.x * kCellSize, b.center.y, b.center.z * kCellSize));
-        wall->AddComponent<BoxCollider>()->size = Vec3(b.half.x * 2.0f * kCellSize, b.half.y * 2.0f, b.half.z * 2.0f * kCellSize);
+        wall->AddComponent<BoxCollider>()->size =
+            Vec3(b.half.x * 2.0f * kCellSize, b.half.y * 2.0f, b.half.z * 2.0f * kCellSize);
     }
     auto graph = AnimationGraph::LoadAsset(w.GetAssets(), "animation/character");
     for (int i = 0; i < characters; ++i) {

@@ -10,11 +10,11 @@
 #include <random>
 
 #include "bench/AllocationCounter.h"
+#include "bench/CounterReporter.h"
+#include "bench/MazeWalls.h"
 #include "character/Controller.h"
 #include "level/ingamemanage.h"
 #include "level/myenemctr.h"
-#include "bench/CounterReporter.h"
-#include "bench/MazeWalls.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -142,10 +142,12 @@ int main(int argc, char** argv) {
     bench::CounterReporter reporter("ns_per_chaser");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    for (int n : {12, 50, 200}) std::printf("state hash after 300 frames, %d chasers: %s\n", n, FixedRunHash(n).c_str());
+    for (int n : {12, 50, 200})
+        std::printf("state hash after 300 frames, %d chasers: %s\n", n, FixedRunHash(n).c_str());
     const double allocations = AllocationsPerFrame(200);
-    std::printf("chasers: ns_per_chaser_12=%.0f ns_per_chaser_50=%.0f ns_per_chaser_200=%.0f "
-                "allocations_per_frame=%g\n",
-                reporter.Value("12") * 1e9, reporter.Value("50") * 1e9, reporter.Value("200") * 1e9, allocations);
+    std::printf(
+        "chasers: ns_per_chaser_12=%.0f ns_per_chaser_50=%.0f ns_per_chaser_200=%.0f "
+        "allocations_per_frame=%g\n",
+        reporter.Value("12") * 1e9, reporter.Value("50") * 1e9, reporter.Value("200") * 1e9, allocations);
     return 0;
 }

@@ -11,8 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -33,7 +33,7 @@ namespace {
 
 using platform::Vec3;
 
-constexpr int kCells = 40;        // cells per side, 1 m each
+constexpr int kCells = 40;  // cells per side, 1 m each
 constexpr int kAgents = 50;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kTargetSpeed = 3.0f;  // m/s, a running player
@@ -65,8 +65,8 @@ struct Scene {
     std::unique_ptr<platform::World> world;
     platform::NavSurface* surface = nullptr;
     std::vector<std::pair<Vec3, Vec3>> queries;  // start, end pairs with paths near 33 m
-    std::vector<Vec3> cells;                      // every cell centre
-    std::vector<Vec3> targetRoute;                // the chased target's walk
+    std::vector<Vec3> cells;                     // every cell centre
+    std::vector<Vec3> targetRoute;               // the chased target's walk
     float meanQueryLength = 0.0f;
 
     Scene() {
@@ -137,14 +137,17 @@ struct MovingTarget {
             }
             left -= len - along;
             along = 0.0f;
-            if (direction > 0 && segment + 2 >= route->size()) direction = -1;
-            else if (direction < 0 && segment == 0) direction = 1;
-            else segment += direction > 0 ? 1 : static_cast<std::size_t>(-1);
+            if (direction > 0 && segment + 2 >= route->size())
+                direction = -1;
+            else if (direction < 0 && segment == 0)
+                direction = 1;
+            else
+                segment += direction > 0 ? 1 : static_cast<std::size_t>(-1);
         }
     }
 };
 
-std::map<std::string, double> g_seconds;   // per-iteration real time of each benchmark
+std::map<std::string, double> g_seconds;  // per-iteration real time of each benchmark
 std::map<std::string, double> g_counters;
 
 // ---- Path queries ----
@@ -475,9 +478,11 @@ int main(int argc, char** argv) {
                 Seconds("BM_Chase_PlainCrowd") * 1e6);
     std::printf("50 patrolling: ours %.0f us/frame, plain crowd %.0f us/frame (ratio %.2f)\n",
                 Seconds("BM_Patrol_Ours") * 1e6, Seconds("BM_Patrol_PlainCrowd") * 1e6, patrol);
-    std::printf("builds: plain single tile %.0f ms (NAV_BENCH_SINGLE_TILE=1), ours tiled full %.1f ms, one wall %.2f ms (%d tiles)\n",
-                Seconds("BM_Build_PlainSingleTile") * 1e3, Seconds("BM_Build_OursFull") * 1e3,
-                Seconds("BM_Build_OursOneWall") * 1e3, static_cast<int>(g_counters["one_wall_tiles"]));
+    std::printf(
+        "builds: plain single tile %.0f ms (NAV_BENCH_SINGLE_TILE=1), ours tiled full %.1f ms, one wall %.2f ms (%d "
+        "tiles)\n",
+        Seconds("BM_Build_PlainSingleTile") * 1e3, Seconds("BM_Build_OursFull") * 1e3,
+        Seconds("BM_Build_OursOneWall") * 1e3, static_cast<int>(g_counters["one_wall_tiles"]));
     std::printf("chase state hash %016llx\n", static_cast<unsigned long long>(ChaseStateHash()));
     std::printf("nav: query_ratio=%.3f chase_ratio=%.3f rebuild_ratio=%.3f\n", query, chase, rebuild);
     return 0;

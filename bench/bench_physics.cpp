@@ -28,9 +28,9 @@ using namespace platform;
 
 namespace {
 
-constexpr int kCells = 20;         // 2 m cells: 40 x 40 m
+constexpr int kCells = 20;  // 2 m cells: 40 x 40 m
 constexpr float kCell = 2.0f;
-constexpr int kInnerWalls = 223;   // + floor + 4 outer walls = 228 boxes
+constexpr int kInnerWalls = 223;  // + floor + 4 outer walls = 228 boxes
 constexpr int kChasers = 50;
 constexpr int kFanRays = 120;
 constexpr float kFanAngle = 120.0f;
@@ -236,7 +236,8 @@ struct EmbreeScene {
                     vb[i * 4 + 2] = ends[i].z;
                     vb[i * 4 + 3] = w.radius;
                 }
-                auto* ib = static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT, 4, 1));
+                auto* ib =
+                    static_cast<unsigned*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT, 4, 1));
                 ib[0] = 0;
                 rtcCommitGeometry(g);
                 rtcAttachGeometry(scene, g);
@@ -298,7 +299,8 @@ std::vector<Answer> Reference(Scene& s) {
         Answer best;
         for (const WorldShape& w : shapes) {
             shapes::HitResult h;
-            if (shapes::RayShape(r.origin, r.direction, r.maxDistance, w, h) && (!best.hit || h.distance < best.distance))
+            if (shapes::RayShape(r.origin, r.direction, r.maxDistance, w, h) &&
+                (!best.hit || h.distance < best.distance))
                 best = {true, h.distance};
         }
         out.push_back(best);
@@ -307,7 +309,7 @@ std::vector<Answer> Reference(Scene& s) {
 }
 
 struct Check {
-    int wrong = 0;      ///< hit / miss differs or the distance is off by more than 1 cm
+    int wrong = 0;  ///< hit / miss differs or the distance is off by more than 1 cm
     int worseThan10cm = 0;
 };
 
@@ -568,7 +570,8 @@ int main(int argc, char** argv) {
     std::printf("ratios: stock/batched=%.1f batched/embree=%.2f anyhit/embree_anyhit=%.2f single/batched=%.2f\n",
                 ratio(stockNs, batchedNs), ratio(batchedNs, embreeNs), ratio(anyNs, embreeAnyNs),
                 ratio(singleNs, batchedNs));
-    std::printf("rays: batched_ns=%.1f anyhit_ns=%.1f single_ns=%.1f stock_ns=%.1f embree_ns=%.1f embree_anyhit_ns=%.1f\n",
-                batchedNs, anyNs, singleNs, stockNs, embreeNs, embreeAnyNs);
+    std::printf(
+        "rays: batched_ns=%.1f anyhit_ns=%.1f single_ns=%.1f stock_ns=%.1f embree_ns=%.1f embree_anyhit_ns=%.1f\n",
+        batchedNs, anyNs, singleNs, stockNs, embreeNs, embreeAnyNs);
     return 0;
 }

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "character/Controller.h"
 #include "ai/AIController.h"
+#include "character/Controller.h"
 #include "common/Helper.h"
 #include "input/InputHelper.h"
 #include "input/ProjectSettings.h"
@@ -28,15 +28,13 @@ using CharacterHelper::CameraType;
 
 template const platform::TypeInfo& platform::TypeOf<CameraController>();
 
-void RegisterCameraTypes() {
-    platform::TypeOf<CameraController>();
-}
+void RegisterCameraTypes() { platform::TypeOf<CameraController>(); }
 
 namespace {
 
 constexpr std::string_view kSource = "CameraController";
 
-constexpr int kCameraAxis = 1;                // the gamepad's look stick slot
+constexpr int kCameraAxis = 1;  // the gamepad's look stick slot
 constexpr float kStickDeadZone = 0.1f;
 constexpr float kFloorRay = 100.0f;           // the ground under the hips. [Units: m]
 constexpr float kPivotHeight = 2.0f;          // the pivot's base above the ground. [Units: m]
@@ -140,7 +138,8 @@ Transform* CameraController::Pivot() const {
 Transform* CameraController::Bone(const Handle<SceneObject>& designer, HumanBone bone) const {
     if (SceneObject* o = designer.Get()) return &o->GetTransform();
     const ::Controller* c = Controller.Get();
-    if (const AnimationStateMachine* machine = c != nullptr ? c->anim.Get() : nullptr; machine != nullptr && machine->IsHuman())
+    if (const AnimationStateMachine* machine = c != nullptr ? c->anim.Get() : nullptr;
+        machine != nullptr && machine->IsHuman())
         return machine->GetBone(bone);
     return nullptr;
 }
@@ -223,7 +222,8 @@ void CameraController::InitializeParameters() {
     // 3. The pivot hierarchy and the look-at point.
     if (Transform* pivot = Pivot()) {
         if (!preOcclededCamera)
-            if (Transform* spot = Helper::NewObject(*pivot, "preOclCamera")) preOcclededCamera = spot->Owner().GetHandle();
+            if (Transform* spot = Helper::NewObject(*pivot, "preOclCamera"))
+                preOcclededCamera = spot->Owner().GetHandle();
         GetTransform().SetParent(pivot, false);
         GetTransform().SetLocalPose(Vec3{0.0f}, kQuatIdentity);
     }
@@ -358,9 +358,7 @@ void CameraController::Reset() {
                     spot->GetTransform().SetLocalPosition(Vec3{o.tpCameraOffsetX, o.tpCameraOffsetY, o.Distance});
             }
             break;
-        case CameraType::FirstPerson:
-            SetSensitivity();
-            break;
+        case CameraType::FirstPerson: SetSensitivity(); break;
         case CameraType::TopDown:
             CullLayer("Head", true);
             currentSensitivityX = currentSensitivityY = p.tdXMouseSensitivity;
@@ -500,7 +498,8 @@ void CameraController::TPCalculateDesiredPosition() {
     if (c == nullptr) return;
     floorHeight = FloorHeight();
     const Vec3 head = HeadPosition();
-    desiredCameraPosition = CharacterHelper::CalculatePosition(*c, head, floorHeight, mouseX, mouseY, cameraMovementDistance);
+    desiredCameraPosition =
+        CharacterHelper::CalculatePosition(*c, head, floorHeight, mouseX, mouseY, cameraMovementDistance);
     desiredBodyLookAtPosition =
         CharacterHelper::CalculatePosition(*c, head, floorHeight, mouseX, mouseY, kBodyLookAtDistance);
 }
@@ -519,8 +518,8 @@ void CameraController::TPCheckIfCameraOccluded() {
 
     if (CharacterHelper::CheckCameraPoints(head, t.Position(), *camera, mask) > -1.0f) {
         desiredDistance = std::min(desiredDistance + kPullIn, kPullInLimit);
-        if (desiredOffsetX > kSlideLimit &&
-            physics.Raycast(t.Position() - t.Right() * 2.0f, t.Right(), hit, kBlockedSideRay, mask, QueryTriggers::Ignore))
+        if (desiredOffsetX > kSlideLimit && physics.Raycast(t.Position() - t.Right() * 2.0f, t.Right(), hit,
+                                                            kBlockedSideRay, mask, QueryTriggers::Ignore))
             desiredOffsetX = std::max(desiredOffsetX - kSlide, kSlideLimit);
         return;
     }
@@ -529,13 +528,14 @@ void CameraController::TPCheckIfCameraOccluded() {
     const bool spotClear = CharacterHelper::CheckCameraPoints(head, spotPosition, *camera, mask) <= -1.0f;
     const LayerMask sphereMask{
         ~world.GetLayers().GetMask({"Grass", "Character", "Enemy", "Head", "Noise Collider", "Smoke"}).value};
-    const int overlaps = physics.OverlapSphereNonAlloc(spotPosition, kSpotRadius, occlusionCollisers, sphereMask,
-                                                       QueryTriggers::Ignore);
+    const int overlaps =
+        physics.OverlapSphereNonAlloc(spotPosition, kSpotRadius, occlusionCollisers, sphereMask, QueryTriggers::Ignore);
     if (overlaps > 0) cameraOcclusion = true;
     if (overlaps == 0) {
-        const bool side =
-            physics.Raycast(t.Position() - t.Right() * 3.0f, t.Right(), hit, kClearSideRay, mask, QueryTriggers::Ignore) ||
-            physics.Raycast(t.Position() + t.Right() * 3.0f, -t.Right(), hit, kClearSideRay, mask, QueryTriggers::Ignore);
+        const bool side = physics.Raycast(t.Position() - t.Right() * 3.0f, t.Right(), hit, kClearSideRay, mask,
+                                          QueryTriggers::Ignore) ||
+                          physics.Raycast(t.Position() + t.Right() * 3.0f, -t.Right(), hit, kClearSideRay, mask,
+                                          QueryTriggers::Ignore);
         if (!side) desiredOffsetX = MoveTowards(desiredOffsetX, o.tpCameraOffsetX, kSlide);
         if (spotClear) desiredDistance = MoveTowards(desiredDistance, o.Distance, kLetOut);
     }
@@ -598,7 +598,8 @@ void CameraController::TDCalculateDesiredPosition() {
     ::Controller* c = Controller.Get();
     if (c == nullptr) return;
     floorHeight = FloorHeight();
-    desiredCameraPosition = CharacterHelper::CalculatePosition_2(*c, "camera", floorHeight, mouseX, CameraOffset.TopDownAngle);
+    desiredCameraPosition =
+        CharacterHelper::CalculatePosition_2(*c, "camera", floorHeight, mouseX, CameraOffset.TopDownAngle);
 }
 
 void CameraController::TDCameraUpdate() {
@@ -637,8 +638,7 @@ void CameraController::TDCameraUpdate() {
         const Transform* hips = Bone(c->BodyObjects.Hips, HumanBone::Hips);
         if (SceneObject* look = BodyLookAt.Get()) {
             const Vec3 head = HeadPosition();
-            const Vec3 point{pivot->Position().x, hips != nullptr ? hips->Position().y : head.y,
-                             pivot->Position().z};
+            const Vec3 point{pivot->Position().x, hips != nullptr ? hips->Position().y : head.y, pivot->Position().z};
             look->GetTransform().SetPosition(head + AngleAxis(180.0f, kVec3Up) * (point - head));
         }
         bodyLookAtPosition = _position;
@@ -739,7 +739,8 @@ void CameraController::FPCameraUpdate() {
         const Vec2 pad = settings != nullptr ? InputHelper::ReadAxis(input, *settings, kCameraAxis) : Vec2{0.0f};
         if (UIHelper::IsMobile(settings, world)) {
             ::UIManager* ui = c->UIManager.Get();
-            InputHelper::CheckTouchCamera(input, touchId, mouseDelta, *c, ui != nullptr ? ui->cameraStick.Get() : nullptr,
+            InputHelper::CheckTouchCamera(input, touchId, mouseDelta, *c,
+                                          ui != nullptr ? ui->cameraStick.Get() : nullptr,
                                           ui != nullptr ? ui->cameraStickOutline.Get() : nullptr);
             mouseDelta *= 5.0f;
         } else if (std::fabs(pad.x) > kStickDeadZone || std::fabs(pad.y) > kStickDeadZone) {
@@ -758,8 +759,7 @@ void CameraController::FPCameraUpdate() {
     }
     _mouseAbsolute.y = Clamp(_mouseAbsolute.y, minMouseAbsolute, maxMouseAbsolute);
 
-    const Quat rotation = AngleAxis(_mouseAbsolute.x, kVec3Up) *
-                          AngleAxis(-_mouseAbsolute.y, base * kVec3Right) * base;
+    const Quat rotation = AngleAxis(_mouseAbsolute.x, kVec3Up) * AngleAxis(-_mouseAbsolute.y, base * kVec3Right) * base;
     SceneObject* top = body.Get();
     if (setCameraType) {
         pivot->SetRotation(rotation);

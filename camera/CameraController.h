@@ -60,8 +60,8 @@ class CameraController : public platform::Component {
     float currentDistance = 0.0f;  ///< the third-person camera's local position under the pivot
     float currentOffsetX = 0.0f;
     float currentOffsetY = 0.0f;
-    float cameraMovementDistance = 5.0f;  ///< third-person pivot distance behind the character. [Units: m]
-    float cameraDistanse = 0.0f;          ///< fixed top-down: camera to ground along the view. [Units: m]
+    float cameraMovementDistance = 5.0f;     ///< third-person pivot distance behind the character. [Units: m]
+    float cameraDistanse = 0.0f;             ///< fixed top-down: camera to ground along the view. [Units: m]
     platform::Vec3 LastMousePosition{0.0f};  ///< fixed top-down: the cursor's point in the world
     float normFieldOfView = 60.0f;           ///< the camera's field of view outside aiming
     bool setCameraType = false;              ///< the camera has arrived in the current view
@@ -158,8 +158,8 @@ private:
     platform::Vec2 mobileCameraStickDirection{0.0f};
     bool connected_ = false;           ///< a character was attached at set-up
     bool disconnectReported_ = false;  ///< the missing character was reported
-    bool ownsPivot_ = false;        ///< the pivot was created by this rig
-    bool initialized_ = false;      ///< InitializeParameters ran
+    bool ownsPivot_ = false;           ///< the pivot was created by this rig
+    bool initialized_ = false;         ///< InitializeParameters ran
 };
 
 // The description names the character, so it is built only in CameraController.cpp, which sees both types.
@@ -171,12 +171,12 @@ namespace CharacterHelper {
 
 /// Third-person pivot placement: base = (character x, the head's height while jumping or else floorHeight +
 /// 2, character z); returns base + Euler(mouseY, mouseX, 0) applied to (0, 0, -distance).
-platform::Vec3 CalculatePosition(const Controller& controller, const platform::Vec3& headPosition,
-                                 float floorHeight, float mouseX, float mouseY, float distance);
+platform::Vec3 CalculatePosition(const Controller& controller, const platform::Vec3& headPosition, float floorHeight,
+                                 float mouseX, float mouseY, float distance);
 /// Top-down placement. "camera": (character x, floorHeight + 2, character z) + Euler(TopDownAngle - 10,
 /// mouseX, 0) applied to (0, 0, -10); "body": the same with pitch 0 and base height 0.
-platform::Vec3 CalculatePosition_2(const Controller& controller, std::string_view type, float floorHeight,
-                                   float mouseX, float topDownAngle);
+platform::Vec3 CalculatePosition_2(const Controller& controller, std::string_view type, float floorHeight, float mouseX,
+                                   float topDownAngle);
 /// The occlusion probe: lines from `from` to the four near-plane corners of camera placed at `point`, and to
 /// `point` moved back by the near distance along the camera's forward. The smallest hit distance from
 /// `from`, or -1 when no line hits. Trigger volumes never block the view.

@@ -34,8 +34,8 @@ void Helper::ManageBodyColliders(const std::vector<platform::Handle<platform::Sc
     const std::string source = "Controller";
     if (BodyParts.size() < kBodyPartCount)
         platform::Log::Error(source, "<color=red>Missing body parts</color> [BodyParts] of " +
-                                         controller.Owner().Name() + ": " + std::to_string(BodyParts.size()) +
-                                         " of " + std::to_string(kBodyPartCount) +
+                                         controller.Owner().Name() + ": " + std::to_string(BodyParts.size()) + " of " +
+                                         std::to_string(kBodyPartCount) +
                                          " bones listed; the rest get no hit collider");
     else if (BodyParts.size() > kBodyPartCount)
         platform::Log::Warning(source, "[" + controller.Owner().Name() + "] BodyParts lists " +
@@ -55,8 +55,8 @@ void Helper::ManageBodyColliders(const std::vector<platform::Handle<platform::Sc
         if (i == 0) first = part;
 
         if (bone->GetComponent<platform::Collider>() == nullptr)
-            platform::Log::Error(source, "<color=red>Missing component</color> [Collider] on the bone " +
-                                             bone->Name() + " of " + controller.Owner().Name());
+            platform::Log::Error(source, "<color=red>Missing component</color> [Collider] on the bone " + bone->Name() +
+                                             " of " + controller.Owner().Name());
         if (platform::RigidBody* body = bone->GetComponent<platform::RigidBody>())
             body->SetKinematic(true);  // the ragdoll stays inert while the character lives
         else

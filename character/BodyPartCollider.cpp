@@ -14,9 +14,7 @@ namespace {
 constexpr std::string_view kMeleeTag = "Melee Collider";
 constexpr std::string_view kFireTag = "Fire";
 
-platform::SceneObject& RootOf(const platform::Collider& collider) {
-    return collider.GetTransform().Root().Owner();
-}
+platform::SceneObject& RootOf(const platform::Collider& collider) { return collider.GetTransform().Root().Owner(); }
 
 /// Adds part to the record of attacker in attackers; returns true when the record is new (the swing's
 /// first contact with this body, which deals the damage).

@@ -22,7 +22,7 @@ namespace CharacterHelper {
 
 namespace {
 
-constexpr float kCeilingReach = 100.0f;      // how far up the ceiling cast looks. [Units: m]
+constexpr float kCeilingReach = 100.0f;       // how far up the ceiling cast looks. [Units: m]
 constexpr float kCeilingRadiusMargin = 0.1f;  // the ceiling cast is this much wider than the capsule
 constexpr float kAheadDistance = 2.0f;        // the ground-ahead cast starts this far in front
 constexpr float kGroundNormal = 0.1f;         // a ground check's hit must face up at least this much
@@ -33,8 +33,8 @@ Vec3 CapsuleCentre(const Transform& transform, const CapsuleMover& mover) {
 
 // The states of layer 0 in which the character walks crouched.
 constexpr std::array<int, 8> kCrouchMovementStates = {
-    HashName("Crouch_Walk_Forward"), HashName("Crouch_Start_180_L"),  HashName("Crouch_Start_90_L"),
-    HashName("Crouch_Start_90_R"),   HashName("Crouch_Start_180_R"),  HashName("Crouch_Start_Forward"),
+    HashName("Crouch_Walk_Forward"), HashName("Crouch_Start_180_L"), HashName("Crouch_Start_90_L"),
+    HashName("Crouch_Start_90_R"),   HashName("Crouch_Start_180_R"), HashName("Crouch_Start_Forward"),
     HashName("Crouch_Stop_L"),       HashName("Crouch_Stop_R"),
 };
 
@@ -52,8 +52,7 @@ void RememberNormalLook(const UIButton* button, UIHelper::Inventory& wheel, std:
 
 }  // namespace
 
-void SetMeleeCollider(Collider* collider, Controller* /*controller*/, float /*damage*/,
-                      int /*type*/) {
+void SetMeleeCollider(Collider* collider, Controller* /*controller*/, float /*damage*/, int /*type*/) {
     if (collider != nullptr) collider->SetEnabled(false);
 }
 
@@ -80,8 +79,8 @@ Vec3 GetRandomPointInRectangleZone(const SpawnZone& spawnZone) {
     // Whatever is highest below the point carries the character: the floor, or a box standing on it.
     // Trigger volumes are not something to stand on, so the ray passes through them.
     RaycastHit hit;
-    if (world.GetSystem<PhysicsWorld>().Raycast(point + kVec3Up, kVec3Down, hit, kUnlimited,
-                                                kAllLayers, QueryTriggers::Ignore))
+    if (world.GetSystem<PhysicsWorld>().Raycast(point + kVec3Up, kVec3Down, hit, kUnlimited, kAllLayers,
+                                                QueryTriggers::Ignore))
         point.y = hit.point.y;
     return point;
 }
@@ -105,9 +104,9 @@ bool CheckIfCeiling(const Transform& transform, const CapsuleMover& characterCon
 
 Vec3 GetGroundPoint(const Transform& transform, const CapsuleMover& characterController, LayerMask layerMask) {
     RaycastHit hit;
-    if (transform.Owner().GetWorld().GetSystem<PhysicsWorld>().Raycast(
-            CapsuleCentre(transform, characterController), kVec3Down, hit, kCeilingReach, layerMask,
-            QueryTriggers::Ignore))
+    if (transform.Owner().GetWorld().GetSystem<PhysicsWorld>().Raycast(CapsuleCentre(transform, characterController),
+                                                                       kVec3Down, hit, kCeilingReach, layerMask,
+                                                                       QueryTriggers::Ignore))
         return hit.point;
     return Vec3{0.0f};
 }
@@ -120,8 +119,7 @@ bool CheckIfGroundedAhead(const Transform& transform, const CapsuleMover& charac
         QueryTriggers::Ignore);
 }
 
-void PlayStepSound(const Surface& surface, SoundSource& source, int characterTag, float volume,
-                   std::string_view type) {
+void PlayStepSound(const Surface& surface, SoundSource& source, int characterTag, float volume, std::string_view type) {
     const auto& sets = type == "enemy" ? surface.EnemyFootstepsSounds : surface.CharacterFootstepsSounds;
     if (characterTag < 0 || characterTag >= static_cast<int>(sets.size())) return;
     const auto& clips = sets[static_cast<std::size_t>(characterTag)].FootstepsAudios;

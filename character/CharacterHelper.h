@@ -13,8 +13,8 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
-#include "platform/math/Math.h"
 #include "platform/display/Texture.h"
+#include "platform/math/Math.h"
 #include "weapons/WeaponsHelper.h"
 
 class Controller;
@@ -63,8 +63,10 @@ struct Speeds {
             .Field("CrouchForwardSpeed", &Speeds::CrouchForwardSpeed)
             .Field("CrouchBackwardSpeed", &Speeds::CrouchBackwardSpeed)
             .Field("CrouchLateralSpeed", &Speeds::CrouchLateralSpeed)
-            .Field("JumpSpeed", &Speeds::JumpSpeed).Range(10, 100)
-            .Field("JumpHeight", &Speeds::JumpHeight).Range(1, 20);
+            .Field("JumpSpeed", &Speeds::JumpSpeed)
+            .Range(10, 100)
+            .Field("JumpHeight", &Speeds::JumpHeight)
+            .Range(1, 20);
     }
 };
 
@@ -78,8 +80,10 @@ struct BobbingValues {
     static void Describe(auto& f) {
         f.Field("useCommonParameters", &BobbingValues::useCommonParameters)
             .Field("bobbingRotationAxis", &BobbingValues::bobbingRotationAxis)
-            .Field("bobbingAmplitude", &BobbingValues::bobbingAmplitude).Range(0, 2)
-            .Field("bobbingDuration", &BobbingValues::bobbingDuration).Range(0, 5);
+            .Field("bobbingAmplitude", &BobbingValues::bobbingAmplitude)
+            .Range(0, 2)
+            .Field("bobbingDuration", &BobbingValues::bobbingDuration)
+            .Range(0, 5);
     }
 };
 
@@ -114,36 +118,44 @@ struct CameraParameters {
     bool activeTP = true;                  ///< ... third person
     bool activeTD = true;                  ///< ... top-down
     bool lockCamera = false;               ///< top-down camera fixed above the character
-    bool lookAtCursor = false;     ///< with a fixed top-down camera, the character turns to the cursor
-    bool alwaysTDAim = true;       ///< top-down view always in aiming pose
-    bool alwaysTPAimMode = false;  ///< third-person view always in aiming pose
+    bool lookAtCursor = false;             ///< with a fixed top-down camera, the character turns to the cursor
+    bool alwaysTDAim = true;               ///< top-down view always in aiming pose
+    bool alwaysTPAimMode = false;          ///< third-person view always in aiming pose
     std::shared_ptr<const platform::Sprite> CursorImage;  ///< cursor picture of the top-down view
     BobbingValues bobbingValues;
 
     static void Describe(auto& f) {
-        f.Field("tpAimDepth", &CameraParameters::tpAimDepth).Range(10, 60)
-            .Field("fpAimDepth", &CameraParameters::fpAimDepth).Range(10, 60)
+        f.Field("tpAimDepth", &CameraParameters::tpAimDepth)
+            .Range(10, 60)
+            .Field("fpAimDepth", &CameraParameters::fpAimDepth)
+            .Range(10, 60)
             .Field("tpXMouseSensitivity", &CameraParameters::tpXMouseSensitivity)
             .Field("tpYMouseSensitivity", &CameraParameters::tpYMouseSensitivity)
             .Field("tpAimXMouseSensitivity", &CameraParameters::tpAimXMouseSensitivity)
             .Field("tpAimYMouseSensitivity", &CameraParameters::tpAimYMouseSensitivity)
             .Field("tpXLimitMin", &CameraParameters::tpXLimitMin)
             .Field("tpXLimitMax", &CameraParameters::tpXLimitMax)
-            .Field("tpSmoothX", &CameraParameters::tpSmoothX).Range(0.01, 0.5)
-            .Field("tpSmoothY", &CameraParameters::tpSmoothY).Range(0.01, 0.5)
-            .Field("tdSmoothX", &CameraParameters::tdSmoothX).Range(0.01, 0.5)
+            .Field("tpSmoothX", &CameraParameters::tpSmoothX)
+            .Range(0.01, 0.5)
+            .Field("tpSmoothY", &CameraParameters::tpSmoothY)
+            .Range(0.01, 0.5)
+            .Field("tdSmoothX", &CameraParameters::tdSmoothX)
+            .Range(0.01, 0.5)
             .Field("fpAimXMouseSensitivity", &CameraParameters::fpAimXMouseSensitivity)
             .Field("fpAimYMouseSensitivity", &CameraParameters::fpAimYMouseSensitivity)
             .Field("fpXMouseSensitivity", &CameraParameters::fpXMouseSensitivity)
             .Field("fpYMouseSensitivity", &CameraParameters::fpYMouseSensitivity)
-            .Field("fpXSmooth", &CameraParameters::fpXSmooth).Range(0.1, 5)
-            .Field("fpYSmooth", &CameraParameters::fpYSmooth).Range(0.1, 5)
+            .Field("fpXSmooth", &CameraParameters::fpXSmooth)
+            .Range(0.1, 5)
+            .Field("fpYSmooth", &CameraParameters::fpYSmooth)
+            .Range(0.1, 5)
             .Field("fpXLimitMin", &CameraParameters::fpXLimitMin)
             .Field("fpXLimitMax", &CameraParameters::fpXLimitMax)
             .Field("tdXLimitMin", &CameraParameters::tdXLimitMin)
             .Field("tdXLimitMax", &CameraParameters::tdXLimitMax)
             .Field("tdXMouseSensitivity", &CameraParameters::tdXMouseSensitivity)
-            .Field("shootingAngleCorrection", &CameraParameters::shootingAngleCorrection).Range(-20, 20)
+            .Field("shootingAngleCorrection", &CameraParameters::shootingAngleCorrection)
+            .Range(-20, 20)
             .Field("switchCameraSpeed", &CameraParameters::switchCameraSpeed)
             .Field("activeFP", &CameraParameters::activeFP)
             .Field("activeTP", &CameraParameters::activeTP)
@@ -210,10 +222,9 @@ struct CameraOffset {
 
 /// Body offsets of the character's skeleton.
 struct CharacterOffset {
-    platform::Vec3 directionObjRotation{0.0f};  ///< local Euler angles given to the body direction marker
-    platform::Vec3 handsDirectionObjRotation{
-        0.0f};                     ///< local Euler angles given to the hands direction marker
-    float xRotationOffset = 0.0f;  ///< correction angles of the upper body
+    platform::Vec3 directionObjRotation{0.0f};       ///< local Euler angles given to the body direction marker
+    platform::Vec3 handsDirectionObjRotation{0.0f};  ///< local Euler angles given to the hands direction marker
+    float xRotationOffset = 0.0f;                    ///< correction angles of the upper body
     float yRotationOffset = 0.0f;
     float zRotationOffset = 0.0f;
     /// The capsule's centre sits this far from the object's origin, negated. [Units: m]
@@ -286,8 +297,7 @@ struct Weapon {
 struct InventorySlot {
     int currentWeaponInSlot = 0;  ///< index of the selected entry
     /// The designer's entries; created with one empty entry.
-    std::vector<WeaponsHelper::WeaponSlotInInventory> weaponSlotInInspector{
-        WeaponsHelper::WeaponSlotInInventory{}};
+    std::vector<WeaponsHelper::WeaponSlotInInventory> weaponSlotInInspector{WeaponsHelper::WeaponSlotInInventory{}};
     std::vector<Weapon> weaponSlotInGame;  ///< the carried entries
 
     static void Describe(auto& f) {
@@ -322,8 +332,7 @@ void SetFPCamera(Controller& controller);
 
 /// The damage-direction marker on the HUD, pointing from the damaged character towards targetPosition
 /// (world space); enemy, when given, sizes the marker.
-void CreateHitMarker(Controller& controller, platform::Transform* enemy,
-                     const platform::Vec3& targetPosition);
+void CreateHitMarker(Controller& controller, platform::Transform* enemy, const platform::Vec3& targetPosition);
 
 /// A random point of a spawn zone's rectangle, dropped onto whatever is below it.
 platform::Vec3 GetRandomPointInRectangleZone(const SpawnZone& spawnZone);
@@ -334,12 +343,10 @@ bool CheckIfGrounded(const platform::Transform& transform, const platform::Capsu
 bool CheckIfCeiling(const platform::Transform& transform, const platform::CapsuleMover& characterController,
                     platform::RaycastHit& hitInfo, platform::LayerMask layerMask);
 /// The point under the capsule; zero when there is none.
-platform::Vec3 GetGroundPoint(const platform::Transform& transform,
-                              const platform::CapsuleMover& characterController,
+platform::Vec3 GetGroundPoint(const platform::Transform& transform, const platform::CapsuleMover& characterController,
                               platform::LayerMask layerMask);
-bool CheckIfGroundedAhead(const platform::Transform& transform,
-                          const platform::CapsuleMover& characterController, platform::LayerMask layerMask,
-                          platform::RaycastHit& hit);
+bool CheckIfGroundedAhead(const platform::Transform& transform, const platform::CapsuleMover& characterController,
+                          platform::LayerMask layerMask, platform::RaycastHit& hit);
 
 /// A footstep from the surface's lists on source; type is "character" or "enemy".
 void PlayStepSound(const Surface& surface, platform::SoundSource& source, int characterTag, float volume,

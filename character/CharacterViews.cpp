@@ -33,10 +33,9 @@ void SetLayerWeights(AnimationStateMachine& machine, float firstPerson, float th
 
 void MovementInAllDirectionsStatus(Controller& controller) {
     if (AnimationStateMachine* machine = controller.anim.Get())
-        machine->SetBool("Movement in All Directions",
-                         controller.TypeOfCamera == CameraType::ThirdPerson &&
-                             (controller.movementType == MovementType::AllDirections ||
-                              controller.isAlwaysTpAimEnabled));
+        machine->SetBool("Movement in All Directions", controller.TypeOfCamera == CameraType::ThirdPerson &&
+                                                           (controller.movementType == MovementType::AllDirections ||
+                                                            controller.isAlwaysTpAimEnabled));
 }
 
 void ChangeCameraType(CameraType curType, CameraType newType, Controller& controller) {
@@ -87,9 +86,8 @@ void ChangeCameraType(CameraType curType, CameraType newType, Controller& contro
         if (rig != nullptr) rig->setCameraType = false;
         if (machine != nullptr) {
             // Bare hands: the upper-body layer plays at full weight.
-            SetLayerWeights(*machine, 0.0f, 1.0f, machine->LayerCount() > kExtraLayer
-                                                      ? machine->GetLayerWeight(kExtraLayer)
-                                                      : 0.0f);
+            SetLayerWeights(*machine, 0.0f, 1.0f,
+                            machine->LayerCount() > kExtraLayer ? machine->GetLayerWeight(kExtraLayer) : 0.0f);
             SetViewBools(*machine, CameraType::ThirdPerson);
         }
         controller.currentAnimatorLayer = kThirdPersonLayer;

@@ -34,9 +34,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Signal.h"
+#include "platform/display/Texture.h"
 #include "platform/physics/CapsuleMover.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/display/Texture.h"
 #include "platform/ui/UIGraphic.h"
 
 class CameraController;
@@ -67,7 +67,7 @@ class Controller : public platform::Component {
     platform::Handle<platform::CapsuleMover> CharacterController;  ///< added at set-up when missing
     platform::Handle<::InventoryManager> inventoryManager;         ///< taken from the object on creation
     platform::Handle<::UIManager> UIManager;                       ///< the UI root; set at set-up
-    platform::Handle<::GameManager> gameManager;  ///< the scene's game manager, when there is one
+    platform::Handle<::GameManager> gameManager;                   ///< the scene's game manager, when there is one
     /// The stored settings object "Input"; loaded at set-up.
     std::shared_ptr<const ProjectSettings> projectSettings;
 
@@ -102,8 +102,7 @@ class Controller : public platform::Component {
     float middleAngleX = 0.0f;      ///< added to the first-person pitch limits. [Units: degrees]
     float defaultGravity = -9.81f;  ///< vertical gravity; the physics gravity's y at set-up. [Units: m/s]
     float currentGravity = -9.81f;
-    float defaultCharacterCenter =
-        0.51f;  ///< the capsule centre's height; -CharacterHeight at set-up. [Units: m]
+    float defaultCharacterCenter = 0.51f;  ///< the capsule centre's height; -CharacterHeight at set-up. [Units: m]
     /// How far the capsule centre is raised when crouching in first person. [Units: m] [Limit: 0.1 to 10]
     float CrouchHeight = 0.5f;
     bool ActiveCharacter = false;          ///< under control; set by the game manager, true without one
@@ -146,9 +145,9 @@ class Controller : public platform::Component {
     int currentNavMeshArea = -1;  ///< area mask under the character; -1 off the mesh
     float currentCharacterControllerCenter = 0.0f;
     platform::Quat CurrentRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    platform::Handle<platform::SoundSource> FeetAudioSource;   ///< plays footsteps
-    int characterTag = 0;                                      ///< index into the surfaces' footstep lists
-    std::shared_ptr<const platform::Texture> blipMainTexture;  ///< the minimap blip's picture
+    platform::Handle<platform::SoundSource> FeetAudioSource;          ///< plays footsteps
+    int characterTag = 0;                                             ///< index into the surfaces' footstep lists
+    std::shared_ptr<const platform::Texture> blipMainTexture;         ///< the minimap blip's picture
     std::shared_ptr<const platform::Texture> blipMultiplayerTexture;  ///< the same for a remote character
 
     // ======== Health, damage and death ========
@@ -173,8 +172,8 @@ class Controller : public platform::Component {
     /// Blood decals weapons place on the body; created with one empty entry.
     std::vector<std::shared_ptr<const platform::Texture>> BloodHoles{nullptr};
     std::vector<platform::Handle<platform::SceneObject>> additionalHitEffects;  ///< effects spawned at a hit
-    platform::Handle<platform::UIRawImage> blipRawImage;        ///< the character's minimap blip
-    std::shared_ptr<const platform::Texture> blipDeathTexture;  ///< what the blip shows after death
+    platform::Handle<platform::UIRawImage> blipRawImage;                        ///< the character's minimap blip
+    std::shared_ptr<const platform::Texture> blipDeathTexture;                  ///< what the blip shows after death
 
     // ======== Jump, crouch, sprint ========
 
@@ -195,8 +194,8 @@ class Controller : public platform::Component {
     float bodyRotationDownLimit_y = 0.0f;
     float bodyRotationUpLimit_x = 0.0f;
     float bodyRotationDownLimit_x = 0.0f;
-    bool bodyLimit = false;                     ///< the pitch was clamped this frame
-    platform::Vec3 BodyLocalEulerAngles{0.0f};  ///< TopBody's local angles, x and y folded into -180..180
+    bool bodyLimit = false;                                ///< the pitch was clamped this frame
+    platform::Vec3 BodyLocalEulerAngles{0.0f};             ///< TopBody's local angles, x and y folded into -180..180
     platform::Quat RotationAngle{1.0f, 0.0f, 0.0f, 0.0f};  ///< the rotation first-person turning aims at
     bool DebugMode = false;                                ///< turns the body turning off
 
@@ -218,14 +217,18 @@ class Controller : public platform::Component {
             .Field("thisCamera", &Controller::thisCamera)
             .Field("CameraController", &Controller::CameraController)
             .Field("noiseCollider", &Controller::noiseCollider)
-            .Field("CrouchHeight", &Controller::CrouchHeight).Range(0.1, 10)
+            .Field("CrouchHeight", &Controller::CrouchHeight)
+            .Range(0.1, 10)
             .Field("isCharacterInLobby", &Controller::isCharacterInLobby)
             .Field("FPSpeed", &Controller::FPSpeed)
             .Field("TPSpeed", &Controller::TPSpeed)
             .Field("TDSpeed", &Controller::TDSpeed)
-            .Field("speedDivider", &Controller::speedDivider).Above(0)
-            .Field("TPspeedOffset", &Controller::TPspeedOffset).Range(0.1, 2)
-            .Field("IdleNoise", &Controller::IdleNoise).Range(0, 50)
+            .Field("speedDivider", &Controller::speedDivider)
+            .Above(0)
+            .Field("TPspeedOffset", &Controller::TPspeedOffset)
+            .Range(0.1, 2)
+            .Field("IdleNoise", &Controller::IdleNoise)
+            .Range(0, 50)
             .Field("MovementNoise", &Controller::MovementNoise)
             .Field("SprintMovementNoise", &Controller::SprintMovementNoise)
             .Field("CrouchIdleNoise", &Controller::CrouchIdleNoise)
@@ -235,10 +238,12 @@ class Controller : public platform::Component {
             .Field("characterTag", &Controller::characterTag)
             .Field("blipMainTexture", &Controller::blipMainTexture)
             .Field("blipMultiplayerTexture", &Controller::blipMultiplayerTexture)
-            .Field("health", &Controller::health).Range(1, 1000)
+            .Field("health", &Controller::health)
+            .Range(1, 1000)
             .Field("oneShotOneKill", &Controller::oneShotOneKill)
             .Field("damageSounds", &Controller::damageSounds)
-            .Field("playDamageSoundsDelay", &Controller::playDamageSoundsDelay).Range(0, 100)
+            .Field("playDamageSoundsDelay", &Controller::playDamageSoundsDelay)
+            .Range(0, 100)
             .Field("audioSource", &Controller::audioSource)
             .Field("BodyParts", &Controller::BodyParts)
             .Field("headMultiplier", &Controller::headMultiplier)
@@ -262,8 +267,7 @@ class Controller : public platform::Component {
     /// A hit of an unnamed enemy (the level's time-out, a chaser's strike): TakingDamage(damage, "enemy").
     void Damage(float damage);
     /// A hit of the given kind ("bullet", "headshot", "explosion", "fire", ...) by an attacker, when known.
-    void Damage(float damage, std::string_view attackType,
-                const std::optional<Helper::ActorID>& attackerActorNumber);
+    void Damage(float damage, std::string_view attackType, const std::optional<Helper::ActorID>& attackerActorNumber);
     /// The damage step: ignored once dead; a lethal hit with oneShotOneKill; the damage sound at its cadence
     /// (hits, or seconds of burning for "fire"); health lowered by damage (not clamped); then ControlHealth.
     /// syncInMultiplayer has no effect. A non-finite damage is refused with a log line.
@@ -423,9 +427,9 @@ private:
     platform::Vec2 MobileTouchjPointB_{0.0f};
     platform::Vec2 MobileMoveStickDirection_{0.0f};
     float checkOnNavMeshTimer_ = 0.0f;
-    bool move_ = false;     ///< mirrors the animation bool "Move"
-    bool onFloor_ = false;  ///< mirrors the animation bool "OnFloor"
-    float appliedNoiseRadius_ = -1.0f;  ///< the radius last given to the noise trigger
+    bool move_ = false;                                  ///< mirrors the animation bool "Move"
+    bool onFloor_ = false;                               ///< mirrors the animation bool "OnFloor"
+    float appliedNoiseRadius_ = -1.0f;                   ///< the radius last given to the noise trigger
     platform::Handle<platform::SceneObject> joysticks_;  ///< the on-screen movement stick's object
     /// The character's facing at set-up: the camera's facing when there is no camera at all.
     platform::Vec3 referenceForward_{0.0f, 0.0f, 1.0f};
@@ -448,8 +452,8 @@ private:
     float spineAngleX_ = 0.0f;
 };
 
-PLATFORM_ENUM_NAMES(Controller::Direction, "Forward", "Backward", "Left", "Right", "Stationary",
-                    "ForwardLeft", "ForwardRight", "BackwardLeft", "BackwardRight")
+PLATFORM_ENUM_NAMES(Controller::Direction, "Forward", "Backward", "Left", "Right", "Stationary", "ForwardLeft",
+                    "ForwardRight", "BackwardLeft", "BackwardRight")
 
 // The description names the camera rig, so it is built only in CharacterTypes.cpp, which sees both types.
 extern template const platform::TypeInfo& platform::TypeOf<Controller>();

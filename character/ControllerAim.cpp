@@ -16,10 +16,10 @@ using CharacterHelper::CameraType;
 
 namespace {
 
-constexpr float kYawLimit = 60.0f;        // the upper body's yaw reach while aiming. [Units: degrees]
-constexpr float kPitchHeadroom = 30.0f;   // added to the view's upper pitch limit while aiming
-constexpr float kLegsLag = 50.0f;         // first person: the legs follow beyond this twist. [Units: degrees]
-constexpr float kSelfAimDistance = 10.0f; // the point ahead the body aims at without a camera rig. [Units: m]
+constexpr float kYawLimit = 60.0f;         // the upper body's yaw reach while aiming. [Units: degrees]
+constexpr float kPitchHeadroom = 30.0f;    // added to the view's upper pitch limit while aiming
+constexpr float kLegsLag = 50.0f;          // first person: the legs follow beyond this twist. [Units: degrees]
+constexpr float kSelfAimDistance = 10.0f;  // the point ahead the body aims at without a camera rig. [Units: m]
 
 float Fold(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
 

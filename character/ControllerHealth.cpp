@@ -38,9 +38,7 @@ platform::Color HealthBarColor(float health) {
 
 }  // namespace
 
-void Controller::Damage(float damage) {
-    TakingDamage(damage, "enemy", false, std::nullopt);
-}
+void Controller::Damage(float damage) { TakingDamage(damage, "enemy", false, std::nullopt); }
 
 void Controller::Damage(float damage, std::string_view attackType,
                         const std::optional<Helper::ActorID>& attackerActorNumber) {
@@ -55,8 +53,8 @@ void Controller::InitializeHealth() {
 void Controller::TakingDamage(float damage, std::string_view attackType, bool /*syncInMultiplayer*/,
                               const std::optional<Helper::ActorID>& attackerActorID) {
     if (!std::isfinite(damage)) {
-        platform::Log::Error(kSource, "[" + Owner().Name() + "] refused a non-finite damage (" +
-                                          std::string(attackType) + ")");
+        platform::Log::Error(kSource,
+                             "[" + Owner().Name() + "] refused a non-finite damage (" + std::string(attackType) + ")");
         return;
     }
     if (health <= 0.0f) return;  // a dead character takes no more damage
@@ -86,8 +84,7 @@ void Controller::TakingDamageFromColliders(platform::SceneObject* attacker, std:
         if (!MultiplayerHelper::CanDamageInMultiplayer(*this, *soldier)) return;
         if (soldier->Attacks.empty()) {
             platform::Log::Error(kSource, "<color=red>Missing component</color> [Attacks] on the soldier " +
-                                              attacker->Name() +
-                                              ": its melee or flame volume deals no damage");
+                                              attacker->Name() + ": its melee or flame volume deals no damage");
             return;
         }
         const AIHelper::EnemyAttack& attack = soldier->Attacks.front();
@@ -99,9 +96,8 @@ void Controller::TakingDamageFromColliders(platform::SceneObject* attacker, std:
         ::InventoryManager* inventory = other->inventoryManager.Get();
         if (inventory == nullptr) inventory = attacker->GetComponent<::InventoryManager>();
         if (inventory == nullptr) {
-            platform::Log::Error(kSource,
-                                 "<color=red>Missing component</color> [InventoryManager] on the character " +
-                                     attacker->Name() + ": its melee volume deals no damage");
+            platform::Log::Error(kSource, "<color=red>Missing component</color> [InventoryManager] on the character " +
+                                              attacker->Name() + ": its melee volume deals no damage");
             return;
         }
         ::WeaponController* weapon = inventory->ActiveWeapon();
@@ -128,14 +124,12 @@ void Controller::TakingDamageFromColliders(platform::SceneObject* attacker, std:
     TakingDamage(perSecond ? damage * GetWorld().DeltaTime() : damage, type, false, std::nullopt);
 }
 
-void Controller::ControlHealth(std::string_view /*attackType*/,
-                               const std::optional<Helper::ActorID>& attackerActorID) {
+void Controller::ControlHealth(std::string_view /*attackType*/, const std::optional<Helper::ActorID>& attackerActorID) {
     ::UIManager* ui = UIManager.Get();
     const float fill = healthPercent > 0.0f ? health / healthPercent : 0.0f;
     if (ui != nullptr) {
         const UIHelper::CharacterUI& hud = ui->CharacterUI;
-        if (platform::UIText* text = hud.Health.Get())
-            text->SetText(health < 0.0f ? "0" : platform::FormatF0(health));
+        if (platform::UIText* text = hud.Health.Get()) text->SetText(health < 0.0f ? "0" : platform::FormatF0(health));
         platform::UIImage* bar = hud.HealthBar.Get();
         if (bar != nullptr) {
             bar->color = kGreen;
@@ -155,8 +149,7 @@ void Controller::ControlHealth(std::string_view /*attackType*/,
     if (health <= 0.0f) Death("", attackerActorID);
 }
 
-void Controller::Death(std::string_view /*attackType*/,
-                       const std::optional<Helper::ActorID>& /*killerActor*/) {
+void Controller::Death(std::string_view /*attackType*/, const std::optional<Helper::ActorID>& /*killerActor*/) {
     if (dead_) return;  // pickups may refresh the display of a dead character
     dead_ = true;
     platform::World& world = GetWorld();
@@ -174,8 +167,7 @@ void Controller::Death(std::string_view /*attackType*/,
     for (const auto& bone : BodyParts) {
         platform::SceneObject* object = bone.Get();
         if (object == nullptr) continue;
-        if (platform::RigidBody* body = object->GetComponent<platform::RigidBody>())
-            body->SetKinematic(false);
+        if (platform::RigidBody* body = object->GetComponent<platform::RigidBody>()) body->SetKinematic(false);
     }
 
     // Minimap blip shows the death picture.
@@ -196,8 +188,7 @@ void Controller::Death(std::string_view /*attackType*/,
                     image != nullptr && i < wheel.normButtonsSprites.size())
                     image->sprite = wheel.normButtonsSprites[i];
             } else if (button->transition == platform::UITransition::ColorTint) {
-                if (i < wheel.normButtonsColors.size())
-                    button->colors.normalColor = wheel.normButtonsColors[i];
+                if (i < wheel.normButtonsColors.size()) button->colors.normalColor = wheel.normButtonsColors[i];
             }
         }
         ui->CharacterUI.DisableAll();

@@ -229,8 +229,7 @@ void Controller::CalculateJumpParameters() {
     const CapsuleMover* mover = CharacterController.Get();
     const LayerMask mask = Helper::LayerMask(GetWorld().GetLayers());
     const bool hit = mover != nullptr && CharacterHelper::CheckIfCeiling(GetTransform(), *mover, ceiling, mask);
-    if (hit && (ceiling.distance <= headHeight + kCeilingWindow ||
-                ceiling.distance - kCeilingClearance < planned)) {
+    if (hit && (ceiling.distance <= headHeight + kCeilingWindow || ceiling.distance - kCeilingClearance < planned)) {
         newJumpHeight_ = ceiling.distance - kCeilingClearance;
         if (newJumpHeight_ < kLowestJump && ceiling.distance <= headHeight + kCeilingWindow) {
             Log::Warning(kSource, "Your character has not jump because the ceiling is too low.");
@@ -277,9 +276,11 @@ Routine Controller::SetDefaultHeight() {
     const Vec3 centre = mover != nullptr ? t.TransformPoint(mover->center) : t.Position() + kVec3Up;
     const Vec3 top = mover != nullptr ? centre + kVec3Up * (mover->height * 0.5f) : centre + kVec3Up;
     RaycastHit hit;
-    if (physics.Raycast(hips != nullptr ? hips->Position() : centre, kVec3Down, hit, kRoomRay, mask, QueryTriggers::Ignore))
+    if (physics.Raycast(hips != nullptr ? hips->Position() : centre, kVec3Down, hit, kRoomRay, mask,
+                        QueryTriggers::Ignore))
         defaultHeight = hit.distance;
-    if (physics.Raycast(head != nullptr ? head->Position() : top, kVec3Down, hit, kRoomRay, mask, QueryTriggers::Ignore))
+    if (physics.Raycast(head != nullptr ? head->Position() : top, kVec3Down, hit, kRoomRay, mask,
+                        QueryTriggers::Ignore))
         headHeight = hit.distance;
 }
 

@@ -11,9 +11,9 @@
 #include "platform/display/Camera.h"
 #include "platform/display/Display.h"
 #include "platform/input/InputSystem.h"
-#include "platform/ui/OnScreenStick.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/OnScreenStick.h"
 #include "ui/UIButtons.h"
 #include "ui/UIManager.h"
 #include "weapons/Surface.h"
@@ -128,8 +128,8 @@ void Controller::CheckOnNavMesh() {
     if (checkOnNavMeshTimer_ <= kNavMeshCheckInterval) return;
     checkOnNavMeshTimer_ = 0.0f;
     NavHit hit;
-    if (GetWorld().GetSystem<Navigation>().SamplePosition(GetTransform().Position(), kNavMeshCheckDistance,
-                                                          0xFFFFFFFFu, hit)) {
+    if (GetWorld().GetSystem<Navigation>().SamplePosition(GetTransform().Position(), kNavMeshCheckDistance, 0xFFFFFFFFu,
+                                                          hit)) {
         onNavMesh = true;
         currentNavMeshArea = static_cast<int>(hit.mask);
     } else {
@@ -177,11 +177,12 @@ void Controller::GetLocomotionInput() {
                 if (outline != nullptr) ui->moveStickOutline = outline->Owner().GetHandle();
                 InputHelper::CheckMobileJoystick(stickObject != nullptr ? &stickObject->Owner() : nullptr,
                                                  outline != nullptr ? &outline->Owner() : nullptr, touchId, *ui,
-                                                 MobileTouchjPointA_, MobileTouchjPointB_,
-                                                 MobileMoveStickDirection_, *this);
+                                                 MobileTouchjPointA_, MobileTouchjPointB_, MobileMoveStickDirection_,
+                                                 *this);
             }
             const OnScreenStick* control = joysticks->GetComponent<OnScreenStick>();
-            if (control == nullptr && stickObject != nullptr) control = stickObject->Owner().GetComponent<OnScreenStick>();
+            if (control == nullptr && stickObject != nullptr)
+                control = stickObject->Owner().GetComponent<OnScreenStick>();
             const Vec2 value = control != nullptr ? control->Value() : MobileMoveStickDirection_;
             directionVector = Vec3{value.x, 0.0f, value.y};
             if (directionVector != Vec3{0.0f}) hasMoveButtonPressed = true;
@@ -240,9 +241,8 @@ void Controller::GetLocomotionInput() {
                 lockedTopDown ? GetTransform().InverseTransformDirection(directionVector) : directionVector;
             machine->SetFloat(P::kHorizontal, target.x, 0.5f, dt);
             machine->SetFloat(P::kVertical, target.z, 0.5f, dt);
-            MoveVector = lockedTopDown
-                             ? directionVector
-                             : Vec3{machine->GetFloat(P::kHorizontal), 0.0f, machine->GetFloat(P::kVertical)};
+            MoveVector = lockedTopDown ? directionVector
+                                       : Vec3{machine->GetFloat(P::kHorizontal), 0.0f, machine->GetFloat(P::kVertical)};
         } else {
             machine->SetFloat(P::kHorizontal, directionVector.x, 0.2f, dt);
             machine->SetFloat(P::kVertical, directionVector.z, 0.2f, dt);
@@ -300,7 +300,8 @@ Controller::Direction Controller::ClassifyDirection(const Vec3& input, bool lock
         return Direction::Backward;
     }
     if (input.z > 0.0f)
-        return input.x < 0.0f ? Direction::ForwardLeft : (input.x > 0.0f ? Direction::ForwardRight : Direction::Forward);
+        return input.x < 0.0f ? Direction::ForwardLeft
+                              : (input.x > 0.0f ? Direction::ForwardRight : Direction::Forward);
     if (input.z < 0.0f)
         return input.x < 0.0f ? Direction::BackwardLeft
                               : (input.x > 0.0f ? Direction::BackwardRight : Direction::Backward);
@@ -369,8 +370,8 @@ void Controller::SnapAlignCharacterWithCamera() {
     if (!aim && machine != nullptr && P::PlaysAny(*machine, P::kWalkRunStates)) {
         // Walking and running turn along the input.
         if (std::fabs(angleBetweenCharacterAndCamera_) < 135.0f)
-            t.SetRotation(Slerp(t.Rotation(), Euler(euler.x, euler.y + angleBetweenCharacterAndCamera_, euler.z),
-                                dt * 3.0f));
+            t.SetRotation(
+                Slerp(t.Rotation(), Euler(euler.x, euler.y + angleBetweenCharacterAndCamera_, euler.z), dt * 3.0f));
     } else if (machine == nullptr || !CharacterHelper::CrouchMovement(*machine)) {
         bool turn = true;
         float targetYaw = euler.y;
@@ -406,11 +407,10 @@ void Controller::ProcessMotion() {
 
     if (!isPause) {
         // Directions in the world
+        if (!lockedTopDown) MoveVector = isJump ? CameraYawRotation() * MoveVector : t.TransformDirection(MoveVector);
         if (!lockedTopDown)
-            MoveVector = isJump ? CameraYawRotation() * MoveVector : t.TransformDirection(MoveVector);
-        if (!lockedTopDown)
-            CheckCollisionVector_ = (TypeOfCamera == CameraType::TopDown ? t.Rotation() : CameraYawRotation()) *
-                                    CheckCollisionVector_;
+            CheckCollisionVector_ =
+                (TypeOfCamera == CameraType::TopDown ? t.Rotation() : CameraYawRotation()) * CheckCollisionVector_;
         MoveVector = ClampLength(MoveVector, 1.0f);
         CheckCollisionVector_ = Normalize(CheckCollisionVector_);
 
@@ -431,7 +431,9 @@ void Controller::ProcessMotion() {
         if (physics.Raycast(hipsPosition, kVec3Down, below, kGroundRay, mask, QueryTriggers::Ignore)) {
             RaycastHit ahead;
             const RaycastHit& front =
-                physics.Raycast(hipsPosition + hipsForward, kVec3Down, ahead, kGroundRay, mask, QueryTriggers::Ignore) ? ahead : below;
+                physics.Raycast(hipsPosition + hipsForward, kVec3Down, ahead, kGroundRay, mask, QueryTriggers::Ignore)
+                    ? ahead
+                    : below;
             slope = (front.point.y + 2.0f * front.normal.y) - (below.point.y + 2.0f * below.normal.y);
         }
 
@@ -469,10 +471,9 @@ void Controller::ProcessMotion() {
                 const bool aim = machine != nullptr && machine->GetBool(P::kAim);
                 const bool attack = machine != nullptr && machine->GetBool(P::kAttack);
                 const bool pauseBool = machine != nullptr && machine->GetBool(P::kPause);
-                byInput = isJump ||
-                          ((aim || isAlwaysTpAimEnabled) && !isCrouch && !pauseBool &&
-                           (machine == nullptr ||
-                            (!P::PlaysAny(*machine, P::kCrouchMelee) && !(P::PlaysAny(*machine, P::kMelee) && attack))));
+                byInput = isJump || ((aim || isAlwaysTpAimEnabled) && !isCrouch && !pauseBool &&
+                                     (machine == nullptr || (!P::PlaysAny(*machine, P::kCrouchMelee) &&
+                                                             !(P::PlaysAny(*machine, P::kMelee) && attack))));
             }
             if (byInput) mover->Move(MoveVector * dt);
         }
@@ -512,8 +513,7 @@ void Controller::PlayStepSound(float volume) {
     RaycastHit hit;
     if (!GetWorld().GetSystem<PhysicsWorld>().Raycast(GetTransform().Position() + kVec3Up * kFootstepRayStart,
                                                       kVec3Down, hit, kFootstepRay,
-                                                      Helper::LayerMask(GetWorld().GetLayers()),
-                                                      QueryTriggers::Ignore))
+                                                      Helper::LayerMask(GetWorld().GetLayers()), QueryTriggers::Ignore))
         return;
     if (hit.object == nullptr) return;
     if (const Surface* surface = hit.object->GetComponent<Surface>())

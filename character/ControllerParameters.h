@@ -36,11 +36,15 @@ inline constexpr int kCanWalkWithWeapon = AnimationStateMachine::ParameterId("Ca
 
 /// The direction bools, indexed by Controller::Direction (Stationary has none).
 inline constexpr int kDirectionBools[9] = {
-    AnimationStateMachine::ParameterId("Forward"),      AnimationStateMachine::ParameterId("Backward"),
-    AnimationStateMachine::ParameterId("Left"),         AnimationStateMachine::ParameterId("Right"),
+    AnimationStateMachine::ParameterId("Forward"),
+    AnimationStateMachine::ParameterId("Backward"),
+    AnimationStateMachine::ParameterId("Left"),
+    AnimationStateMachine::ParameterId("Right"),
     0,
-    AnimationStateMachine::ParameterId("ForwardLeft"),  AnimationStateMachine::ParameterId("ForwardRight"),
-    AnimationStateMachine::ParameterId("BackwardLeft"), AnimationStateMachine::ParameterId("BackwardRight"),
+    AnimationStateMachine::ParameterId("ForwardLeft"),
+    AnimationStateMachine::ParameterId("ForwardRight"),
+    AnimationStateMachine::ParameterId("BackwardLeft"),
+    AnimationStateMachine::ParameterId("BackwardRight"),
 };
 
 /// True when layer 0 of machine plays one of the states.
@@ -64,8 +68,8 @@ inline constexpr int kGrenadeThrow[] = {platform::HashName("Grenade_Throw")};
 inline constexpr int kMelee[] = {platform::HashName("Melee")};
 inline constexpr int kCrouchMelee[] = {platform::HashName("Crouch Melee")};
 inline constexpr int kJumpStates[] = {
-    platform::HashName("Jumple_Idle"),    platform::HashName("Jump_Movemement_L"),
-    platform::HashName("Falling Loop"),   platform::HashName("Jump_Land_Hard"),
+    platform::HashName("Jumple_Idle"),         platform::HashName("Jump_Movemement_L"),
+    platform::HashName("Falling Loop"),        platform::HashName("Jump_Land_Hard"),
     platform::HashName("Jump_Land_Walk Loop"), platform::HashName("Start Falling"),
 };
 inline constexpr int kCrouchAimStates[] = {

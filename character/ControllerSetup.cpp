@@ -11,10 +11,10 @@
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
 #include "platform/math/Format.h"
 #include "platform/navigation/NavObstacle.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/input/InputSystem.h"
 #include "ui/UIButtons.h"
 #include "ui/UIManager.h"
 
@@ -152,8 +152,7 @@ void Controller::InitializeParameters() {
         }
 
         if (!projectSettings) {
-            Log::Error(kSource,
-                       "<color=red>Missing component</color> [Project Settings]. Please reimport this kit.");
+            Log::Error(kSource, "<color=red>Missing component</color> [Project Settings]. Please reimport this kit.");
             projectSettings = std::make_shared<const ProjectSettings>();
         }
 

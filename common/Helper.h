@@ -60,8 +60,7 @@ struct Attacker {
 /// per-frame and per-step work for the whole body (`checkColliders`). Empty entries are skipped; a bone
 /// without a rigid body is reported and left as it is. Defined with the character
 /// (character/BodyColliders.cpp).
-void ManageBodyColliders(const std::vector<platform::Handle<platform::SceneObject>>& BodyParts,
-                         Controller& controller);
+void ManageBodyColliders(const std::vector<platform::Handle<platform::SceneObject>>& BodyParts, Controller& controller);
 
 /// The same for a humanoid soldier; each new collider also joins the soldier's allBodyColliders. Defined with
 /// the soldiers (ai/AIBodyColliders.cpp).

@@ -20,16 +20,11 @@ AnimationClipOverrides::AnimationClipOverrides(int capacity) {
     if (capacity > 0) overrides.reserve(static_cast<std::size_t>(capacity));
 }
 
-void AnimationClipOverrides::Fill(const platform::AnimationOverrides& graph) {
-    graph.GetOverrides(overrides);
-}
+void AnimationClipOverrides::Fill(const platform::AnimationOverrides& graph) { graph.GetOverrides(overrides); }
 
-void AnimationClipOverrides::ApplyTo(platform::AnimationOverrides& graph) const {
-    graph.ApplyOverrides(overrides);
-}
+void AnimationClipOverrides::ApplyTo(platform::AnimationOverrides& graph) const { graph.ApplyOverrides(overrides); }
 
-std::shared_ptr<const platform::AnimationClip> AnimationClipOverrides::operator[](
-    std::string_view name) const {
+std::shared_ptr<const platform::AnimationClip> AnimationClipOverrides::operator[](std::string_view name) const {
     for (const auto& pair : overrides)
         if (BaseName(pair) == name) return pair.replacement;
     return nullptr;

@@ -15,13 +15,9 @@ namespace Helper {
 namespace {
 
 /// Euler angle folded from [0, 360) to (-180, 180] (a value above 180 becomes value - 360).
-float Signed(float angle) {
-    return angle > 180.0f ? angle - 360.0f : angle;
-}
+float Signed(float angle) { return angle > 180.0f ? angle - 360.0f : angle; }
 
-bool IsZero(const Vec3& v) {
-    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
-}
+bool IsZero(const Vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 /// Euler angles (pitch, yaw, roll) of the rotation looking along direction with world up.
 Vec3 LookAngles(const Vec3& direction) {
@@ -35,8 +31,8 @@ Vec3 LookAngles(const Vec3& direction) {
 /// Refuses a non-finite direction with a log line.
 static bool Finite(const Vec3& v, const char* what) {
     if (platform::IsFinite(v)) return true;
-    platform::Log::Warning("Helper", std::string("<color=yellow>AngleBetween got a non-finite ") + what +
-                                         "</color>; the angle is 0");
+    platform::Log::Warning(
+        "Helper", std::string("<color=yellow>AngleBetween got a non-finite ") + what + "</color>; the angle is 0");
     return false;
 }
 
@@ -85,13 +81,9 @@ float ConvertAngle(float angle) {
     return turned > 310.0f ? std::fabs(angle) : turned;
 }
 
-Vec2 DegreeToVector2(float degree) {
-    return RadianToVector2(degree * kDegreeFactor);
-}
+Vec2 DegreeToVector2(float degree) { return RadianToVector2(degree * kDegreeFactor); }
 
-Vec2 RadianToVector2(float radian) {
-    return Vec2(std::cos(radian), std::sin(radian));
-}
+Vec2 RadianToVector2(float radian) { return Vec2(std::cos(radian), std::sin(radian)); }
 
 bool IsBetween(double testValue, double bound1, double bound2) {
     return bound1 <= bound2 ? (testValue >= bound1 && testValue <= bound2)
@@ -113,8 +105,8 @@ bool ReachedPositionAndRotation(const Vec3& position1, const Vec3& position2, co
            ReachedPositionAndRotation(angles1, angles2, kTolerance);
 }
 
-bool ReachedPositionAndRotationAccurate(Vec3& position1, const Vec3& position2, Vec3& angles1,
-                                        const Vec3& angles2, float rotationError, float positionError) {
+bool ReachedPositionAndRotationAccurate(Vec3& position1, const Vec3& position2, Vec3& angles1, const Vec3& angles2,
+                                        float rotationError, float positionError) {
     for (int i = 0; i < 3; ++i)
         if (!(std::fabs(position1[i] - position2[i]) < positionError)) return false;
     for (int i = 0; i < 3; ++i) {
@@ -130,25 +122,20 @@ bool ReachedPositionAndRotationAccurate(Vec3& position1, const Vec3& position2, 
 // ---- Layers and masks ----
 
 platform::LayerMask LayerMask(const platform::Layers& layers) {
-    const platform::LayerMask hidden =
-        layers.GetMask({"Character", "Grass", "Head", "Noise Collider", "Smoke"});
+    const platform::LayerMask hidden = layers.GetMask({"Character", "Grass", "Head", "Noise Collider", "Smoke"});
     return platform::LayerMask(~hidden.value);
 }
 
 platform::LayerMask MultiplayerLayerMask(const platform::Layers& layers, bool isMultiplayerWeapon) {
     if (!isMultiplayerWeapon) return LayerMask(layers);
-    const platform::LayerMask hidden = layers.GetMask(
-        {"Character", "MultiplayerCharacter", "Grass", "Head", "Noise Collider", "Smoke"});
+    const platform::LayerMask hidden =
+        layers.GetMask({"Character", "MultiplayerCharacter", "Grass", "Head", "Noise Collider", "Smoke"});
     return platform::LayerMask(~hidden.value);
 }
 
-bool HasLayer(int layerMask, int layer) {
-    return Bit(layerMask, layer) == 1;
-}
+bool HasLayer(int layerMask, int layer) { return Bit(layerMask, layer) == 1; }
 
-bool HasLayer(platform::LayerMask layerMask, int layer) {
-    return layerMask.Contains(layer);
-}
+bool HasLayer(platform::LayerMask layerMask, int layer) { return layerMask.Contains(layer); }
 
 std::array<bool, 32> HasLayers(int layerMask) {
     std::array<bool, 32> out{};
@@ -220,18 +207,10 @@ namespace ChangeShaderMode {
 
 bool SettingsFor(BlendMode blendMode, RenderModeSettings& out) {
     switch (blendMode) {
-        case BlendMode::Opaque:
-            out = {1, 0, 1, false, false, false, -1};
-            return true;
-        case BlendMode::Cutout:
-            out = {1, 0, 1, true, false, false, 2450};
-            return true;
-        case BlendMode::Fade:
-            out = {5, 10, 0, false, true, false, 3000};
-            return true;
-        case BlendMode::Transparent:
-            out = {1, 10, 0, false, false, true, 3000};
-            return true;
+        case BlendMode::Opaque: out = {1, 0, 1, false, false, false, -1}; return true;
+        case BlendMode::Cutout: out = {1, 0, 1, true, false, false, 2450}; return true;
+        case BlendMode::Fade: out = {5, 10, 0, false, true, false, 3000}; return true;
+        case BlendMode::Transparent: out = {1, 10, 0, false, false, true, 3000}; return true;
     }
     return false;
 }

@@ -44,9 +44,8 @@ struct EditorColors {
 };
 
 /// Marker colours of the editing tools (orange, dark orange, blue).
-inline constexpr std::array<platform::Color32, 3> colors{platform::Color32{255, 190, 0, 255},
-                                                         platform::Color32{188, 140, 0, 255},
-                                                         platform::Color32{0, 67, 255, 255}};
+inline constexpr std::array<platform::Color32, 3> colors{
+    platform::Color32{255, 190, 0, 255}, platform::Color32{188, 140, 0, 255}, platform::Color32{0, 67, 255, 255}};
 
 /// The degree-to-radian factor the helpers use (kept at this precision so stored poses reproduce).
 inline constexpr float kDegreeFactor = 0.017453292f;
@@ -77,8 +76,7 @@ bool IsBetween(double testValue, double bound1, double bound2);
 // ---- Arrival tests ----
 
 /// Each axis difference of the positions is strictly below positionDelta.
-bool ReachedPositionAndRotation(const platform::Vec3& position1, const platform::Vec3& position2,
-                                float positionDelta);
+bool ReachedPositionAndRotation(const platform::Vec3& position1, const platform::Vec3& position2, float positionDelta);
 /// Each of the six axis differences (positions, then Euler angles compared without wrapping) is strictly
 /// below 0.2.
 bool ReachedPositionAndRotation(const platform::Vec3& position1, const platform::Vec3& position2,
@@ -87,8 +85,8 @@ bool ReachedPositionAndRotation(const platform::Vec3& position1, const platform:
 /// rotationError (positions tested first, then x, y, z). On success position1 and angles1 snap to the
 /// targets; on failure nothing changes.
 bool ReachedPositionAndRotationAccurate(platform::Vec3& position1, const platform::Vec3& position2,
-                                        platform::Vec3& angles1, const platform::Vec3& angles2,
-                                        float rotationError, float positionError);
+                                        platform::Vec3& angles1, const platform::Vec3& angles2, float rotationError,
+                                        float positionError);
 
 // ---- Layers and masks ----
 
@@ -120,14 +118,12 @@ bool InsideFrustum(const std::array<FrustumPlane, 6>& planes, const platform::Ve
 /// Near-plane corners of a camera with vertical field of view fov (degrees), aspect width/height, near
 /// distance and world axes, placed around pos.
 ClipPlanePoints NearPoints(const platform::Vec3& pos, float fov, float aspect, float nearDistance,
-                           const platform::Vec3& right, const platform::Vec3& up,
-                           const platform::Vec3& forward);
+                           const platform::Vec3& right, const platform::Vec3& up, const platform::Vec3& forward);
 
 // ---- Small utilities ----
 
 /// Component-wise blend from position to newPosition with Speed clamped to [0, 1].
-platform::Vec3 MoveObjInNewPosition(const platform::Vec3& position, const platform::Vec3& newPosition,
-                                    float Speed);
+platform::Vec3 MoveObjInNewPosition(const platform::Vec3& position, const platform::Vec3& newPosition, float Speed);
 /// Display colour of navigation area i for the editing tools.
 platform::Color GetAreaColor(int i);
 

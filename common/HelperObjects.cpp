@@ -82,8 +82,7 @@ std::string GenerateRandomString(int count, platform::Random& random) {
     if (count <= 0) return out;
     out.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        out.push_back(
-            kAlphabet[static_cast<std::size_t>(random.Range(0, static_cast<int>(kAlphabet.size())))]);
+        out.push_back(kAlphabet[static_cast<std::size_t>(random.Range(0, static_cast<int>(kAlphabet.size())))]);
     return out;
 }
 

@@ -26,8 +26,7 @@ platform::SphereCollider* NewNoiseCollider(platform::Transform& parent) {
     return sphere;
 }
 
-platform::Transform* NewObject(platform::Transform& parent, std::string name, PrimitiveType type,
-                               float size) {
+platform::Transform* NewObject(platform::Transform& parent, std::string name, PrimitiveType type, float size) {
     platform::Transform* marker = NewObject(parent, std::move(name));
     marker->SetLocalScale(platform::Vec3(size / 100.0f));
     if (type == PrimitiveType::Sphere) marker->Owner().AddComponent<platform::SphereCollider>();

@@ -61,7 +61,8 @@ struct EnemyToSpawn {
 
     static void Describe(auto& f) {
         f.Field("aiPrefab", &EnemyToSpawn::aiPrefab)
-            .Field("count", &EnemyToSpawn::count).Range(0, 1000)
+            .Field("count", &EnemyToSpawn::count)
+            .Range(0, 1000)
             .Field("spawnTimeout", &EnemyToSpawn::spawnTimeout)
             .Field("currentTime", &EnemyToSpawn::currentTime)
             .Field("currentSpawnMethodIndex", &EnemyToSpawn::currentSpawnMethodIndex)

@@ -79,8 +79,7 @@ bool canSeeObject(const platform::SceneObject& go, const platform::Camera& camer
 
 ClipPlanePoints NearPoints(const Vec3& pos, const platform::Camera& camera) {
     const platform::Transform& t = camera.GetTransform();
-    return NearPoints(pos, camera.fieldOfView, camera.Aspect(), camera.nearClipPlane, t.Right(), t.Up(),
-                      t.Forward());
+    return NearPoints(pos, camera.fieldOfView, camera.Aspect(), camera.nearClipPlane, t.Right(), t.Up(), t.Forward());
 }
 
 }  // namespace Helper
@@ -96,23 +95,17 @@ platform::LayerMask MaskOf(const platform::Camera& cam, std::string_view layer) 
 void LayerCullingShow(platform::Camera& cam, platform::LayerMask layerMask) {
     cam.cullingMask.value |= layerMask.value;
 }
-void LayerCullingShow(platform::Camera& cam, std::string_view layer) {
-    LayerCullingShow(cam, MaskOf(cam, layer));
-}
+void LayerCullingShow(platform::Camera& cam, std::string_view layer) { LayerCullingShow(cam, MaskOf(cam, layer)); }
 
 void LayerCullingHide(platform::Camera& cam, platform::LayerMask layerMask) {
     cam.cullingMask.value &= ~layerMask.value;
 }
-void LayerCullingHide(platform::Camera& cam, std::string_view layer) {
-    LayerCullingHide(cam, MaskOf(cam, layer));
-}
+void LayerCullingHide(platform::Camera& cam, std::string_view layer) { LayerCullingHide(cam, MaskOf(cam, layer)); }
 
 void LayerCullingToggle(platform::Camera& cam, platform::LayerMask layerMask) {
     cam.cullingMask.value ^= layerMask.value;
 }
-void LayerCullingToggle(platform::Camera& cam, std::string_view layer) {
-    LayerCullingToggle(cam, MaskOf(cam, layer));
-}
+void LayerCullingToggle(platform::Camera& cam, std::string_view layer) { LayerCullingToggle(cam, MaskOf(cam, layer)); }
 
 void LayerCullingToggle(platform::Camera& cam, platform::LayerMask layerMask, bool isOn) {
     const bool included = LayerCullingIncludes(cam, layerMask);
@@ -136,7 +129,6 @@ bool LayerCullingIncludes(const platform::Camera& cam, std::string_view layer) {
 
 #include "platform/services/Reachability.h"
 
-std::string Helper::GetHtmlFromUrl(const platform::Reachability& reachability,
-                                   std::string_view /*resource*/) {
+std::string Helper::GetHtmlFromUrl(const platform::Reachability& reachability, std::string_view /*resource*/) {
     return reachability.Reachable() ? "connected" : "";
 }

@@ -15,8 +15,7 @@ struct FeetIKVariables {
     platform::Vec3 LeftFootPosition{0.0f};
     platform::Vec3 LeftFootIKPosition{0.0f};  ///< ground point under each foot; zero when none was found
     platform::Vec3 RightFootIKPosition{0.0f};
-    float LastRightFootPosition =
-        0.0f;  ///< smoothed vertical foot offset, local to the character. [Units: m]
+    float LastRightFootPosition = 0.0f;  ///< smoothed vertical foot offset, local to the character. [Units: m]
     float LastLeftFootPosition = 0.0f;
     float LastPelvisPosition = 0.0f;        ///< body height in the last IK pass. [Units: m]
     float feetToIKPositionSpeed = 0.5f;     ///< blend factor of the foot offset per IK pass. [Limit: 0 to 1]
@@ -34,7 +33,8 @@ struct FeetIKVariables {
             .Field("LastRightFootPosition", &FeetIKVariables::LastRightFootPosition)
             .Field("LastLeftFootPosition", &FeetIKVariables::LastLeftFootPosition)
             .Field("LastPelvisPosition", &FeetIKVariables::LastPelvisPosition)
-            .Field("feetToIKPositionSpeed", &FeetIKVariables::feetToIKPositionSpeed).Range(0, 1)
+            .Field("feetToIKPositionSpeed", &FeetIKVariables::feetToIKPositionSpeed)
+            .Range(0, 1)
             .Field("heightFromGroundRaycast", &FeetIKVariables::heightFromGroundRaycast)
             .Field("raycastDownDistance", &FeetIKVariables::raycastDownDistance)
             .Field("pelvisOffset", &FeetIKVariables::pelvisOffset);

@@ -21,7 +21,7 @@ struct MultiplayerHelper {
     };
     /// An AI soldier: a combatant that may be a multiplayer bot.
     template <class T>
-    static constexpr bool kIsSoldier = kIsCombatant<T> && requires(const T& t) {
+    static constexpr bool kIsSoldier = kIsCombatant<T>&& requires(const T& t) {
         { t.multiplayerBot } -> std::convertible_to<bool>;
     };
     template <class T>
@@ -42,24 +42,24 @@ struct MultiplayerHelper {
 
     /// Two AI soldiers: only multiplayer bots ever damage each other.
     template <class A, class B>
-        requires(kIsSoldier<A> && kIsSoldier<B>)
-    static bool CanDamageInMultiplayer(const A& aiController1, const B& aiController2) {
+    requires(kIsSoldier<A>&& kIsSoldier<B>) static bool CanDamageInMultiplayer(const A& aiController1,
+                                                                               const B& aiController2) {
         if (!aiController1.multiplayerBot || !aiController2.multiplayerBot) return false;
         return ByRule(aiController1.canKillOthers, aiController1.multiplayerTeam, aiController2.multiplayerTeam);
     }
 
     /// Two player characters, by the first one's rule.
     template <class A, class B>
-        requires(kIsCharacter<A> && kIsCharacter<B>)
-    static bool CanDamageInMultiplayer(const A& controller1, const B& controller2) {
+    requires(kIsCharacter<A>&& kIsCharacter<B>) static bool CanDamageInMultiplayer(const A& controller1,
+                                                                                   const B& controller2) {
         return ByRule(controller1.canKillOthers, controller1.multiplayerTeam, controller2.multiplayerTeam);
     }
 
     /// A player character and an AI soldier: an ordinary soldier can always be fought; a bot by the
     /// character's rule.
     template <class A, class B>
-        requires(kIsCharacter<A> && kIsSoldier<B>)
-    static bool CanDamageInMultiplayer(const A& controller, const B& aiController) {
+    requires(kIsCharacter<A>&& kIsSoldier<B>) static bool CanDamageInMultiplayer(const A& controller,
+                                                                                 const B& aiController) {
         if (!aiController.multiplayerBot) return true;
         return ByRule(controller.canKillOthers, controller.multiplayerTeam, aiController.multiplayerTeam);
     }

@@ -24,48 +24,30 @@ platform::Key KeyOf(KeyboardCodes code) {
     const int c = static_cast<int>(code);
     if (c >= static_cast<int>(KeyboardCodes::Q) && c <= static_cast<int>(KeyboardCodes::M)) {
         // The letters in keyboard-row order.
-        static constexpr K kRows[] = {K::Q, K::W, K::E, K::R, K::T, K::Y, K::U, K::I, K::O,
-                                      K::P, K::A, K::S, K::D, K::F, K::G, K::H, K::J, K::K,
-                                      K::L, K::Z, K::X, K::C, K::V, K::B, K::N, K::M};
+        static constexpr K kRows[] = {K::Q, K::W, K::E, K::R, K::T, K::Y, K::U, K::I, K::O, K::P, K::A, K::S, K::D,
+                                      K::F, K::G, K::H, K::J, K::K, K::L, K::Z, K::X, K::C, K::V, K::B, K::N, K::M};
         return kRows[c - static_cast<int>(KeyboardCodes::Q)];
     }
     if (c >= static_cast<int>(KeyboardCodes::_1) && c <= static_cast<int>(KeyboardCodes::_9))
         return static_cast<K>(static_cast<int>(K::Digit1) + (c - static_cast<int>(KeyboardCodes::_1)));
     switch (code) {
-        case KeyboardCodes::_0:
-            return K::Digit0;
-        case KeyboardCodes::Space:
-            return K::Space;
-        case KeyboardCodes::Backspace:
-            return K::Backspace;
-        case KeyboardCodes::LeftShift:
-            return K::LeftShift;
-        case KeyboardCodes::RightShift:
-            return K::RightShift;
-        case KeyboardCodes::LeftCtrl:
-            return K::LeftControl;
-        case KeyboardCodes::RightCtrl:
-            return K::RightControl;
-        case KeyboardCodes::LeftAlt:
-            return K::LeftAlt;
-        case KeyboardCodes::RightAlt:
-            return K::RightAlt;
-        case KeyboardCodes::Tab:
-            return K::Tab;
-        case KeyboardCodes::Escape:
-            return K::Escape;
-        case KeyboardCodes::Enter:
-            return K::Return;
-        case KeyboardCodes::UpArrow:
-            return K::UpArrow;
-        case KeyboardCodes::DownArrow:
-            return K::DownArrow;
-        case KeyboardCodes::LeftArrow:
-            return K::LeftArrow;
-        case KeyboardCodes::RightArrow:
-            return K::RightArrow;
-        default:
-            return K::None;
+        case KeyboardCodes::_0: return K::Digit0;
+        case KeyboardCodes::Space: return K::Space;
+        case KeyboardCodes::Backspace: return K::Backspace;
+        case KeyboardCodes::LeftShift: return K::LeftShift;
+        case KeyboardCodes::RightShift: return K::RightShift;
+        case KeyboardCodes::LeftCtrl: return K::LeftControl;
+        case KeyboardCodes::RightCtrl: return K::RightControl;
+        case KeyboardCodes::LeftAlt: return K::LeftAlt;
+        case KeyboardCodes::RightAlt: return K::RightAlt;
+        case KeyboardCodes::Tab: return K::Tab;
+        case KeyboardCodes::Escape: return K::Escape;
+        case KeyboardCodes::Enter: return K::Return;
+        case KeyboardCodes::UpArrow: return K::UpArrow;
+        case KeyboardCodes::DownArrow: return K::DownArrow;
+        case KeyboardCodes::LeftArrow: return K::LeftArrow;
+        case KeyboardCodes::RightArrow: return K::RightArrow;
+        default: return K::None;
     }
 }
 
@@ -83,9 +65,7 @@ Vec2 ScreenPosition(const platform::SceneObject& o) {
     return Vec2(p.x, p.y);
 }
 
-void PlaceAt(platform::SceneObject& o, Vec2 p) {
-    o.GetTransform().SetPosition(platform::Vec3(p.x, p.y, 0.0f));
-}
+void PlaceAt(platform::SceneObject& o, Vec2 p) { o.GetTransform().SetPosition(platform::Vec3(p.x, p.y, 0.0f)); }
 
 bool OverUI(platform::World& world, Vec2 point) {
     const platform::UIEvents* events = platform::UIEvents::Current(world);
@@ -178,14 +158,10 @@ const platform::Touch* FindTouch(const std::vector<platform::Touch>& touches, in
 
 ButtonControl KeyboardControlOf(KeyboardCodes code) {
     switch (code) {
-        case KeyboardCodes::LeftMouseButton:
-            return platform::Mouse::Control(platform::MouseButton::Left);
-        case KeyboardCodes::RightMouseButton:
-            return platform::Mouse::Control(platform::MouseButton::Right);
-        case KeyboardCodes::MiddleMouseButton:
-            return platform::Mouse::Control(platform::MouseButton::Middle);
-        default:
-            break;
+        case KeyboardCodes::LeftMouseButton: return platform::Mouse::Control(platform::MouseButton::Left);
+        case KeyboardCodes::RightMouseButton: return platform::Mouse::Control(platform::MouseButton::Right);
+        case KeyboardCodes::MiddleMouseButton: return platform::Mouse::Control(platform::MouseButton::Middle);
+        default: break;
     }
     const platform::Key key = KeyOf(code);
     return key == platform::Key::None ? ButtonControl{} : platform::Keyboard::Control(key);
@@ -195,40 +171,23 @@ ButtonControl GamepadControlOf(GamepadButtons button, const platform::Gamepad* p
     if (pad == nullptr) return {};
     using B = platform::GamepadButton;
     switch (button) {
-        case GamepadButtons::NotUse:
-            return {};
-        case GamepadButtons::NorthButton:
-            return pad->Control(B::North);
-        case GamepadButtons::SouthButton:
-            return pad->Control(B::South);
-        case GamepadButtons::WestButton:
-            return pad->Control(B::West);
-        case GamepadButtons::EastButton:
-            return pad->Control(B::East);
-        case GamepadButtons::LeftShoulder:
-            return pad->Control(B::LeftShoulder);
-        case GamepadButtons::RightShoulder:
-            return pad->Control(B::RightShoulder);
-        case GamepadButtons::LeftTrigger:
-            return pad->Control(B::LeftTrigger);
-        case GamepadButtons::RightTrigger:
-            return pad->Control(B::RightTrigger);
-        case GamepadButtons::DpadUpButton:
-            return pad->Control(B::DpadUp);
-        case GamepadButtons::DpadDownButton:
-            return pad->Control(B::DpadDown);
-        case GamepadButtons::DpadLeftButton:
-            return pad->Control(B::DpadLeft);
-        case GamepadButtons::DpadRightButton:
-            return pad->Control(B::DpadRight);
-        case GamepadButtons::LeftStickButton:
-            return pad->Control(B::LeftStickPress);
-        case GamepadButtons::RightStickButton:
-            return pad->Control(B::RightStickPress);
-        case GamepadButtons::StartButton:
-            return pad->Control(B::Start);
-        case GamepadButtons::SelectButton:
-            return pad->Control(B::Select);
+        case GamepadButtons::NotUse: return {};
+        case GamepadButtons::NorthButton: return pad->Control(B::North);
+        case GamepadButtons::SouthButton: return pad->Control(B::South);
+        case GamepadButtons::WestButton: return pad->Control(B::West);
+        case GamepadButtons::EastButton: return pad->Control(B::East);
+        case GamepadButtons::LeftShoulder: return pad->Control(B::LeftShoulder);
+        case GamepadButtons::RightShoulder: return pad->Control(B::RightShoulder);
+        case GamepadButtons::LeftTrigger: return pad->Control(B::LeftTrigger);
+        case GamepadButtons::RightTrigger: return pad->Control(B::RightTrigger);
+        case GamepadButtons::DpadUpButton: return pad->Control(B::DpadUp);
+        case GamepadButtons::DpadDownButton: return pad->Control(B::DpadDown);
+        case GamepadButtons::DpadLeftButton: return pad->Control(B::DpadLeft);
+        case GamepadButtons::DpadRightButton: return pad->Control(B::DpadRight);
+        case GamepadButtons::LeftStickButton: return pad->Control(B::LeftStickPress);
+        case GamepadButtons::RightStickButton: return pad->Control(B::RightStickPress);
+        case GamepadButtons::StartButton: return pad->Control(B::Start);
+        case GamepadButtons::SelectButton: return pad->Control(B::Select);
     }
     return {};
 }
@@ -299,16 +258,14 @@ Vec2 ReadAxis(const platform::InputSystem& input, const ProjectSettings& setting
     return input.Read(settings.AxisControl(axisSlot));
 }
 
-bool ResolveInputConflict(const ProjectSettings& settings, const ButtonControl& button,
-                          bool hasCarInteraction, bool carTooltipShowing, bool pickUpTooltipShowing) {
-    if (hasCarInteraction && button == settings.GamepadControl(kCarInteractionSlot))
-        return !carTooltipShowing;
+bool ResolveInputConflict(const ProjectSettings& settings, const ButtonControl& button, bool hasCarInteraction,
+                          bool carTooltipShowing, bool pickUpTooltipShowing) {
+    if (hasCarInteraction && button == settings.GamepadControl(kCarInteractionSlot)) return !carTooltipShowing;
     const ButtonControl pickUp = settings.GamepadControl(kPickUpSlot);
     return !(pickUp.Attached() && button == pickUp && pickUpTooltipShowing);
 }
 
-void CheckGamepad(const platform::InputSystem& input, bool& useGamepad,
-                  const ProjectSettings& projectSettings) {
+void CheckGamepad(const platform::InputSystem& input, bool& useGamepad, const ProjectSettings& projectSettings) {
     if (input.CurrentGamepad() != nullptr) {
         for (int slot = 0; slot <= 1; ++slot) {
             const Vec2 v = ReadAxis(input, projectSettings, slot);
@@ -402,8 +359,8 @@ void MobileJoystick(platform::SceneObject* Stick, platform::SceneObject* Outline
     }
 
     for (const platform::Touch& touch : touches) {
-        if (touchId == kNoFinger && touch.phase == platform::TouchPhase::Began &&
-            frame.InRegion(touch.position) && !OverUI(world, touch.position)) {
+        if (touchId == kNoFinger && touch.phase == platform::TouchPhase::Began && frame.InRegion(touch.position) &&
+            !OverUI(world, touch.position)) {
             frame.Capture(touch.id, touch.position);
         }
         if (touch.id != touchId) continue;
@@ -423,16 +380,14 @@ void TouchCamera(platform::InputSystem& input, int& touchId, Vec2& mouseDelta, i
     if (const platform::Mouse* mouse = input.GetMouse()) {
         if (mouse->Held(platform::MouseButton::Left)) {
             const bool rightHalf = mouse->Position().x >= halfWidth;
-            mouseDelta =
-                rightHalf && movementStickTouchId != kMouseFinger ? mouse->Delta() / 30.0f : Vec2(0.0f);
+            mouseDelta = rightHalf && movementStickTouchId != kMouseFinger ? mouse->Delta() / 30.0f : Vec2(0.0f);
         } else if (mouse->Released(platform::MouseButton::Left)) {
             mouseDelta = Vec2(0.0f);
         }
     }
 
     for (const platform::Touch& touch : input.Touches()) {
-        if (touchId == kNoFinger && touch.phase == platform::TouchPhase::Began &&
-            touch.position.x >= halfWidth)
+        if (touchId == kNoFinger && touch.phase == platform::TouchPhase::Began && touch.position.x >= halfWidth)
             touchId = touch.id;
         if (touch.id != touchId) continue;
         if (touch.Ending()) {

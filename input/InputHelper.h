@@ -51,14 +51,11 @@ void InitializeGamepadButtons(platform::InputSystem& input, const ProjectSetting
 // ---- Queries ----
 
 /// A keyboard and a mouse are connected and the control went down this frame.
-bool WasKeyboardOrMouseButtonPressed(const platform::InputSystem& input,
-                                     const platform::ButtonControl& button);
+bool WasKeyboardOrMouseButtonPressed(const platform::InputSystem& input, const platform::ButtonControl& button);
 /// The same condition, control held.
-bool IsKeyboardOrMouseButtonPressed(const platform::InputSystem& input,
-                                    const platform::ButtonControl& button);
+bool IsKeyboardOrMouseButtonPressed(const platform::InputSystem& input, const platform::ButtonControl& button);
 /// The same condition, control released this frame.
-bool WasKeyboardOrMouseButtonRealised(const platform::InputSystem& input,
-                                      const platform::ButtonControl& button);
+bool WasKeyboardOrMouseButtonRealised(const platform::InputSystem& input, const platform::ButtonControl& button);
 /// The control is set, a gamepad is connected and the control went down this frame.
 bool WasGamepadButtonPressed(const platform::InputSystem& input, const platform::ButtonControl& button);
 /// The same, released this frame.
@@ -76,8 +73,7 @@ bool ResolveInputConflict(const ProjectSettings& settings, const platform::Butto
 /// Sets useGamepad when a gamepad stick of axis slot 0 or 1 is pushed beyond 0.1 on x or y; otherwise clears
 /// it when the mouse moved beyond 0.1 pixel on x or y this frame. Called every frame by the camera rig and
 /// the UI root.
-void CheckGamepad(const platform::InputSystem& input, bool& useGamepad,
-                  const ProjectSettings& projectSettings);
+void CheckGamepad(const platform::InputSystem& input, bool& useGamepad, const ProjectSettings& projectSettings);
 
 // ---- Touch sticks ----
 
@@ -103,17 +99,16 @@ struct StickCharacter {
 /// stick on the right half), once a frame. touchId, A (start), B (current) and the direction (each
 /// component in [-1, 1]) are the caller's state; useJoystick tells whether the camera stick is pushed.
 void MobileJoystick(platform::SceneObject* Stick, platform::SceneObject* Outline, int& touchId,
-                    const StickLook& uiManager, platform::Vec2& MobileTouchjPointA,
-                    platform::Vec2& MobileTouchjPointB, platform::Vec2& MobileMoveStickDirection,
-                    StickCharacter& controller, std::string_view Type, bool& useJoystick);
+                    const StickLook& uiManager, platform::Vec2& MobileTouchjPointA, platform::Vec2& MobileTouchjPointB,
+                    platform::Vec2& MobileMoveStickDirection, StickCharacter& controller, std::string_view Type,
+                    bool& useJoystick);
 
 /// Camera dragging by the mouse (movement / 30 on the right half, unless the mouse holds the movement
 /// stick) and by a finger that came down on the right half (movement / 75 while it stays there). touchId
 /// is the finger the drag follows; movementStickTouchId the movement stick's. The camera stick and its
 /// outline, when given, are hidden.
-void TouchCamera(platform::InputSystem& input, int& touchId, platform::Vec2& mouseDelta,
-                 int movementStickTouchId, platform::SceneObject* cameraStick,
-                 platform::SceneObject* cameraOutline);
+void TouchCamera(platform::InputSystem& input, int& touchId, platform::Vec2& mouseDelta, int movementStickTouchId,
+                 platform::SceneObject* cameraStick, platform::SceneObject* cameraOutline);
 
 /// The direction of a stick pushed from A to B with reach R pixels: (B - A) shortened to at most R, then
 /// divided by R. Zero when R is not above 0. drawnAt receives where the knob is drawn (A + the shortened
@@ -151,7 +146,8 @@ StickCharacter CharacterOf(C& controller) {
 }
 template <class U>
 StickLook LookOf(const U& uiManager) {
-    return StickLook{uiManager.moveStickAlwaysVisible, uiManager.fixedPosition, static_cast<float>(uiManager.moveStickRange)};
+    return StickLook{uiManager.moveStickAlwaysVisible, uiManager.fixedPosition,
+                     static_cast<float>(uiManager.moveStickRange)};
 }
 /// The pick-up tooltip of the character's inventory is showing.
 template <class C>
@@ -182,8 +178,8 @@ bool WasGamepadButtonPressed(const platform::InputSystem& input, const platform:
 template <class C>
 bool IsGamepadButtonPressed(const platform::InputSystem& input, const platform::ButtonControl& button,
                             const C& controller) {
-    return button.Attached() && input.CurrentGamepad() != nullptr &&
-           ResolveInputConflict(button, controller) && input.Held(button);
+    return button.Attached() && input.CurrentGamepad() != nullptr && ResolveInputConflict(button, controller) &&
+           input.Held(button);
 }
 
 /// One keyboard direction ("forward", "backward", "left" or "right", keyboard slots 12 to 15). The caller
@@ -214,10 +210,9 @@ void ProcessMoveButton(const platform::InputSystem& input, C& controller, std::s
 
 /// The movement stick.
 template <class U, class C>
-void CheckMobileJoystick(platform::SceneObject* Stick, platform::SceneObject* Outline, int& touchId,
-                         const U& uiManager, platform::Vec2& MobileTouchjPointA,
-                         platform::Vec2& MobileTouchjPointB, platform::Vec2& MobileMoveStickDirection,
-                         C& controller) {
+void CheckMobileJoystick(platform::SceneObject* Stick, platform::SceneObject* Outline, int& touchId, const U& uiManager,
+                         platform::Vec2& MobileTouchjPointA, platform::Vec2& MobileTouchjPointB,
+                         platform::Vec2& MobileMoveStickDirection, C& controller) {
     StickCharacter c = detail::CharacterOf(controller);
     bool unused = false;
     MobileJoystick(Stick, Outline, touchId, detail::LookOf(uiManager), MobileTouchjPointA, MobileTouchjPointB,
@@ -226,10 +221,9 @@ void CheckMobileJoystick(platform::SceneObject* Stick, platform::SceneObject* Ou
 
 /// The camera stick; useJoystick tells whether it is being pushed.
 template <class U, class C>
-void CheckMobileJoystick(platform::SceneObject* Stick, platform::SceneObject* Outline, int& touchId,
-                         const U& uiManager, platform::Vec2& MobileTouchjPointA,
-                         platform::Vec2& MobileTouchjPointB, platform::Vec2& MobileMoveStickDirection,
-                         bool& useJoystick, C& controller) {
+void CheckMobileJoystick(platform::SceneObject* Stick, platform::SceneObject* Outline, int& touchId, const U& uiManager,
+                         platform::Vec2& MobileTouchjPointA, platform::Vec2& MobileTouchjPointB,
+                         platform::Vec2& MobileMoveStickDirection, bool& useJoystick, C& controller) {
     StickCharacter c = detail::CharacterOf(controller);
     MobileJoystick(Stick, Outline, touchId, detail::LookOf(uiManager), MobileTouchjPointA, MobileTouchjPointB,
                    MobileMoveStickDirection, c, "camera", useJoystick);
@@ -237,9 +231,8 @@ void CheckMobileJoystick(platform::SceneObject* Stick, platform::SceneObject* Ou
 
 /// Camera dragging for a character: the movement stick's finger is the character's touchId.
 template <class C>
-void CheckTouchCamera(platform::InputSystem& input, int& touchId, platform::Vec2& mouseDelta,
-                      const C& controller, platform::SceneObject* cameraStick = nullptr,
-                      platform::SceneObject* cameraOutline = nullptr) {
+void CheckTouchCamera(platform::InputSystem& input, int& touchId, platform::Vec2& mouseDelta, const C& controller,
+                      platform::SceneObject* cameraStick = nullptr, platform::SceneObject* cameraOutline = nullptr) {
     TouchCamera(input, touchId, mouseDelta, controller.touchId, cameraStick, cameraOutline);
 }
 

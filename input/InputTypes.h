@@ -98,30 +98,27 @@ std::string_view NameOf(GamepadButtons button);
 
 }  // namespace InputHelper
 
-PLATFORM_ENUM_NAMES(InputHelper::KeyboardCodes, "LeftMouseButton", "RightMouseButton", "MiddleMouseButton",
-                    "Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "A", "S", "D", "F", "G", "H", "J", "K",
-                    "L", "Z", "X", "C", "V", "B", "N", "M", "_1", "_2", "_3", "_4", "_5", "_6", "_7", "_8",
-                    "_9", "_0", "Space", "Backspace", "LeftShift", "RightShift", "LeftCtrl", "RightCtrl",
-                    "LeftAlt", "RightAlt", "Tab", "Escape", "Enter", "UpArrow", "DownArrow", "LeftArrow",
-                    "RightArrow")
-PLATFORM_ENUM_NAMES(InputHelper::GamepadButtons, "NotUse", "NorthButton", "SouthButton", "WestButton",
-                    "EastButton", "LeftShoulder", "RightShoulder", "LeftTrigger", "RightTrigger",
-                    "DpadUpButton", "DpadDownButton", "DpadLeftButton", "DpadRightButton", "LeftStickButton",
-                    "RightStickButton", "StartButton", "SelectButton")
+PLATFORM_ENUM_NAMES(InputHelper::KeyboardCodes, "LeftMouseButton", "RightMouseButton", "MiddleMouseButton", "Q", "W",
+                    "E", "R", "T", "Y", "U", "I", "O", "P", "A", "S", "D", "F", "G", "H", "J", "K", "L", "Z", "X", "C",
+                    "V", "B", "N", "M", "_1", "_2", "_3", "_4", "_5", "_6", "_7", "_8", "_9", "_0", "Space",
+                    "Backspace", "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt", "Tab",
+                    "Escape", "Enter", "UpArrow", "DownArrow", "LeftArrow", "RightArrow")
+PLATFORM_ENUM_NAMES(InputHelper::GamepadButtons, "NotUse", "NorthButton", "SouthButton", "WestButton", "EastButton",
+                    "LeftShoulder", "RightShoulder", "LeftTrigger", "RightTrigger", "DpadUpButton", "DpadDownButton",
+                    "DpadLeftButton", "DpadRightButton", "LeftStickButton", "RightStickButton", "StartButton",
+                    "SelectButton")
 PLATFORM_ENUM_NAMES(InputHelper::GamepadSticks, "LeftStick", "RightStick")
 
 namespace InputHelper {
 inline std::string_view NameOf(KeyboardCodes code) {
     const auto i = static_cast<std::size_t>(code);
-    return i < std::size(platform::EnumNames<KeyboardCodes>::names)
-               ? platform::EnumNames<KeyboardCodes>::names[i]
-               : std::string_view{};
+    return i < std::size(platform::EnumNames<KeyboardCodes>::names) ? platform::EnumNames<KeyboardCodes>::names[i]
+                                                                    : std::string_view{};
 }
 inline std::string_view NameOf(GamepadButtons button) {
     const auto i = static_cast<std::size_t>(button);
-    return i < std::size(platform::EnumNames<GamepadButtons>::names)
-               ? platform::EnumNames<GamepadButtons>::names[i]
-               : std::string_view{};
+    return i < std::size(platform::EnumNames<GamepadButtons>::names) ? platform::EnumNames<GamepadButtons>::names[i]
+                                                                     : std::string_view{};
 }
 static_assert(std::size(platform::EnumNames<KeyboardCodes>::names) == kKeyboardCodeCount);
 static_assert(std::size(platform::EnumNames<GamepadButtons>::names) == kGamepadButtonCount);

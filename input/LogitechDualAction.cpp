@@ -40,9 +40,7 @@ DualActionStick Stick(std::uint8_t x, std::uint8_t y) {
     return s;
 }
 
-bool Bit(std::uint8_t b, int n) {
-    return ((b >> n) & 1u) != 0;
-}
+bool Bit(std::uint8_t b, int n) { return ((b >> n) & 1u) != 0; }
 
 }  // namespace
 

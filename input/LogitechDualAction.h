@@ -89,8 +89,7 @@ public:
     /// The controls of a report.
     static DualActionState Decode(const LogitechDualActionHIDInputReport& report);
     /// ParseReport then Decode; false (state untouched) for a refused report.
-    static bool DecodeReport(std::string_view format, std::span<const std::uint8_t> bytes,
-                             DualActionState& state);
+    static bool DecodeReport(std::string_view format, std::span<const std::uint8_t> bytes, DualActionState& state);
 
     /// A stick axis from its byte: b / 255 re-centred to [-1, 1], inverted for y.
     static float Axis(std::uint8_t b, bool invert);

@@ -42,8 +42,7 @@ void FitValues(std::vector<E>& list, int count, E fill, platform::ReadContext& c
 
 }  // namespace
 
-std::shared_ptr<const ProjectSettings> ProjectSettings::LoadAsset(platform::Assets& assets,
-                                                                  std::string_view name) {
+std::shared_ptr<const ProjectSettings> ProjectSettings::LoadAsset(platform::Assets& assets, std::string_view name) {
     auto text = assets.ReadText(name, ".json", 1u << 20);
     if (!text) {
         // The read logged the fault.

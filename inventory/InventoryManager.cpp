@@ -2,10 +2,6 @@
 
 #include "weapons/WeaponController.h"
 
-::WeaponController* InventoryManager::ActiveWeapon() const {
-    return WeaponController.Get();
-}
+::WeaponController* InventoryManager::ActiveWeapon() const { return WeaponController.Get(); }
 
-void RegisterInventoryTypes() {
-    platform::TypeOf<InventoryManager>();
-}
+void RegisterInventoryTypes() { platform::TypeOf<InventoryManager>(); }

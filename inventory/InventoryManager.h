@@ -37,7 +37,8 @@ class InventoryManager : public platform::Component {
         f.Field("slots", &InventoryManager::slots)
             .Field("HealthKits", &InventoryManager::HealthKits)
             .Field("ReserveAmmo", &InventoryManager::ReserveAmmo)
-            .Field("RateOfAttack", &InventoryManager::RateOfAttack).Range(0, 10)
+            .Field("RateOfAttack", &InventoryManager::RateOfAttack)
+            .Range(0, 10)
             .Field("FistDamage", &InventoryManager::FistDamage);
     }
 

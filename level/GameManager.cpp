@@ -189,7 +189,8 @@ void GameManager::OnUpdate() {
 
     if (controller->health <= 0.0f) {
         ::UIManager* ui = currentUIManager.Get();
-        SceneObject* gameOver = ui != nullptr ? ui->SinglePlayerGame.SinglePlayerGameGameOver.MainObject.Get() : nullptr;
+        SceneObject* gameOver =
+            ui != nullptr ? ui->SinglePlayerGame.SinglePlayerGameGameOver.MainObject.Get() : nullptr;
         if (gameOver == nullptr) {
             // One restart is enough: the first would reload the scene anyway.
             if (!fastRestartStarted_) {

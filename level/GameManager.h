@@ -10,9 +10,9 @@
 #include "common/HelperRecords.h"
 #include "input/ProjectSettings.h"
 #include "level/SpawnZone.h"
+#include "platform/core/Signal.h"
 #include "platform/core/World.h"
 #include "platform/display/Camera.h"
-#include "platform/core/Signal.h"
 
 class CameraController;
 class Controller;
@@ -25,9 +25,9 @@ public:
     /// The player characters to spawn, in order; the first one spawned is under control.
     std::vector<Helper::CharacterInGameManager> Characters;
     platform::Handle<::UIManager> currentUIManager;  ///< the UI root in use
-    int CurrentCharacter = 0;  ///< index of the character under control in the three lists below
-    std::vector<platform::Handle<::Controller>> controllers;              ///< the spawned characters
-    std::vector<platform::Handle<::InventoryManager>> inventoryManager;   ///< their inventories
+    int CurrentCharacter = 0;                        ///< index of the character under control in the three lists below
+    std::vector<platform::Handle<::Controller>> controllers;             ///< the spawned characters
+    std::vector<platform::Handle<::InventoryManager>> inventoryManager;  ///< their inventories
     /// Their camera rigs as found at spawn. A rig the character finds only at its own set-up is read through
     /// the controller instead (see CurrentCameraController).
     std::vector<platform::Handle<::CameraController>> cameraController;

@@ -20,19 +20,19 @@ public:
     std::vector<platform::Handle<myenemctr>> enctr;           ///< chasers found at the first frame
     std::shared_ptr<const platform::SoundClip> pant;          ///< played by chasers on the player character
     std::shared_ptr<const platform::SoundClip> grunt;         ///< played by chasers on the player character
-    int b = 0;            ///< index of the next face to deal
-    int mint = 0;         ///< whole minutes of the remaining time
-    int sec = 0;          ///< whole seconds beyond mint
-    int enemnumber = 0;   ///< chasers in the level, counted at the first frame
-    int enemkiled = 0;    ///< chasers killed so far; each chaser adds one as it dies
-    float mtime = 0.0f;   ///< seconds left of the countdown (the level's limit in the content); kept in
-                          ///< whole ticks and written back here every frame
-    platform::Handle<platform::UIText> timetxt;  ///< shows the countdown
-    platform::Handle<platform::UIText> enemtxt;  ///< shows the kill counter
-    bool losegm = false;  ///< the time ran out with chasers left
-    bool onetm = false;   ///< the outcome is settled; neither win nor loss is acted on again
+    int b = 0;                                                ///< index of the next face to deal
+    int mint = 0;                                             ///< whole minutes of the remaining time
+    int sec = 0;                                              ///< whole seconds beyond mint
+    int enemnumber = 0;                                       ///< chasers in the level, counted at the first frame
+    int enemkiled = 0;   ///< chasers killed so far; each chaser adds one as it dies
+    float mtime = 0.0f;  ///< seconds left of the countdown (the level's limit in the content); kept in
+                         ///< whole ticks and written back here every frame
+    platform::Handle<platform::UIText> timetxt;      ///< shows the countdown
+    platform::Handle<platform::UIText> enemtxt;      ///< shows the kill counter
+    bool losegm = false;                             ///< the time ran out with chasers left
+    bool onetm = false;                              ///< the outcome is settled; neither win nor loss is acted on again
     platform::Handle<platform::SceneObject> winpnl;  ///< the win panel, inactive until the level is won
-    float adstim = 0.0f;  ///< seconds until the next interstitial; 40 after the first
+    float adstim = 0.0f;                             ///< seconds until the next interstitial; 40 after the first
 
     static constexpr float kAdInterval = 40.0f;      ///< seconds of unpaused play between interstitials
     static constexpr float kTimeOutDamage = 100.0f;  ///< dealt once to the player character at the time-out

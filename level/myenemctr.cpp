@@ -15,7 +15,9 @@
 using namespace platform;
 
 namespace {
-Controller* ControllerOf(SceneObject* player) { return player != nullptr ? player->GetComponent<Controller>() : nullptr; }
+Controller* ControllerOf(SceneObject* player) {
+    return player != nullptr ? player->GetComponent<Controller>() : nullptr;
+}
 }  // namespace
 
 void myenemctr::OnStart() {
@@ -181,7 +183,8 @@ void myenemctr::OnTriggerEnter(Collider& other) {
                 StartRoutine(StrikeCooldown());
                 player->Damage(kStrikeDamage);
                 SceneObject* screen = GetWorld().FindByName("myscreen");
-                AnimationStateMachine* flash = screen != nullptr ? screen->GetComponent<AnimationStateMachine>() : nullptr;
+                AnimationStateMachine* flash =
+                    screen != nullptr ? screen->GetComponent<AnimationStateMachine>() : nullptr;
                 if (flash != nullptr)
                     flash->Play("myhitanim");
                 else

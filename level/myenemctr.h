@@ -19,26 +19,26 @@ class myenemctr final : public platform::Component {
     PLATFORM_COMPONENT(myenemctr)
 public:
     std::vector<platform::Handle<platform::SceneObject>> pos;  ///< patrol points; at least one
-    bool flwplr = false;    ///< chasing because the sight fan hit something
-    bool startflw = false;  ///< following because a bullet hit this chaser
-    bool hitplr = false;    ///< a strike happened and its cool-down runs
-    int kilnum = 0;         ///< bullet hits taken
-    float mytime = 0.0f;    ///< seconds left of the follow after a hit
-    platform::Handle<platform::SceneObject> mnplr;  ///< the player character; looked up by tag while empty
-    std::shared_ptr<const platform::SoundClip> screem;  ///< played while chasing
-    platform::Handle<platform::ParticleEmitter> ps;     ///< hit effect, played on every bullet hit
-    platform::Handle<platform::SceneObject> diedef;     ///< death effect child, inactive until the death
-    int VisionConeResolution = 120;  ///< rays in the sight fan. [Limit: 0 to 1000]
-    float VisionRange = 10.0f;       ///< metres, length of each ray
-    float VisionAngle = 1.0f;        ///< radians, total width of the fan
+    bool flwplr = false;                                       ///< chasing because the sight fan hit something
+    bool startflw = false;                                     ///< following because a bullet hit this chaser
+    bool hitplr = false;                                       ///< a strike happened and its cool-down runs
+    int kilnum = 0;                                            ///< bullet hits taken
+    float mytime = 0.0f;                                       ///< seconds left of the follow after a hit
+    platform::Handle<platform::SceneObject> mnplr;             ///< the player character; looked up by tag while empty
+    std::shared_ptr<const platform::SoundClip> screem;         ///< played while chasing
+    platform::Handle<platform::ParticleEmitter> ps;            ///< hit effect, played on every bullet hit
+    platform::Handle<platform::SceneObject> diedef;            ///< death effect child, inactive until the death
+    int VisionConeResolution = 120;                            ///< rays in the sight fan. [Limit: 0 to 1000]
+    float VisionRange = 10.0f;                                 ///< metres, length of each ray
+    float VisionAngle = 1.0f;                                  ///< radians, total width of the fan
     platform::LayerMask VisionObstructingLayer;  ///< layers the rays can hit; any hit counts as a sighting
-    float follospeed = 6.0f;         ///< metres per second while chasing or following
+    float follospeed = 6.0f;                     ///< metres per second while chasing or following
 
-    static constexpr float kGiveUpDistance = 12.0f;   ///< metres: farther than this, a chase is given up
-    static constexpr float kFollowAfterHit = 8.0f;    ///< seconds of following after each bullet hit
+    static constexpr float kGiveUpDistance = 12.0f;  ///< metres: farther than this, a chase is given up
+    static constexpr float kFollowAfterHit = 8.0f;   ///< seconds of following after each bullet hit
     static constexpr float kStrikeDamage = 25.0f;
     static constexpr int kHitsToDie = 3;
-    static constexpr float kPatrolSpeed = 3.0f;       ///< metres per second after a chase is given up
+    static constexpr float kPatrolSpeed = 3.0f;  ///< metres per second after a chase is given up
     static constexpr float kChaseAcceleration = 20.0f;
     static constexpr float kStoppingDistance = 0.1f;
 
@@ -53,7 +53,8 @@ public:
             .Field("screem", &myenemctr::screem)
             .Field("ps", &myenemctr::ps)
             .Field("diedef", &myenemctr::diedef)
-            .Field("VisionConeResolution", &myenemctr::VisionConeResolution).Range(0, 1000)
+            .Field("VisionConeResolution", &myenemctr::VisionConeResolution)
+            .Range(0, 1000)
             .Field("VisionRange", &myenemctr::VisionRange)
             .Field("VisionAngle", &myenemctr::VisionAngle)
             .Field("VisionObstructingLayer", &myenemctr::VisionObstructingLayer)

@@ -23,8 +23,7 @@ void ShowButton(const platform::Handle<platform::UIButton>& h) {
 }  // namespace
 
 void EnableAllParents(platform::SceneObject* object) {
-    for (platform::Transform* t = object != nullptr ? &object->GetTransform() : nullptr; t != nullptr;
-         t = t->Parent())
+    for (platform::Transform* t = object != nullptr ? &object->GetTransform() : nullptr; t != nullptr; t = t->Parent())
         t->Owner().SetActive(true);
 }
 

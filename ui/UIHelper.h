@@ -9,8 +9,8 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
-#include "platform/math/Math.h"
 #include "platform/display/Texture.h"
+#include "platform/math/Math.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIGraphic.h"
 
@@ -35,13 +35,11 @@ void SetVisible(const H& element, bool visible) {
 
 /// The inventory wheel.
 struct Inventory {
-    platform::Handle<platform::SceneObject>
-        MainObject;  ///< root of the wheel; active while the wheel is open
+    platform::Handle<platform::SceneObject> MainObject;  ///< root of the wheel; active while the wheel is open
     /// One button per inventory slot (eight).
     std::vector<platform::Handle<platform::UIButton>> WeaponsButtons =
         std::vector<platform::Handle<platform::UIButton>>(8);
-    std::vector<platform::Handle<platform::UIText>> WeaponAmmoText =
-        std::vector<platform::Handle<platform::UIText>>(8);
+    std::vector<platform::Handle<platform::UIText>> WeaponAmmoText = std::vector<platform::Handle<platform::UIText>>(8);
     std::vector<platform::Handle<platform::UIRawImage>> WeaponImagePlaceholder =
         std::vector<platform::Handle<platform::UIRawImage>>(8);
     platform::Handle<platform::UIButton> UpWeaponButton;
@@ -106,8 +104,7 @@ struct CharacterUI {
     platform::Handle<platform::UIText> WeaponAmmo;
     platform::Handle<platform::UIText> Health;  ///< health value
     platform::Handle<platform::UIText> infoTooltip;
-    std::vector<platform::Handle<platform::UIRawImage>>
-        hitMarkers;  ///< templates of damage-direction markers
+    std::vector<platform::Handle<platform::UIRawImage>> hitMarkers;  ///< templates of damage-direction markers
     platform::Handle<platform::UIRawImage> WeaponAmmoImagePlaceholder;
     platform::Handle<platform::UIRawImage> PickupImage;
     platform::Handle<platform::UIRawImage> bloodSplatter;  ///< overlay that grows as health falls
@@ -124,8 +121,7 @@ struct CharacterUI {
     platform::Handle<platform::UIImage> middleCrosshairPart;
     platform::Handle<platform::UIRawImage> attackImage;
     UIHelper::Inventory Inventory;
-    int circleRadius =
-        300;  ///< marker distance from the centre in circle mode. [Units: px of a 1080 px screen]
+    int circleRadius = 300;  ///< marker distance from the centre in circle mode. [Units: px of a 1080 px screen]
 
     static void Describe(auto& f) {
         f.Field("MainObject", &CharacterUI::MainObject)
@@ -197,7 +193,7 @@ struct SinglePlayerGameOver {
 /// The options menu. Its quality, resolution and frame-rate lists come with the settings.
 struct GameOptions {
     platform::Handle<platform::SceneObject> MainObject;
-    platform::Handle<platform::UIButton> back;  ///< leaves the menu (wired by the game manager)
+    platform::Handle<platform::UIButton> back;           ///< leaves the menu (wired by the game manager)
     platform::Handle<platform::UIButton> resetGameData;  ///< hidden with the menu; nothing shows or wires it
     platform::Handle<platform::UIText> frameRate;        ///< frame-rate counter
     platform::Handle<platform::UIButton> currentSelectedSettingsButton;  ///< last highlighted by the gamepad

@@ -55,6 +55,4 @@ void UIManager::HideAllMultiplayerRoomUI() const {
     basicMultiplayerGameRoom.DisableAll();
 }
 
-void RegisterUITypes() {
-    platform::TypeOf<UIManager>();
-}
+void RegisterUITypes() { platform::TypeOf<UIManager>(); }

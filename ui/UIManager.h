@@ -35,8 +35,7 @@ class UIManager : public platform::Component {
     singlePlayerGame SinglePlayerGame;
     UIHelper::CharacterUI CharacterUI;  ///< the HUD
     /// The 17 on-screen buttons of the touch controls.
-    std::vector<platform::Handle<platform::UIButton>> uiButtons =
-        std::vector<platform::Handle<platform::UIButton>>(17);
+    std::vector<platform::Handle<platform::UIButton>> uiButtons = std::vector<platform::Handle<platform::UIButton>>(17);
     int moveStickRange = 200;  ///< touch move-stick travel. [Units: px of a 1920 px wide screen]
     bool moveStickAlwaysVisible = false;
     bool fixedPosition = false;
@@ -47,7 +46,7 @@ class UIManager : public platform::Component {
     platform::Handle<platform::UIRawImage> grid;  ///< layout aid; hidden at creation
 
     // ---- Runtime ----
-    platform::Handle<::GameManager> gameManager;              ///< found at creation
+    platform::Handle<::GameManager> gameManager;             ///< found at creation
     std::shared_ptr<const ProjectSettings> projectSettings;  ///< the stored settings "Input"
 
     static void Describe(auto& f) {

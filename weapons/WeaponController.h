@@ -20,8 +20,7 @@ class WeaponController : public platform::Component {
     platform::Handle<::Controller> Controller;
 
     static void Describe(auto& f) {
-        f.Field("Attacks", &WeaponController::Attacks)
-            .Field("currentAttack", &WeaponController::currentAttack);
+        f.Field("Attacks", &WeaponController::Attacks).Field("currentAttack", &WeaponController::currentAttack);
     }
 
     /// The current attack, or null when currentAttack is outside Attacks (a content fault the caller

@@ -32,17 +32,18 @@ struct Attack {
     ShootingMethod shootingMethod = ShootingMethod::Raycast;
     /// Damage of one hit; for Flame, per second of contact. [Limit: -100 to 100]
     int weapon_damage = 10;
-    float RateOfAttack = 0.5f;  ///< seconds between two attacks. [Limit: 0 to 10]
-    float attackNoiseRadiusMultiplier =
-        2.0f;  ///< factor on the carrier's noise while attacking. [Limit: 1 to 20]
+    float RateOfAttack = 0.5f;                 ///< seconds between two attacks. [Limit: 0 to 10]
+    float attackNoiseRadiusMultiplier = 2.0f;  ///< factor on the carrier's noise while attacking. [Limit: 1 to 20]
     /// Damage volume of Melee and Flame attacks; switched on only during a strike or while flame is fired.
     platform::Handle<platform::BoxCollider> AttackCollider;
 
     static void Describe(auto& f) {
         f.Field("AttackType", &Attack::AttackType)
             .Field("shootingMethod", &Attack::shootingMethod)
-            .Field("weapon_damage", &Attack::weapon_damage).Range(-100, 100)
-            .Field("RateOfAttack", &Attack::RateOfAttack).Range(0, 10)
+            .Field("weapon_damage", &Attack::weapon_damage)
+            .Range(-100, 100)
+            .Field("RateOfAttack", &Attack::RateOfAttack)
+            .Range(0, 10)
             .Field("attackNoiseRadiusMultiplier", &Attack::attackNoiseRadiusMultiplier)
             .Field("AttackCollider", &Attack::AttackCollider);
     }
@@ -54,13 +55,12 @@ struct WeaponSlotInInventory {
     bool fistAttack = false;                         ///< the entry stands for bare hands
 
     static void Describe(auto& f) {
-        f.Field("weapon", &WeaponSlotInInventory::weapon)
-            .Field("fistAttack", &WeaponSlotInInventory::fistAttack);
+        f.Field("weapon", &WeaponSlotInInventory::weapon).Field("fistAttack", &WeaponSlotInInventory::fistAttack);
     }
 };
 
 }  // namespace WeaponsHelper
 
-PLATFORM_ENUM_NAMES(WeaponsHelper::TypeOfAttack, "Bullets", "Rockets", "GrenadeLauncher", "Flame", "Melee",
-                    "Grenade", "Minigun")
+PLATFORM_ENUM_NAMES(WeaponsHelper::TypeOfAttack, "Bullets", "Rockets", "GrenadeLauncher", "Flame", "Melee", "Grenade",
+                    "Minigun")
 PLATFORM_ENUM_NAMES(WeaponsHelper::ShootingMethod, "Raycast", "InstantiateBullet")

@@ -50,7 +50,9 @@ struct BoneRecord {
     std::vector<Vec4> rotation;  // [time, x, y, z] Euler degrees
     std::vector<Vec4> position;  // [time, x, y, z] metres
     static void Describe(auto& f) {
-        f.Field("bone", &BoneRecord::bone).Field("rotation", &BoneRecord::rotation).Field("position", &BoneRecord::position);
+        f.Field("bone", &BoneRecord::bone)
+            .Field("rotation", &BoneRecord::rotation)
+            .Field("position", &BoneRecord::position);
     }
 };
 

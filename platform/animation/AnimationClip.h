@@ -90,7 +90,9 @@ struct RootDelta {
     Vec3 position{0.0f};
     Quat rotation = kQuatIdentity;
     /// This motion followed by next.
-    RootDelta Then(const RootDelta& next) const { return {position + rotation * next.position, rotation * next.rotation}; }
+    RootDelta Then(const RootDelta& next) const {
+        return {position + rotation * next.position, rotation * next.rotation};
+    }
 };
 
 class AnimationClip {

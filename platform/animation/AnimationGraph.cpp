@@ -31,7 +31,9 @@ struct ConditionRecord {
     std::string mode;  // empty: "greater" for numbers, "true" otherwise
     float value = 0.0f;
     static void Describe(auto& f) {
-        f.Field("parameter", &ConditionRecord::parameter).Field("mode", &ConditionRecord::mode).Field("value", &ConditionRecord::value);
+        f.Field("parameter", &ConditionRecord::parameter)
+            .Field("mode", &ConditionRecord::mode)
+            .Field("value", &ConditionRecord::value);
     }
 };
 
@@ -56,7 +58,9 @@ struct BlendRecord {
     std::string parameter;
     std::string parameterY;
     static void Describe(auto& f) {
-        f.Field("type", &BlendRecord::type).Field("parameter", &BlendRecord::parameter).Field("parameterY", &BlendRecord::parameterY);
+        f.Field("type", &BlendRecord::type)
+            .Field("parameter", &BlendRecord::parameter)
+            .Field("parameterY", &BlendRecord::parameterY);
     }
 };
 
@@ -302,9 +306,9 @@ struct Builder {
         if (states == lj.end() || !states->is_array() || states->size() > kMaxEntries) {
             ctx.Error("a layer needs a list of states");
         } else {
-            ForEachRecord<StateRecord>(lj, "states", ctx, false, [&](StateRecord& sr, const Json& sj) {
-                State(layer, sr, sj);
-            }, {"blend", "loop"});
+            ForEachRecord<StateRecord>(lj, "states", ctx, false,
+                                       [&](StateRecord& sr, const Json& sj) { State(layer, sr, sj); },
+                                       {"blend", "loop"});
         }
         if (layer.states.empty()) {
             ctx.Error("layer without states: " + layer.name);
@@ -329,9 +333,9 @@ struct Builder {
             ReadScope st(ctx, "transitions");
             ctx.Error("expected a list of transitions");
         } else {
-            ForEachRecord<TransitionRecord>(lj, "transitions", ctx, false, [&](TransitionRecord& tr, const Json& tj) {
-                Transition(layer, tr, tj);
-            }, {"conditions"});
+            ForEachRecord<TransitionRecord>(lj, "transitions", ctx, false,
+                                            [&](TransitionRecord& tr, const Json& tj) { Transition(layer, tr, tj); },
+                                            {"conditions"});
         }
         graph->AddLayer(std::move(layer));
     }
@@ -486,9 +490,11 @@ std::shared_ptr<AnimationGraph> AnimationGraph::FromJson(std::string name, const
         return graph;
     }
     std::size_t index = 0;
-    ForEachRecord<LayerRecord>(j, "layers", ctx, false, [&](LayerRecord& r, const Json& lj) {
-        if (index < 32) b.Layer(r, lj, index++);
-    }, {"states", "transitions"});
+    ForEachRecord<LayerRecord>(j, "layers", ctx, false,
+                               [&](LayerRecord& r, const Json& lj) {
+                                   if (index < 32) b.Layer(r, lj, index++);
+                               },
+                               {"states", "transitions"});
     return graph;
 }
 

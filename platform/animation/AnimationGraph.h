@@ -75,7 +75,7 @@ struct TransitionCondition {
 enum class MotionKind { None, Clip, Blend1D, Blend2D };
 
 struct BlendChild {
-    int slot = -1;       ///< clip slot, -1 for a missing clip
+    int slot = -1;           ///< clip slot, -1 for a missing clip
     float threshold = 0.0f;  ///< 1D position
     Vec2 position{0.0f};     ///< 2D position
     float speed = 1.0f;
@@ -96,8 +96,8 @@ struct StateDesc {
     int fullHash = 0;
     Motion motion;
     float speed = 1.0f;
-    int speedParameter = -1;  ///< float parameter multiplying the speed, or -1
-    int loop = -1;            ///< -1: as the clip, 0: no, 1: yes
+    int speedParameter = -1;       ///< float parameter multiplying the speed, or -1
+    int loop = -1;                 ///< -1: as the clip, 0: no, 1: yes
     std::vector<int> transitions;  ///< indices into the layer's transitions, in file order
 };
 
@@ -141,8 +141,7 @@ public:
     /// a readable graph are logged and the broken piece is left out.
     static std::shared_ptr<const AnimationGraph> LoadAsset(Assets& assets, std::string_view name);
     /// Builds a graph from its JSON description. assets resolves clips not defined in the file (may be null).
-    static std::shared_ptr<AnimationGraph> FromJson(std::string name, const Json& j, ReadContext& ctx,
-                                                    Assets* assets);
+    static std::shared_ptr<AnimationGraph> FromJson(std::string name, const Json& j, ReadContext& ctx, Assets* assets);
 
     const std::string& Name() const { return name_; }
     const std::vector<ParameterDesc>& Parameters() const { return parameters_; }
@@ -163,7 +162,6 @@ public:
     void AddLayer(LayerDesc layer);
 
 private:
-
     std::string name_;
     std::vector<ParameterDesc> parameters_;
     std::vector<std::pair<int, int>> parameterIndex_;  // (id, index), sorted by id

@@ -22,7 +22,8 @@ std::string_view AnimationOverrides::SlotName(int slot) const {
 
 void AnimationOverrides::GetOverrides(std::vector<ClipOverride>& out) const {
     out.clear();
-    for (int i = 0; i < SlotCount(); ++i) out.push_back({base_->SlotNames()[i], base_->SlotClips()[i], replacements_[i]});
+    for (int i = 0; i < SlotCount(); ++i)
+        out.push_back({base_->SlotNames()[i], base_->SlotClips()[i], replacements_[i]});
 }
 
 std::vector<ClipOverride> AnimationOverrides::GetOverrides() const {

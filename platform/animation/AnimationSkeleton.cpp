@@ -171,7 +171,8 @@ void AnimationStateMachine::ApplyRootMotion() {
         if (IsDestroyed() || !IsActiveAndEnabled()) return;
     }
     if (taken || !applyRootMotion) return;
-    if (rootPositionSum_ != Vec3(0.0f) || rotation != kQuatIdentity) t.SetPositionAndRotation(rootPosition_, rootRotation_);
+    if (rootPositionSum_ != Vec3(0.0f) || rotation != kQuatIdentity)
+        t.SetPositionAndRotation(rootPosition_, rootRotation_);
 }
 
 // ---- IK ----

@@ -18,9 +18,7 @@ AnimationStateMachine::AnimationStateMachine() {
 
 AnimationStateMachine::~AnimationStateMachine() = default;
 
-void AnimationStateMachine::OnEnable() {
-    GetWorld().GetSystem<AnimationSystem>().Add(this);
-}
+void AnimationStateMachine::OnEnable() { GetWorld().GetSystem<AnimationSystem>().Add(this); }
 
 void AnimationStateMachine::OnDisable() {
     if (AnimationSystem* s = GetWorld().FindSystem<AnimationSystem>()) s->Remove(this);
@@ -148,9 +146,7 @@ void AnimationStateMachine::SetTriggerValue(int id, bool value, std::string_view
 
 bool AnimationStateMachine::HasParameter(int id) const { return bound_ && bound_->FindParameter(id) >= 0; }
 
-int AnimationStateMachine::ParameterCount() const {
-    return bound_ ? static_cast<int>(bound_->Parameters().size()) : 0;
-}
+int AnimationStateMachine::ParameterCount() const { return bound_ ? static_cast<int>(bound_->Parameters().size()) : 0; }
 
 const ParameterDesc* AnimationStateMachine::ParameterAt(int index) const {
     if (!bound_ || index < 0 || index >= ParameterCount()) return nullptr;
@@ -262,8 +258,8 @@ void AnimationStateMachine::CrossFade(std::string_view state, float normalizedDu
     r.fixed = false;
 }
 
-void AnimationStateMachine::CrossFadeInFixedTime(std::string_view state, float seconds, int layer,
-                                                 float secondsOffset, float normalizedTransitionTime) {
+void AnimationStateMachine::CrossFadeInFixedTime(std::string_view state, float seconds, int layer, float secondsOffset,
+                                                 float normalizedTransitionTime) {
     CrossFade(state, seconds, layer, secondsOffset, normalizedTransitionTime);
     int l = layer >= 0 ? layer : ResolveLayer(HashName(state), -1, state);
     if (l >= 0 && l < LayerCount() && layers_[l].request.kind == RequestKind::CrossFade)

@@ -324,8 +324,8 @@ private:
     std::vector<int> curveHashes_;
     std::vector<int> curveParameters_;  // parameter index per curve, -1 when no float parameter has the name
     std::vector<float> curveValues_;
-    std::vector<float> childWeights_;   // scratch for blend trees
-    std::vector<float> layerCurves_;    // scratch: one layer's curve sums
+    std::vector<float> childWeights_;  // scratch for blend trees
+    std::vector<float> layerCurves_;   // scratch: one layer's curve sums
     std::vector<char> layerHasCurve_;
     std::vector<ParameterValue> values_;
     std::vector<LayerState> layers_;

@@ -22,8 +22,8 @@ void AnimationSystem::Remove(AnimationStateMachine* machine) {
 }
 
 std::size_t AnimationSystem::MachineCount() const {
-    return static_cast<std::size_t>(std::count_if(machines_.begin(), machines_.end(),
-                                                  [](const AnimationStateMachine* m) { return m != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(machines_.begin(), machines_.end(), [](const AnimationStateMachine* m) { return m != nullptr; }));
 }
 
 void AnimationSystem::Compact() {

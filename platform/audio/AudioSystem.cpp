@@ -39,8 +39,8 @@ void ReportNoOutput() {
     static bool said = false;
     if (said) return;
     said = true;
-    Log::Warning("Audio", std::string("<color=yellow>No audio output</color>; playing without sound [") +
-                              SDL_GetError() + "]");
+    Log::Warning("Audio",
+                 std::string("<color=yellow>No audio output</color>; playing without sound [") + SDL_GetError() + "]");
 }
 
 }  // namespace

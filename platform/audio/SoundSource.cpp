@@ -73,7 +73,8 @@ float SoundSource::Time() const {
 }
 
 int SoundSource::OneShotCount() const {
-    return static_cast<int>(std::count_if(oneShots_.begin(), oneShots_.end(), [](const Voice& v) { return v.playing; }));
+    return static_cast<int>(
+        std::count_if(oneShots_.begin(), oneShots_.end(), [](const Voice& v) { return v.playing; }));
 }
 
 bool SoundSource::AdvanceVoice(Voice& v, bool looping, float seconds, float* out, int frames, int deviceRate,

@@ -16,8 +16,8 @@ class SoundSource final : public Component {
     PLATFORM_COMPONENT(SoundSource)
 
     std::shared_ptr<const SoundClip> clip;
-    float volume = 1.0f;         ///< [Limit: 0 .. 1]
-    float pitch = 1.0f;          ///< playback rate. [Limit: 0.01 .. 3]
+    float volume = 1.0f;  ///< [Limit: 0 .. 1]
+    float pitch = 1.0f;   ///< playback rate. [Limit: 0.01 .. 3]
     bool loop = false;
     float spatialBlend = 0.0f;   ///< 0: flat, 1: fully placed in the world. [Limit: 0 .. 1]
     float minDistance = 1.0f;    ///< full volume up to here. [Units: m] [Limit: > 0]
@@ -27,11 +27,15 @@ class SoundSource final : public Component {
 
     static void Describe(auto& f) {
         f.Field("clip", &SoundSource::clip)
-            .Field("volume", &SoundSource::volume).Range(0, 1)
-            .Field("pitch", &SoundSource::pitch).Range(0.01, 3)
+            .Field("volume", &SoundSource::volume)
+            .Range(0, 1)
+            .Field("pitch", &SoundSource::pitch)
+            .Range(0.01, 3)
             .Field("loop", &SoundSource::loop)
-            .Field("spatialBlend", &SoundSource::spatialBlend).Range(0, 1)
-            .Field("minDistance", &SoundSource::minDistance).Above(0)
+            .Field("spatialBlend", &SoundSource::spatialBlend)
+            .Range(0, 1)
+            .Field("minDistance", &SoundSource::minDistance)
+            .Above(0)
             .Field("maxDistance", &SoundSource::maxDistance)
             .Field("playOnEnable", &SoundSource::playOnEnable)
             .Field("mute", &SoundSource::mute);

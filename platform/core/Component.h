@@ -102,11 +102,11 @@ private:
 
 /// Declares the type's name and type description inside a component class body. Leaves access public.
 /// The class may give `static void Describe(auto& fields)` to list its designer fields (see Reflection.h).
-#define PLATFORM_COMPONENT(T)                                                                 \
-public:                                                                                       \
-    static constexpr std::string_view kTypeName = #T;                                         \
-    const ::platform::TypeInfo& Type() const override { return ::platform::TypeOf<T>(); }    \
-                                                                                              \
+#define PLATFORM_COMPONENT(T)                                                             \
+public:                                                                                   \
+    static constexpr std::string_view kTypeName = #T;                                     \
+    const ::platform::TypeInfo& Type() const override { return ::platform::TypeOf<T>(); } \
+                                                                                          \
 public:
 
 #include "platform/core/Reflection.h"

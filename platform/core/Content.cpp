@@ -336,8 +336,8 @@ private:
 /// Length of the number literal at offset at.
 std::size_t NumberLength(std::string_view text, std::size_t at) {
     std::size_t end = at;
-    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
-                                 std::strchr("+-.eE", text[end]) != nullptr))
+    while (end < text.size() &&
+           (std::isdigit(static_cast<unsigned char>(text[end])) || std::strchr("+-.eE", text[end]) != nullptr))
         ++end;
     return end - at;
 }

@@ -56,8 +56,7 @@ public:
     static bool LoadSceneText(World& world, std::string_view text, std::string_view file);
     /// Builds a template from "<name>.json"; null when it could not be read.
     static SceneObject* LoadTemplate(World& world, std::string_view name);
-    static SceneObject* LoadTemplateText(World& world, std::string_view text, std::string_view file,
-                                         std::string name);
+    static SceneObject* LoadTemplateText(World& world, std::string_view text, std::string_view file, std::string name);
 
     /// Reads a record from "<name>.json" into out (fields missing from the file keep their values).
     template <class R>

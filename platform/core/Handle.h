@@ -111,8 +111,7 @@ public:
         }
     }
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Handle(const Handle<U>& other)
+    requires std::is_base_of_v<T, U> Handle(const Handle<U>& other)
         : table_(other.table_),
           tableGeneration_(other.tableGeneration_),
           slot_(other.slot_),

@@ -38,19 +38,20 @@ std::string ColourCode(std::string_view value) {
         for (int i = 0; i < 3; ++i) {
             for (char c : hex.substr(static_cast<std::size_t>(i) * 2, 2)) {
                 const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                              : (c >= 'a' && c <= 'f')                   ? c - 'a' + 10
-                              : (c >= 'A' && c <= 'F')                   ? c - 'A' + 10
-                                                                         : -1;
+                              : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                              : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                          : -1;
                 if (d < 0) return {};
                 rgb[i] = rgb[i] * 16 + static_cast<unsigned>(d);
             }
         }
-        return "\x1b[38;2;" + std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" + std::to_string(rgb[2]) + "m";
+        return "\x1b[38;2;" + std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" + std::to_string(rgb[2]) +
+               "m";
     }
     static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
-        {"red", "31"},   {"green", "32"}, {"yellow", "33"}, {"orange", "33"}, {"blue", "34"},
-        {"magenta", "35"}, {"cyan", "36"}, {"white", "37"}, {"black", "30"},  {"grey", "90"},
-        {"gray", "90"},  {"lime", "92"},  {"aqua", "96"},   {"purple", "35"}, {"brown", "33"}};
+        {"red", "31"},     {"green", "32"}, {"yellow", "33"}, {"orange", "33"}, {"blue", "34"},
+        {"magenta", "35"}, {"cyan", "36"},  {"white", "37"},  {"black", "30"},  {"grey", "90"},
+        {"gray", "90"},    {"lime", "92"},  {"aqua", "96"},   {"purple", "35"}, {"brown", "33"}};
     for (const auto& [name, code] : kNamed)
         if (value == name) return "\x1b[" + std::string(code) + "m";
     return {};

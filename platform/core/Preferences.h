@@ -50,8 +50,8 @@ private:
     std::map<std::string, int, std::less<>> values_;
     bool dirty_ = false;
     bool inMemory_ = false;
-    long long changes_ = 0;        ///< modifications so far
-    long long failedChanges_ = -1; ///< changes_ when a save last failed
+    long long changes_ = 0;         ///< modifications so far
+    long long failedChanges_ = -1;  ///< changes_ when a save last failed
 };
 
 }  // namespace platform

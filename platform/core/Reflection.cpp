@@ -71,7 +71,8 @@ int HexDigit(char c) {
 
 std::string NumberRange::Text() const {
     const bool hasLo = std::isfinite(lo), hasHi = std::isfinite(hi);
-    if (hasLo && hasHi) return (loOpen ? "above " + NumberText(lo) + " up to " : "from " + NumberText(lo) + " to ") + NumberText(hi);
+    if (hasLo && hasHi)
+        return (loOpen ? "above " + NumberText(lo) + " up to " : "from " + NumberText(lo) + " to ") + NumberText(hi);
     if (hasLo) return (loOpen ? "above " : "at least ") + NumberText(lo);
     if (hasHi) return "at most " + NumberText(hi);
     return "any number";

@@ -60,10 +60,10 @@ struct LayerMask {
 template <class E>
 struct EnumNames;
 
-#define PLATFORM_ENUM_NAMES(E, ...)                                   \
-    template <>                                                       \
-    struct platform::EnumNames<E> {                                   \
-        static constexpr std::string_view names[] = {__VA_ARGS__};   \
+#define PLATFORM_ENUM_NAMES(E, ...)                                \
+    template <>                                                    \
+    struct platform::EnumNames<E> {                                \
+        static constexpr std::string_view names[] = {__VA_ARGS__}; \
     };
 
 /// The accepted values of a designer number (given in Describe after the field, see Fields::Range). A
@@ -234,14 +234,12 @@ struct FieldTraits<bool> {
 };
 
 template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-struct FieldTraits<I> {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct FieldTraits<I> {
     static constexpr long long kLo = static_cast<long long>(std::numeric_limits<I>::min());
-    static constexpr long long kHi =
-        static_cast<unsigned long long>(std::numeric_limits<I>::max()) >
-                static_cast<unsigned long long>(std::numeric_limits<long long>::max())
-            ? std::numeric_limits<long long>::max()
-            : static_cast<long long>(std::numeric_limits<I>::max());
+    static constexpr long long kHi = static_cast<unsigned long long>(std::numeric_limits<I>::max()) >
+                                             static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                                         ? std::numeric_limits<long long>::max()
+                                         : static_cast<long long>(std::numeric_limits<I>::max());
     static void Read(I& v, const Json& j, ReadContext& ctx) {
         long long x;
         if (ReadInt(x, kLo, kHi, j, ctx)) v = static_cast<I>(x);
@@ -256,7 +254,7 @@ struct FieldTraits<I> {
 };
 
 template <class F>
-    requires std::is_floating_point_v<F>
+requires std::is_floating_point_v<F>
 struct FieldTraits<F> {
     static void Read(F& v, const Json& j, ReadContext& ctx) {
         double x;
@@ -336,10 +334,12 @@ struct FieldTraits<LayerMask> {
 };
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::names; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames<E>::names;
+};
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldTraits<E> {
     static void Read(E& v, const Json& j, ReadContext& ctx) {
         int x;
@@ -475,8 +475,7 @@ public:
     explicit Fields(TypeInfo& info) : info_(info) {}
 
     template <class C, class V>
-        requires(std::is_base_of_v<C, T> && !std::is_function_v<V>)
-    Fields& Field(std::string_view name, V C::*member) {
+    requires(std::is_base_of_v<C, T> && !std::is_function_v<V>) Fields& Field(std::string_view name, V C::*member) {
         info_.fields.push_back(std::make_unique<Impl<V>>(std::string(name), static_cast<V T::*>(member)));
         return *this;
     }
@@ -492,16 +491,14 @@ public:
     /// A method that events call by name; the event's argument of the method's parameter type is passed
     /// (float, int, string, object), or none.
     template <class C, class A>
-        requires std::is_base_of_v<C, T>
-    Fields& Method(std::string_view name, void (C::*method)(A)) {
+    requires std::is_base_of_v<C, T> Fields& Method(std::string_view name, void (C::*method)(A)) {
         info_.methods.emplace_back(std::string(name), [method](Component& c, const MethodArguments& a) {
             (static_cast<T&>(c).*method)(a.template As<std::remove_cvref_t<A>>());
         });
         return *this;
     }
     template <class C>
-        requires std::is_base_of_v<C, T>
-    Fields& Method(std::string_view name, void (C::*method)()) {
+    requires std::is_base_of_v<C, T> Fields& Method(std::string_view name, void (C::*method)()) {
         info_.methods.emplace_back(std::string(name),
                                    [method](Component& c, const MethodArguments&) { (static_cast<T&>(c).*method)(); });
         return *this;
@@ -550,7 +547,9 @@ private:
 };
 
 template <class T>
-concept Described = requires(Fields<T>& f) { T::Describe(f); };
+concept Described = requires(Fields<T>& f) {
+    T::Describe(f);
+};
 
 namespace detail {
 
@@ -608,8 +607,7 @@ const TypeInfo& TypeOf() {
 // ---- Records, handles, assets, lists ----
 
 template <class R>
-    requires(Described<R> && !std::is_base_of_v<Component, R>)
-struct FieldTraits<R> {
+requires(Described<R> && !std::is_base_of_v<Component, R>) struct FieldTraits<R> {
     static void Read(R& v, const Json& j, ReadContext& ctx) {
         if (ExpectObject(j, ctx)) TypeOf<R>().ReadFields(&v, j, ctx);
     }
@@ -647,7 +645,7 @@ concept LoadableAsset = requires(Assets& assets, std::string_view name) {
 
 /// A shared asset referenced by name; the name is kept for inspection and copying.
 template <class A>
-    requires LoadableAsset<A>
+requires LoadableAsset<A>
 struct FieldTraits<std::shared_ptr<const A>> {
     static void Read(std::shared_ptr<const A>& v, const Json& j, ReadContext& ctx) {
         if (IsNull(j)) {

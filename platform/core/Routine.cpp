@@ -25,9 +25,7 @@ void Routine::promise_type::unhandled_exception() {
     std::string what = "unknown exception";
     try {
         throw;
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
+    } catch (const std::exception& e) { what = e.what(); } catch (...) {
     }
     Log::Error("Routine", "<color=red>Routine ended by an exception</color> [" + what + "]");
     if (record != nullptr) record->stopped = true;

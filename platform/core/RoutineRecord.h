@@ -20,12 +20,12 @@ struct RoutineRecord {
     Component* owner = nullptr;
     std::uint32_t id = 0;
     std::string name;
-    Routine top;                       ///< owns the outermost coroutine frame
-    std::coroutine_handle<> current;   ///< innermost suspended frame, resumed next
+    Routine top;                      ///< owns the outermost coroutine frame
+    std::coroutine_handle<> current;  ///< innermost suspended frame, resumed next
     Wait wait = Wait::None;
-    double resumeAt = 0.0;             ///< scaled time, for Seconds
-    long long resumeFrame = 0;         ///< frame number, for Frames
-    long long setFrame = 0;            ///< frame in which the current wait began
+    double resumeAt = 0.0;      ///< scaled time, for Seconds
+    long long resumeFrame = 0;  ///< frame number, for Frames
+    long long setFrame = 0;     ///< frame in which the current wait began
     std::function<bool()> until;
     bool running = false;
     bool stopped = false;

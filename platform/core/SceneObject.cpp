@@ -38,16 +38,15 @@ void SceneObject::SetActive(bool active) {
 }
 
 void SceneObject::RefreshActiveInHierarchy(bool parentActive) {
-    activeInHierarchy_ = parentActive && activeSelf_ && !isTemplate_ && !IsDestroyed() &&
-                         world_->buildDepth_ == 0;
+    activeInHierarchy_ = parentActive && activeSelf_ && !isTemplate_ && !IsDestroyed() && world_->buildDepth_ == 0;
     for (Transform* c : transform_.Children()) c->Owner().RefreshActiveInHierarchy(activeInHierarchy_);
 }
 
 Component* SceneObject::AddComponent(std::string_view typeName) {
     const TypeInfo* info = TypeRegistry::Find(typeName);
     if (info == nullptr || !info->create) {
-        Log::Error("SceneObject", "<color=red>Unknown component type</color> [" + std::string(typeName) + "] on [" +
-                                      name_ + "]");
+        Log::Error("SceneObject",
+                   "<color=red>Unknown component type</color> [" + std::string(typeName) + "] on [" + name_ + "]");
         return nullptr;
     }
     if (info->singleInstance) {
@@ -62,10 +61,10 @@ Component* SceneObject::AddComponent(std::string_view typeName) {
 
 Component* SceneObject::Attach(std::unique_ptr<Component> component, bool addRequired) {
     if (Doomed() || world_->tearingDown_) {
-        world_->ReportMisuse("SceneObject", "refused to add [" + component->Type().name + "] to " +
-                                                (world_->tearingDown_ ? "an object of a world being torn down"
-                                                                      : "a destroyed object") +
-                                                " [" + name_ + "]");
+        world_->ReportMisuse(
+            "SceneObject", "refused to add [" + component->Type().name + "] to " +
+                               (world_->tearingDown_ ? "an object of a world being torn down" : "a destroyed object") +
+                               " [" + name_ + "]");
         return nullptr;
     }
     Component* c = component.get();

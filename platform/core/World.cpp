@@ -264,8 +264,8 @@ void World::Destroy(SceneObject* object, float delaySeconds) {
         return;
     }
     if (!std::isfinite(delaySeconds)) {
-        ReportMisuse("World", "refused to destroy [" + object->Name() + "] after " + std::to_string(delaySeconds) +
-                                  " seconds");
+        ReportMisuse("World",
+                     "refused to destroy [" + object->Name() + "] after " + std::to_string(delaySeconds) + " seconds");
         return;
     }
     if (delaySeconds > 0.0f) {
@@ -720,20 +720,13 @@ void World::ResumeRoutines(bool endOfFrame) {
         if (r->finished || r->stopped || r->running) continue;
         bool due = false;
         switch (r->wait) {
-            case RoutineRecord::Wait::EndOfFrame:
-                due = endOfFrame;
-                break;
+            case RoutineRecord::Wait::EndOfFrame: due = endOfFrame; break;
             case RoutineRecord::Wait::Seconds:
                 due = !endOfFrame && r->setFrame < frame && time_.time + 1e-6 >= r->resumeAt;
                 break;
-            case RoutineRecord::Wait::Frames:
-                due = !endOfFrame && frame >= r->resumeFrame;
-                break;
-            case RoutineRecord::Wait::Until:
-                due = !endOfFrame && r->setFrame < frame && r->until && r->until();
-                break;
-            case RoutineRecord::Wait::None:
-                break;
+            case RoutineRecord::Wait::Frames: due = !endOfFrame && frame >= r->resumeFrame; break;
+            case RoutineRecord::Wait::Until: due = !endOfFrame && r->setFrame < frame && r->until && r->until(); break;
+            case RoutineRecord::Wait::None: break;
         }
         if (!due || r->finished || r->stopped) continue;
         Component* owner = r->owner;

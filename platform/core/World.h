@@ -46,16 +46,16 @@ class World;
 
 /// The world's clock. All values in seconds.
 struct Time {
-    float deltaTime = 0.0f;           ///< scaled frame time (the fixed step inside physics callbacks)
-    float unscaledDeltaTime = 0.0f;   ///< frame time before the time scale
-    float fixedDeltaTime = 0.02f;     ///< physics step length. [Limit: > 0]
-    float timeScale = 1.0f;           ///< 0 pauses scaled time and physics. [Limit: >= 0]
+    float deltaTime = 0.0f;                ///< scaled frame time (the fixed step inside physics callbacks)
+    float unscaledDeltaTime = 0.0f;        ///< frame time before the time scale
+    float fixedDeltaTime = 0.02f;          ///< physics step length. [Limit: > 0]
+    float timeScale = 1.0f;                ///< 0 pauses scaled time and physics. [Limit: >= 0]
     float maximumDeltaTime = 1.0f / 3.0f;  ///< a longer frame is counted as this long
-    int maxPhysicsStepsPerFrame = 8;  ///< steps beyond this are dropped. [Limit: >= 1]
-    double time = 0.0;                ///< scaled time since the world began
+    int maxPhysicsStepsPerFrame = 8;       ///< steps beyond this are dropped. [Limit: >= 1]
+    double time = 0.0;                     ///< scaled time since the world began
     double unscaledTime = 0.0;
-    double fixedTime = 0.0;           ///< time of the last physics step
-    long long frameCount = 0;         ///< frames begun so far (1 during the first frame)
+    double fixedTime = 0.0;    ///< time of the last physics step
+    long long frameCount = 0;  ///< frames begun so far (1 during the first frame)
 };
 
 /// The order in which the world calls its systems within every hook, one rank per platform service that has
@@ -286,7 +286,7 @@ private:
     bool tearingDown_ = false;
     bool inTick_ = false;
     int callbackDepth_ = 0;  ///< > 0 while a component callback or routine runs outside the frame loop
-    int buildDepth_ = 0;  ///< > 0 while a tree is being built: callbacks wait
+    int buildDepth_ = 0;     ///< > 0 while a tree is being built: callbacks wait
     double physicsAccumulator_ = 0.0;
     std::uint64_t nextCreationIndex_ = 1;
     Preferences* prefs_ = nullptr;

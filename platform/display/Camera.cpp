@@ -95,7 +95,9 @@ Vec3 Camera::ViewportToWorldPoint(const Vec3& v) const {
     return FromCameraSpace(c);
 }
 
-Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
+Vec3 Camera::ScreenToWorldPoint(const Vec3& screen) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+}
 
 Ray Camera::ViewportPointToRay(Vec2 v) const {
     float n = nearClipPlane > 0.0f && IsFinite(nearClipPlane) ? nearClipPlane : 0.3f;

@@ -11,8 +11,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
-#include "platform/math/Math.h"
 #include "platform/math/Bounds.h"
+#include "platform/math/Math.h"
 
 namespace platform {
 
@@ -37,7 +37,9 @@ struct Plane {
 struct ViewportRect {
     float x = 0.0f, y = 0.0f, width = 1.0f, height = 1.0f;
     static void Describe(auto& f) {
-        f.Field("x", &ViewportRect::x).Field("y", &ViewportRect::y).Field("width", &ViewportRect::width)
+        f.Field("x", &ViewportRect::x)
+            .Field("y", &ViewportRect::y)
+            .Field("width", &ViewportRect::width)
             .Field("height", &ViewportRect::height);
     }
 };
@@ -53,7 +55,7 @@ class Camera final : public Component {
     float nearClipPlane = 0.3f;    ///< metres. [Limit: > 0]
     float farClipPlane = 1000.0f;  ///< metres. [Limit: > nearClipPlane]
     LayerMask cullingMask{0xffffffffu};
-    float depth = 0.0f;            ///< cameras draw in ascending depth; the highest "MainCamera" is main
+    float depth = 0.0f;  ///< cameras draw in ascending depth; the highest "MainCamera" is main
     CameraClear clearFlags = CameraClear::Skybox;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
     bool orthographic = false;
@@ -63,15 +65,18 @@ class Camera final : public Component {
     std::shared_ptr<RenderTexture> targetTexture;
 
     static void Describe(auto& f) {
-        f.Field("fieldOfView", &Camera::fieldOfView).Above(0, 180)
-            .Field("nearClipPlane", &Camera::nearClipPlane).Above(0)
+        f.Field("fieldOfView", &Camera::fieldOfView)
+            .Above(0, 180)
+            .Field("nearClipPlane", &Camera::nearClipPlane)
+            .Above(0)
             .Field("farClipPlane", &Camera::farClipPlane)
             .Field("cullingMask", &Camera::cullingMask)
             .Field("depth", &Camera::depth)
             .Field("clearFlags", &Camera::clearFlags)
             .Field("backgroundColor", &Camera::backgroundColor)
             .Field("orthographic", &Camera::orthographic)
-            .Field("orthographicSize", &Camera::orthographicSize).Above(0)
+            .Field("orthographicSize", &Camera::orthographicSize)
+            .Above(0)
             .Field("viewport", &Camera::viewport);
     }
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/World.h"
 #include "platform/core/Signal.h"
+#include "platform/core/World.h"
 #include "platform/math/Math.h"
 
 namespace platform {

@@ -56,9 +56,10 @@ std::shared_ptr<const Texture> Texture::LoadAsset(Assets& assets, std::string_vi
     auto bytes = assets.ReadText(name, ".png", 256u << 20);
     if (!bytes) return nullptr;  // ReadText logged which asset
     std::string why;
-    auto texture = DecodePng({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()},
-                             std::string(name), &why);
-    if (!texture) Log::Error("Assets", "<color=red>Unreadable picture</color> [" + std::string(name) + ": " + why + "]");
+    auto texture =
+        DecodePng({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, std::string(name), &why);
+    if (!texture)
+        Log::Error("Assets", "<color=red>Unreadable picture</color> [" + std::string(name) + ": " + why + "]");
     return texture;
 }
 

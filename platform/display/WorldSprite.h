@@ -19,7 +19,8 @@ class WorldSprite final : public Component {
     static void Describe(auto& f) {
         f.Field("sprite", &WorldSprite::sprite)
             .Field("color", &WorldSprite::color)
-            .Field("size", &WorldSprite::size).Above(0)
+            .Field("size", &WorldSprite::size)
+            .Above(0)
             .Field("faceCamera", &WorldSprite::faceCamera);
     }
 };

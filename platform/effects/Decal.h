@@ -26,7 +26,10 @@ class Decal final : public Component {
     float fadeFactor = 1.0f;      ///< [Limit: 0 .. 1]
 
     static void Describe(auto& f) {
-        f.Field("material", &Decal::material).Field("size", &Decal::size).Field("fadeFactor", &Decal::fadeFactor).Range(0, 1);
+        f.Field("material", &Decal::material)
+            .Field("size", &Decal::size)
+            .Field("fadeFactor", &Decal::fadeFactor)
+            .Range(0, 1);
     }
 
     void SetMainTexture(std::string texture) { material.mainTexture = std::move(texture); }

@@ -14,8 +14,8 @@ constexpr int kMaxPositions = 65536;
 
 void LineStrip::SetPositionCount(int count) {
     if (count < 0 || count > kMaxPositions) {
-        Log::Error("Effects", "<color=red>Refused line point count</color> [" + std::to_string(count) + "] on " +
-                                  Owner().Name());
+        Log::Error("Effects",
+                   "<color=red>Refused line point count</color> [" + std::to_string(count) + "] on " + Owner().Name());
         return;
     }
     positions.resize(static_cast<std::size_t>(count), Vec3(0.0f));
@@ -23,13 +23,13 @@ void LineStrip::SetPositionCount(int count) {
 
 void LineStrip::SetPosition(int index, const Vec3& position) {
     if (index < 0 || index >= PositionCount()) {
-        Log::Error("Effects", "<color=red>Line point out of range</color> [" + std::to_string(index) + "] on " +
-                                  Owner().Name());
+        Log::Error("Effects",
+                   "<color=red>Line point out of range</color> [" + std::to_string(index) + "] on " + Owner().Name());
         return;
     }
     if (!IsFinite(position)) {
-        Log::Error("Effects", "<color=red>Refused non-finite line point</color> [" + std::to_string(index) +
-                                  "] on " + Owner().Name());
+        Log::Error("Effects", "<color=red>Refused non-finite line point</color> [" + std::to_string(index) + "] on " +
+                                  Owner().Name());
         return;
     }
     positions[static_cast<std::size_t>(index)] = position;

@@ -13,9 +13,9 @@ class LineStrip final : public Component {
     PLATFORM_COMPONENT(LineStrip)
 
     std::vector<Vec3> positions;
-    bool useWorldSpace = true;   ///< positions in world space, else in the object's space
-    bool loop = false;           ///< joins the last point to the first
-    float startWidth = 0.1f;     ///< metres
+    bool useWorldSpace = true;  ///< positions in world space, else in the object's space
+    bool loop = false;          ///< joins the last point to the first
+    float startWidth = 0.1f;    ///< metres
     float endWidth = 0.1f;
     float widthMultiplier = 1.0f;
     /// Optional width curve: (fraction of the length, width factor) keys; empty for a straight blend.

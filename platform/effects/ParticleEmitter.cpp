@@ -71,9 +71,9 @@ void ParticleEmitter::Simulate(float deltaTime, Random& random) {
         p.velocity.y -= gravity * kGravity * deltaTime;
         p.position += p.velocity * deltaTime;
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                    [](const Particle& p) { return p.age >= p.lifetime; }),
-                     particles_.end());
+    particles_.erase(
+        std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+        particles_.end());
 
     // Emit
     if (playing_) {

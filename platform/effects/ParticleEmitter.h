@@ -35,9 +35,9 @@ struct Particle {
 class ParticleEmitter final : public Component {
     PLATFORM_COMPONENT(ParticleEmitter)
 
-    float duration = 5.0f;       ///< seconds of one emission cycle. [Limit: > 0]
+    float duration = 5.0f;  ///< seconds of one emission cycle. [Limit: > 0]
     bool loop = true;
-    bool playOnEnable = true;    ///< starts when the object is activated
+    bool playOnEnable = true;  ///< starts when the object is activated
     bool emissionEnabled = true;
     float emissionRate = 10.0f;  ///< particles per second. [Limit: >= 0]
     int burstCount = 0;          ///< particles emitted at once when a cycle starts. [Limit: >= 0]
@@ -46,24 +46,30 @@ class ParticleEmitter final : public Component {
     float coneAngle = 25.0f;     ///< degrees from forward. [Limit: 0 .. 180]
     float startSize = 1.0f;
     Color startColor;
-    float gravity = 0.0f;        ///< multiplier of 9.81 m/s² downward
-    int maxParticles = 1000;     ///< [Limit: 1 .. 100000]
+    float gravity = 0.0f;     ///< multiplier of 9.81 m/s² downward
+    int maxParticles = 1000;  ///< [Limit: 1 .. 100000]
     EmitterStopAction stopAction = EmitterStopAction::None;
 
     static void Describe(auto& f) {
-        f.Field("duration", &ParticleEmitter::duration).Above(0)
+        f.Field("duration", &ParticleEmitter::duration)
+            .Above(0)
             .Field("loop", &ParticleEmitter::loop)
             .Field("playOnEnable", &ParticleEmitter::playOnEnable)
             .Field("emissionEnabled", &ParticleEmitter::emissionEnabled)
-            .Field("emissionRate", &ParticleEmitter::emissionRate).AtLeast(0)
-            .Field("burstCount", &ParticleEmitter::burstCount).AtLeast(0)
-            .Field("startLifetime", &ParticleEmitter::startLifetime).Above(0)
+            .Field("emissionRate", &ParticleEmitter::emissionRate)
+            .AtLeast(0)
+            .Field("burstCount", &ParticleEmitter::burstCount)
+            .AtLeast(0)
+            .Field("startLifetime", &ParticleEmitter::startLifetime)
+            .Above(0)
             .Field("startSpeed", &ParticleEmitter::startSpeed)
-            .Field("coneAngle", &ParticleEmitter::coneAngle).Range(0, 180)
+            .Field("coneAngle", &ParticleEmitter::coneAngle)
+            .Range(0, 180)
             .Field("startSize", &ParticleEmitter::startSize)
             .Field("startColor", &ParticleEmitter::startColor)
             .Field("gravity", &ParticleEmitter::gravity)
-            .Field("maxParticles", &ParticleEmitter::maxParticles).Range(1, 100000)
+            .Field("maxParticles", &ParticleEmitter::maxParticles)
+            .Range(1, 100000)
             .Field("stopAction", &ParticleEmitter::stopAction);
     }
 

@@ -24,7 +24,8 @@ void TrailStrip::OnDisable() {
 
 void TrailStrip::Sample(double now) {
     const double life = time > 0.0f ? time : 1e-3;
-    auto expired = std::find_if(points_.begin(), points_.end(), [&](const TrailPoint& p) { return now - p.time < life; });
+    auto expired =
+        std::find_if(points_.begin(), points_.end(), [&](const TrailPoint& p) { return now - p.time < life; });
     points_.erase(points_.begin(), expired);
     if (!emitting) return;
     const Vec3 here = GetTransform().Position();

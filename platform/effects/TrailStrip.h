@@ -17,8 +17,8 @@ struct TrailPoint {
 class TrailStrip final : public Component {
     PLATFORM_COMPONENT(TrailStrip)
 
-    float time = 1.0f;              ///< seconds a point lasts. [Limit: > 0]
-    float minVertexDistance = 0.1f; ///< metres between recorded points
+    float time = 1.0f;               ///< seconds a point lasts. [Limit: > 0]
+    float minVertexDistance = 0.1f;  ///< metres between recorded points
     bool emitting = true;
     float startWidth = 0.1f;
     float endWidth = 0.0f;
@@ -26,7 +26,8 @@ class TrailStrip final : public Component {
     Color endColor{1.0f, 1.0f, 1.0f, 0.0f};
 
     static void Describe(auto& f) {
-        f.Field("time", &TrailStrip::time).Above(0)
+        f.Field("time", &TrailStrip::time)
+            .Above(0)
             .Field("minVertexDistance", &TrailStrip::minVertexDistance)
             .Field("emitting", &TrailStrip::emitting)
             .Field("startWidth", &TrailStrip::startWidth)

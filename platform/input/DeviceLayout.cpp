@@ -42,8 +42,7 @@ bool DeviceLayout::Decode(std::span<const std::uint8_t> report, GamepadReport& o
     };
     if (!decode) return refuse("layout has no decoder");
     if (report.size() < reportSize)
-        return refuse("report of " + std::to_string(report.size()) + " bytes, expected " +
-                      std::to_string(reportSize));
+        return refuse("report of " + std::to_string(report.size()) + " bytes, expected " + std::to_string(reportSize));
     GamepadReport decoded = out;
     if (!decode(ReportReader(report), decoded)) return refuse("malformed report");
     out = decoded;

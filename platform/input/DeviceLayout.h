@@ -62,9 +62,9 @@ private:
 /// Gamepad state as a layout decodes it from one report.
 struct GamepadReport {
     std::array<bool, kGamepadRawButtons> buttons{};  ///< by raw button number
-    Vec2 leftStick{0.0f};   ///< [-1, 1], y up
+    Vec2 leftStick{0.0f};                            ///< [-1, 1], y up
     Vec2 rightStick{0.0f};
-    float leftTrigger = 0.0f;   ///< [0, 1]
+    float leftTrigger = 0.0f;  ///< [0, 1]
     float rightTrigger = 0.0f;
     void Set(GamepadButton b, bool down) { buttons[static_cast<std::size_t>(b)] = down; }
 };
@@ -83,8 +83,8 @@ struct DeviceLayout {
     std::string name;
     DeviceKind kind = DeviceKind::Gamepad;
     std::vector<DeviceMatcher> matchers;
-    std::uint32_t format = 0;     ///< report format code (FourCC)
-    std::size_t reportSize = 0;   ///< a report must hold at least this many bytes
+    std::uint32_t format = 0;    ///< report format code (FourCC)
+    std::size_t reportSize = 0;  ///< a report must hold at least this many bytes
     /// Fills out from the report; false refuses the report (malformed).
     std::function<bool(const ReportReader&, GamepadReport& out)> decode;
     /// Display names of raw buttons, where the device prints its own labels ("One", "Two", ...).

@@ -20,7 +20,8 @@ std::string Gamepad::DisplayName(int n) const {
         const std::string& own = layout->displayNames[static_cast<std::size_t>(n)];
         if (!own.empty()) return own;
     }
-    if (n < static_cast<int>(GamepadButton::Count)) return std::string(GamepadButtonName(static_cast<GamepadButton>(n)));
+    if (n < static_cast<int>(GamepadButton::Count))
+        return std::string(GamepadButtonName(static_cast<GamepadButton>(n)));
     return {};
 }
 
@@ -33,11 +34,13 @@ void Gamepad::SetAxis(GamepadAxis axis, float value) {
         case GamepadAxis::RightY: right_.y = Clamp(value, -1.0f, 1.0f); break;
         case GamepadAxis::LeftTrigger:
             leftTrigger_ = Clamp01(value);
-            buttons_[static_cast<std::size_t>(GamepadButton::LeftTrigger)].Set(leftTrigger_ >= kTriggerPressPoint, Frame());
+            buttons_[static_cast<std::size_t>(GamepadButton::LeftTrigger)].Set(leftTrigger_ >= kTriggerPressPoint,
+                                                                               Frame());
             break;
         case GamepadAxis::RightTrigger:
             rightTrigger_ = Clamp01(value);
-            buttons_[static_cast<std::size_t>(GamepadButton::RightTrigger)].Set(rightTrigger_ >= kTriggerPressPoint, Frame());
+            buttons_[static_cast<std::size_t>(GamepadButton::RightTrigger)].Set(rightTrigger_ >= kTriggerPressPoint,
+                                                                                Frame());
             break;
         case GamepadAxis::Count: break;
     }

@@ -66,7 +66,8 @@ public:
     const DeviceLayout* Layout() const { return layout_; }
 
 protected:
-    InputDevice(int id, DeviceDescription d, const long long* frame) : id_(id), description_(std::move(d)), frame_(frame) {}
+    InputDevice(int id, DeviceDescription d, const long long* frame)
+        : id_(id), description_(std::move(d)), frame_(frame) {}
     long long Frame() const { return *frame_; }
 
 private:

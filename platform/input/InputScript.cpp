@@ -52,8 +52,8 @@ std::string ReadEntry(const Json& j, ScriptedEvent& out) {
         b = j[key].get<bool>();
         return {};
     };
-#define TRY(x)                                   \
-    do {                                         \
+#define TRY(x)                                            \
+    do {                                                  \
         if (std::string e_ = (x); !e_.empty()) return e_; \
     } while (0)
 
@@ -221,8 +221,10 @@ void InputScript::NoteFrame(long long frame, float deltaTime, int width, int hei
     if (frame < 1) return;
     // Frames missed in between (there are none when recording) count as the default step.
     while (static_cast<long long>(deltaTimes_.size()) < frame - 1) deltaTimes_.push_back(kDefaultDeltaTime);
-    if (static_cast<long long>(deltaTimes_.size()) == frame - 1) deltaTimes_.push_back(deltaTime);
-    else deltaTimes_[static_cast<std::size_t>(frame - 1)] = deltaTime;
+    if (static_cast<long long>(deltaTimes_.size()) == frame - 1)
+        deltaTimes_.push_back(deltaTime);
+    else
+        deltaTimes_[static_cast<std::size_t>(frame - 1)] = deltaTime;
     if (width <= 0 || height <= 0) return;
     const std::optional<ScriptedScreen> now = ScreenAt(frame);
     if (now && now->width == width && now->height == height) return;

@@ -48,8 +48,7 @@ void InputSystem::OnInput() {
     }
     if (recording_) {
         const Display& display = GetWorld().GetSystem<Display>();
-        recorded_.NoteFrame(frame_ - recordStart_, GetWorld().UnscaledDeltaTime(), display.Width(),
-                            display.Height());
+        recorded_.NoteFrame(frame_ - recordStart_, GetWorld().UnscaledDeltaTime(), display.Width(), display.Height());
     }
 
     pending_.clear();
@@ -145,8 +144,8 @@ void InputSystem::Apply(const InputEvent& e) {
 
 void InputSystem::AddDevice(const InputEvent& e) {
     if (e.device <= 0 || FindDevice(e.device) != nullptr) {
-        Log::Warning("Input", "<color=yellow>Device added twice or without an id</color> [" +
-                                  std::to_string(e.device) + "]");
+        Log::Warning("Input",
+                     "<color=yellow>Device added twice or without an id</color> [" + std::to_string(e.device) + "]");
         return;
     }
     DeviceDescription d = e.description;
@@ -233,7 +232,8 @@ bool InputSystem::Held(const ButtonControl& c) const {
     switch (c.device) {
         case DeviceKind::Keyboard: return keyboard_ && keyboard_->Held(static_cast<Key>(c.index));
         case DeviceKind::Mouse:
-            return mouse_ && c.index >= 0 && c.index < kMouseButtonCount && mouse_->Held(static_cast<MouseButton>(c.index));
+            return mouse_ && c.index >= 0 && c.index < kMouseButtonCount &&
+                   mouse_->Held(static_cast<MouseButton>(c.index));
         case DeviceKind::Gamepad:
             if (auto* g = dynamic_cast<Gamepad*>(FindDevice(c.deviceId))) return g->RawHeld(c.index);
             return false;
@@ -304,16 +304,20 @@ void InputSystem::StartRecording() {
         } else if (auto* m = dynamic_cast<Mouse*>(d.get())) {
             recorded_.Add(1, InputEvent::MouseMoveTo(d->Id(), m->position_, Vec2{0.0f}));
             for (int i = 0; i < kMouseButtonCount; ++i)
-                if (m->buttons_[static_cast<std::size_t>(i)].held && !m->buttons_[static_cast<std::size_t>(i)].releasePending)
+                if (m->buttons_[static_cast<std::size_t>(i)].held &&
+                    !m->buttons_[static_cast<std::size_t>(i)].releasePending)
                     recorded_.Add(1, InputEvent::MouseButtonChange(d->Id(), static_cast<MouseButton>(i), true));
         } else if (auto* g = dynamic_cast<Gamepad*>(d.get())) {
             for (int i = 0; i < kGamepadRawButtons; ++i)
-                if (g->buttons_[static_cast<std::size_t>(i)].held && !g->buttons_[static_cast<std::size_t>(i)].releasePending)
+                if (g->buttons_[static_cast<std::size_t>(i)].held &&
+                    !g->buttons_[static_cast<std::size_t>(i)].releasePending)
                     recorded_.Add(1, InputEvent::PadButton(d->Id(), i, true));
-            const std::pair<GamepadAxis, float> axes[] = {
-                {GamepadAxis::LeftX, g->left_.x},           {GamepadAxis::LeftY, g->left_.y},
-                {GamepadAxis::RightX, g->right_.x},         {GamepadAxis::RightY, g->right_.y},
-                {GamepadAxis::LeftTrigger, g->leftTrigger_}, {GamepadAxis::RightTrigger, g->rightTrigger_}};
+            const std::pair<GamepadAxis, float> axes[] = {{GamepadAxis::LeftX, g->left_.x},
+                                                          {GamepadAxis::LeftY, g->left_.y},
+                                                          {GamepadAxis::RightX, g->right_.x},
+                                                          {GamepadAxis::RightY, g->right_.y},
+                                                          {GamepadAxis::LeftTrigger, g->leftTrigger_},
+                                                          {GamepadAxis::RightTrigger, g->rightTrigger_}};
             for (auto [axis, value] : axes)
                 if (value != 0.0f) recorded_.Add(1, InputEvent::PadAxis(d->Id(), axis, value));
         } else if (auto* t = dynamic_cast<Touchscreen*>(d.get())) {

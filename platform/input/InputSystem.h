@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Signal.h"
 #include "platform/core/World.h"
 #include "platform/input/DeviceLayout.h"
 #include "platform/input/InputDevices.h"
 #include "platform/input/InputScript.h"
-#include "platform/core/Signal.h"
 
 namespace platform {
 

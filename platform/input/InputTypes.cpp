@@ -5,24 +5,55 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kKeyNames[] = {
-    "None",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U",
-    "V", "W", "X", "Y", "Z",
-    "Digit0", "Digit1", "Digit2", "Digit3", "Digit4", "Digit5", "Digit6", "Digit7", "Digit8", "Digit9",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-    "UpArrow", "DownArrow", "LeftArrow", "RightArrow",
-    "Space", "Escape", "Return", "Tab", "Backspace", "Delete", "Insert", "Home", "End", "PageUp", "PageDown",
-    "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
-    "Minus", "Equals", "LeftBracket", "RightBracket", "Semicolon", "Quote", "Comma", "Period", "Slash",
-    "Backslash", "Backquote",
-    "CapsLock", "KeypadEnter", "Pause",
+    "None",        "A",
+    "B",           "C",
+    "D",           "E",
+    "F",           "G",
+    "H",           "I",
+    "J",           "K",
+    "L",           "M",
+    "N",           "O",
+    "P",           "Q",
+    "R",           "S",
+    "T",           "U",
+    "V",           "W",
+    "X",           "Y",
+    "Z",           "Digit0",
+    "Digit1",      "Digit2",
+    "Digit3",      "Digit4",
+    "Digit5",      "Digit6",
+    "Digit7",      "Digit8",
+    "Digit9",      "F1",
+    "F2",          "F3",
+    "F4",          "F5",
+    "F6",          "F7",
+    "F8",          "F9",
+    "F10",         "F11",
+    "F12",         "UpArrow",
+    "DownArrow",   "LeftArrow",
+    "RightArrow",  "Space",
+    "Escape",      "Return",
+    "Tab",         "Backspace",
+    "Delete",      "Insert",
+    "Home",        "End",
+    "PageUp",      "PageDown",
+    "LeftShift",   "RightShift",
+    "LeftControl", "RightControl",
+    "LeftAlt",     "RightAlt",
+    "Minus",       "Equals",
+    "LeftBracket", "RightBracket",
+    "Semicolon",   "Quote",
+    "Comma",       "Period",
+    "Slash",       "Backslash",
+    "Backquote",   "CapsLock",
+    "KeypadEnter", "Pause",
 };
 static_assert(std::size(kKeyNames) == static_cast<std::size_t>(Key::Count), "one name per key");
 
 constexpr std::string_view kGamepadButtonNames[] = {
-    "South", "East", "West", "North", "LeftShoulder", "RightShoulder", "Select", "Start",
-    "LeftStickPress", "RightStickPress", "DpadUp", "DpadDown", "DpadLeft", "DpadRight",
-    "LeftTrigger", "RightTrigger",
+    "South",    "East",      "West",           "North",           "LeftShoulder", "RightShoulder",
+    "Select",   "Start",     "LeftStickPress", "RightStickPress", "DpadUp",       "DpadDown",
+    "DpadLeft", "DpadRight", "LeftTrigger",    "RightTrigger",
 };
 static_assert(std::size(kGamepadButtonNames) == static_cast<std::size_t>(GamepadButton::Count));
 
@@ -31,8 +62,8 @@ static_assert(std::size(kAxisNames) == static_cast<std::size_t>(GamepadAxis::Cou
 
 constexpr std::string_view kDeviceKindNames[] = {"None", "Keyboard", "Mouse", "Gamepad", "Touchscreen"};
 constexpr std::string_view kPhaseNames[] = {"Began", "Moved", "Stationary", "Ended", "Cancelled"};
-constexpr std::string_view kEventTypeNames[] = {"DeviceAdded", "DeviceRemoved", "Key", "MouseMove",
-                                                "MouseButton", "MouseScroll", "Touch", "GamepadButton",
+constexpr std::string_view kEventTypeNames[] = {"DeviceAdded", "DeviceRemoved", "Key",   "MouseMove",
+                                                "MouseButton", "MouseScroll",   "Touch", "GamepadButton",
                                                 "GamepadAxis", "DeviceReport"};
 
 template <class E, std::size_t N>
@@ -56,7 +87,9 @@ std::optional<GamepadButton> GamepadButtonFromName(std::string_view name) {
     return FromName<GamepadButton>(kGamepadButtonNames, name);
 }
 std::string_view GamepadAxisName(GamepadAxis a) { return NameOf(kAxisNames, static_cast<std::size_t>(a)); }
-std::optional<GamepadAxis> GamepadAxisFromName(std::string_view name) { return FromName<GamepadAxis>(kAxisNames, name); }
+std::optional<GamepadAxis> GamepadAxisFromName(std::string_view name) {
+    return FromName<GamepadAxis>(kAxisNames, name);
+}
 std::string_view DeviceKindName(DeviceKind k) { return NameOf(kDeviceKindNames, static_cast<std::size_t>(k)); }
 std::optional<DeviceKind> DeviceKindFromName(std::string_view name) {
     return FromName<DeviceKind>(kDeviceKindNames, name);

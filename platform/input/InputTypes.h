@@ -18,14 +18,89 @@ namespace platform {
 /// Keyboard keys by their printed names.
 enum class Key : std::uint8_t {
     None,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    UpArrow, DownArrow, LeftArrow, RightArrow,
-    Space, Escape, Return, Tab, Backspace, Delete, Insert, Home, End, PageUp, PageDown,
-    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-    Minus, Equals, LeftBracket, RightBracket, Semicolon, Quote, Comma, Period, Slash, Backslash, Backquote,
-    CapsLock, KeypadEnter, Pause,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Digit0,
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8,
+    Digit9,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    Space,
+    Escape,
+    Return,
+    Tab,
+    Backspace,
+    Delete,
+    Insert,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    LeftAlt,
+    RightAlt,
+    Minus,
+    Equals,
+    LeftBracket,
+    RightBracket,
+    Semicolon,
+    Quote,
+    Comma,
+    Period,
+    Slash,
+    Backslash,
+    Backquote,
+    CapsLock,
+    KeypadEnter,
+    Pause,
     Count
 };
 inline constexpr int kKeyCount = static_cast<int>(Key::Count);
@@ -40,12 +115,22 @@ inline constexpr int kMouseButtonCount = static_cast<int>(MouseButton::Count);
 
 /// Gamepad buttons by the position on the pad.
 enum class GamepadButton : std::uint8_t {
-    South, East, West, North,
-    LeftShoulder, RightShoulder,
-    Select, Start,
-    LeftStickPress, RightStickPress,
-    DpadUp, DpadDown, DpadLeft, DpadRight,
-    LeftTrigger, RightTrigger,
+    South,
+    East,
+    West,
+    North,
+    LeftShoulder,
+    RightShoulder,
+    Select,
+    Start,
+    LeftStickPress,
+    RightStickPress,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    LeftTrigger,
+    RightTrigger,
     Count
 };
 /// Raw joystick button numbers run 0-19. The named buttons take the numbers of their enum value, so
@@ -90,12 +175,12 @@ std::string_view TouchPhaseName(TouchPhase phase);
 
 /// One finger in this frame's touch list.
 struct Touch {
-    int id = 0;                 ///< finger id, stable while the finger is down; 0 is a real id
+    int id = 0;  ///< finger id, stable while the finger is down; 0 is a real id
     TouchPhase phase = TouchPhase::Began;
-    Vec2 position{0.0f};        ///< pixels
-    Vec2 delta{0.0f};           ///< movement since the previous frame, pixels
-    Vec2 startPosition{0.0f};   ///< where the finger came down
-    int tapCount = 1;           ///< quick taps at about the same place count up
+    Vec2 position{0.0f};       ///< pixels
+    Vec2 delta{0.0f};          ///< movement since the previous frame, pixels
+    Vec2 startPosition{0.0f};  ///< where the finger came down
+    int tapCount = 1;          ///< quick taps at about the same place count up
     /// The touch has left the screen this frame (ended or cancelled).
     bool Ending() const { return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled; }
 };

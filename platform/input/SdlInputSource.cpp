@@ -12,9 +12,12 @@ namespace platform {
 namespace {
 
 Key KeyFromScancode(SDL_Scancode s) {
-    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
-    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9) return static_cast<Key>(static_cast<int>(Key::Digit1) + (s - SDL_SCANCODE_1));
-    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
+        return static_cast<Key>(static_cast<int>(Key::Digit1) + (s - SDL_SCANCODE_1));
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
     switch (s) {
         case SDL_SCANCODE_0: return Key::Digit0;
         case SDL_SCANCODE_UP: return Key::UpArrow;
@@ -124,8 +127,7 @@ void SdlInputSource::Poll(long long /*frame*/, std::vector<InputEvent>& out) {
 void SdlInputSource::Feed(const void* raw, bool mouse, bool keyboard) {
     if (!ok_) return;
     const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
-    const bool mouseEvent =
-        e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL;
+    const bool mouseEvent = e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL;
     const bool keyEvent = e.type == SDL_KEYDOWN;
     if ((mouseEvent && !mouse) || (keyEvent && !keyboard)) return;
     // The devices come first, so the first fed key or click has somewhere to go.
@@ -138,7 +140,7 @@ int SdlInputSource::TouchId(std::int64_t finger, bool allocate) {
     if (it != fingers_.end()) return it->second;
     if (!allocate) return -1;
     int id = 0;
-    for (bool used = true; used; ) {
+    for (bool used = true; used;) {
         used = false;
         for (const auto& [f, t] : fingers_)
             if (t == id) {
@@ -202,14 +204,16 @@ void SdlInputSource::Translate(const void* raw, std::vector<InputEvent>& out) {
             }
             const Vec2 k = PixelsPerPoint(e.button.windowID);
             out.push_back(InputEvent::MouseMoveTo(
-                kMouseId, {static_cast<float>(e.button.x) * k.x, h - static_cast<float>(e.button.y) * k.y}, Vec2{0.0f}));
+                kMouseId, {static_cast<float>(e.button.x) * k.x, h - static_cast<float>(e.button.y) * k.y},
+                Vec2{0.0f}));
             out.push_back(InputEvent::MouseButtonChange(kMouseId, b, e.type == SDL_MOUSEBUTTONDOWN));
             break;
         }
         case SDL_MOUSEWHEEL: {
             if (e.wheel.which == SDL_TOUCH_MOUSEID && !emulate) break;
             float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-            out.push_back(InputEvent::Scroll(kMouseId, Vec2{static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)} * sign));
+            out.push_back(InputEvent::Scroll(
+                kMouseId, Vec2{static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)} * sign));
             break;
         }
         case SDL_FINGERDOWN:
@@ -217,13 +221,16 @@ void SdlInputSource::Translate(const void* raw, std::vector<InputEvent>& out) {
         case SDL_FINGERUP: {
             if (!touchAdded_) {
                 touchAdded_ = true;
-                out.push_back(InputEvent::Added(kTouchscreenId, {DeviceKind::Touchscreen, "SDL", "", "Touchscreen", 0, 0}));
+                out.push_back(
+                    InputEvent::Added(kTouchscreenId, {DeviceKind::Touchscreen, "SDL", "", "Touchscreen", 0, 0}));
             }
             bool down = e.type == SDL_FINGERDOWN;
             int id = TouchId(e.tfinger.fingerId, down);
             if (id < 0) break;
             Vec2 pos{e.tfinger.x * w, (1.0f - e.tfinger.y) * h};
-            TouchPhase phase = down ? TouchPhase::Began : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+            TouchPhase phase = down                     ? TouchPhase::Began
+                               : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                        : TouchPhase::Moved;
             out.push_back(InputEvent::TouchChange(kTouchscreenId, id, phase, pos));
             if (e.type == SDL_FINGERUP) fingers_.erase(e.tfinger.fingerId);
             break;
@@ -255,7 +262,8 @@ void SdlInputSource::Translate(const void* raw, std::vector<InputEvent>& out) {
         case SDL_CONTROLLERBUTTONUP: {
             int raw = RawButton(e.cbutton.button);
             if (raw >= 0)
-                out.push_back(InputEvent::PadButton(kFirstControllerId + e.cbutton.which, raw, e.type == SDL_CONTROLLERBUTTONDOWN));
+                out.push_back(InputEvent::PadButton(kFirstControllerId + e.cbutton.which, raw,
+                                                    e.type == SDL_CONTROLLERBUTTONDOWN));
             break;
         }
         case SDL_CONTROLLERAXISMOTION: {
@@ -266,8 +274,12 @@ void SdlInputSource::Translate(const void* raw, std::vector<InputEvent>& out) {
                 case SDL_CONTROLLER_AXIS_LEFTY: out.push_back(InputEvent::PadAxis(id, GamepadAxis::LeftY, -v)); break;
                 case SDL_CONTROLLER_AXIS_RIGHTX: out.push_back(InputEvent::PadAxis(id, GamepadAxis::RightX, v)); break;
                 case SDL_CONTROLLER_AXIS_RIGHTY: out.push_back(InputEvent::PadAxis(id, GamepadAxis::RightY, -v)); break;
-                case SDL_CONTROLLER_AXIS_TRIGGERLEFT: out.push_back(InputEvent::PadAxis(id, GamepadAxis::LeftTrigger, v)); break;
-                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: out.push_back(InputEvent::PadAxis(id, GamepadAxis::RightTrigger, v)); break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                    out.push_back(InputEvent::PadAxis(id, GamepadAxis::LeftTrigger, v));
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    out.push_back(InputEvent::PadAxis(id, GamepadAxis::RightTrigger, v));
+                    break;
                 default: break;
             }
             break;

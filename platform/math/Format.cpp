@@ -27,8 +27,8 @@ std::string FormatF0(double value) { return FormatFixed(value, 0); }
 
 std::string FormatPadded(long long value, int minDigits) {
     bool negative = value < 0;
-    unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(value)
-                                            : static_cast<unsigned long long>(value);
+    unsigned long long magnitude =
+        negative ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     std::string digits = std::to_string(magnitude);
     if (static_cast<int>(digits.size()) < minDigits) digits.insert(0, minDigits - digits.size(), '0');
     return negative ? "-" + digits : digits;

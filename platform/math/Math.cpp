@@ -63,8 +63,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     return output;
 }
 
-float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float deltaTime,
-                      float maxSpeed) {
+float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float deltaTime, float maxSpeed) {
     target = current + DeltaAngle(current, target);
     return SmoothDamp(current, target, velocity, smoothTime, deltaTime, maxSpeed);
 }

@@ -31,7 +31,8 @@ bool NavAgent::SetDestination(const Vec3& target) {
     if (!NavPointValid(target)) {
         if (!loggedBadTarget_) {
             loggedBadTarget_ = true;
-            Log::Error("NavAgent", "<color=red>Destination is not a finite point in range</color> [" + Owner().Name() + "]");
+            Log::Error("NavAgent",
+                       "<color=red>Destination is not a finite point in range</color> [" + Owner().Name() + "]");
         }
         return false;
     }
@@ -97,7 +98,8 @@ void NavAgent::SetNextPosition(const Vec3& p) {
 
 bool NavAgent::Warp(const Vec3& p) {
     if (!NavPointValid(p)) {
-        Log::Error("NavAgent", "<color=red>Warp target is not a finite point in range</color> [" + Owner().Name() + "]");
+        Log::Error("NavAgent",
+                   "<color=red>Warp target is not a finite point in range</color> [" + Owner().Name() + "]");
         return false;
     }
     if (nav_ == nullptr) return false;

@@ -25,29 +25,36 @@ class NavAgent : public Component {
     PLATFORM_COMPONENT(NavAgent)
 public:
     // ---- Designer fields (read every frame; changes take effect in the next navigation step) ----
-    int agentTypeId = 0;              ///< walks surfaces of this agent type. [Limit: >= 0]
-    float radius = 0.5f;              ///< [Limit: > 0] [Units: m]
-    float height = 2.0f;              ///< [Limit: > 0] [Units: m]
-    float baseOffset = 0.0f;          ///< height of the object's origin above the mesh. [Units: m]
-    float speed = 3.5f;               ///< top speed. [Limit: >= 0] [Units: m/s]
-    float angularSpeed = 120.0f;      ///< turning rate when updateRotation. [Limit: >= 0] [Units: degrees/s]
-    float acceleration = 8.0f;        ///< [Limit: >= 0] [Units: m/s²]
-    float stoppingDistance = 0.0f;    ///< the agent stops this close to the destination. [Limit: >= 0] [Units: m]
-    bool autoBraking = true;          ///< slow down on the approach so the agent stops at the destination
-    bool autoTraverseOffMeshLink = true;  ///< cross links alone; when false the agent waits on the link
-    bool updatePosition = true;       ///< the agent moves its object; when false it simulates alone
-    bool updateRotation = true;       ///< the agent turns its object towards its motion
+    int agentTypeId = 0;                    ///< walks surfaces of this agent type. [Limit: >= 0]
+    float radius = 0.5f;                    ///< [Limit: > 0] [Units: m]
+    float height = 2.0f;                    ///< [Limit: > 0] [Units: m]
+    float baseOffset = 0.0f;                ///< height of the object's origin above the mesh. [Units: m]
+    float speed = 3.5f;                     ///< top speed. [Limit: >= 0] [Units: m/s]
+    float angularSpeed = 120.0f;            ///< turning rate when updateRotation. [Limit: >= 0] [Units: degrees/s]
+    float acceleration = 8.0f;              ///< [Limit: >= 0] [Units: m/s²]
+    float stoppingDistance = 0.0f;          ///< the agent stops this close to the destination. [Limit: >= 0] [Units: m]
+    bool autoBraking = true;                ///< slow down on the approach so the agent stops at the destination
+    bool autoTraverseOffMeshLink = true;    ///< cross links alone; when false the agent waits on the link
+    bool updatePosition = true;             ///< the agent moves its object; when false it simulates alone
+    bool updateRotation = true;             ///< the agent turns its object towards its motion
     std::uint32_t areaMask = kAllNavAreas;  ///< areas the agent may walk
 
     static void Describe(auto& f) {
-        f.Field("agentTypeId", &NavAgent::agentTypeId).AtLeast(0)
-            .Field("radius", &NavAgent::radius).Above(0)
-            .Field("height", &NavAgent::height).Above(0)
+        f.Field("agentTypeId", &NavAgent::agentTypeId)
+            .AtLeast(0)
+            .Field("radius", &NavAgent::radius)
+            .Above(0)
+            .Field("height", &NavAgent::height)
+            .Above(0)
             .Field("baseOffset", &NavAgent::baseOffset)
-            .Field("speed", &NavAgent::speed).AtLeast(0)
-            .Field("angularSpeed", &NavAgent::angularSpeed).AtLeast(0)
-            .Field("acceleration", &NavAgent::acceleration).AtLeast(0)
-            .Field("stoppingDistance", &NavAgent::stoppingDistance).AtLeast(0)
+            .Field("speed", &NavAgent::speed)
+            .AtLeast(0)
+            .Field("angularSpeed", &NavAgent::angularSpeed)
+            .AtLeast(0)
+            .Field("acceleration", &NavAgent::acceleration)
+            .AtLeast(0)
+            .Field("stoppingDistance", &NavAgent::stoppingDistance)
+            .AtLeast(0)
             .Field("autoBraking", &NavAgent::autoBraking)
             .Field("autoTraverseOffMeshLink", &NavAgent::autoTraverseOffMeshLink)
             .Field("updatePosition", &NavAgent::updatePosition)
@@ -120,8 +127,8 @@ private:
     // Destination
     bool hasDestination_ = false;
     bool pending_ = false;
-    Vec3 requested_{0.0f};     ///< the last requested destination (as given)
-    Vec3 target_{0.0f};        ///< projected onto the mesh
+    Vec3 requested_{0.0f};  ///< the last requested destination (as given)
+    Vec3 target_{0.0f};     ///< projected onto the mesh
     NavPathStatus status_ = NavPathStatus::Invalid;
     bool arrived_ = false;
     bool forceSearch_ = false;       ///< the mesh changed: search anew instead of adjusting the path end
@@ -129,11 +136,11 @@ private:
 
     // Remaining distance cache
     float remaining_ = 0.0f;
-    bool remainingValid_ = false;       ///< remaining_ holds for this step
-    std::vector<Vec3> pathCorners_;     ///< corners of the last full string-pull of the path
-    std::vector<float> tailLengths_;    ///< length from each of those corners to the end (m)
-    std::size_t cornerHint_ = 0;        ///< first of pathCorners_ not yet passed
-    bool crowdCornersFresh_ = false;    ///< the crowd's corners were found on the current path
+    bool remainingValid_ = false;     ///< remaining_ holds for this step
+    std::vector<Vec3> pathCorners_;   ///< corners of the last full string-pull of the path
+    std::vector<float> tailLengths_;  ///< length from each of those corners to the end (m)
+    std::size_t cornerHint_ = 0;      ///< first of pathCorners_ not yet passed
+    bool crowdCornersFresh_ = false;  ///< the crowd's corners were found on the current path
 
     // Simulation results
     Vec3 velocity_{0.0f};
@@ -144,7 +151,7 @@ private:
 
     // Links
     NavLinkData link_;
-    bool waitingOnLink_ = false;   ///< manual traversal: out of the crowd until CompleteOffMeshLink
+    bool waitingOnLink_ = false;  ///< manual traversal: out of the crowd until CompleteOffMeshLink
     Vec3 preStepPosition_{0.0f};
 
     // Params last sent to the crowd

@@ -12,7 +12,7 @@
 namespace platform {
 namespace {
 
-constexpr int kMaxMeshTiles = 2048;   // 11 tile bits and 11 polygon bits of a 32-bit polygon reference
+constexpr int kMaxMeshTiles = 2048;  // 11 tile bits and 11 polygon bits of a 32-bit polygon reference
 constexpr int kMaxTilePolys = 2048;
 constexpr int kMaxCacheTiles = 8192;  // compressed layers: several per tile where floors overlap
 constexpr int kMaxObstacles = 512;
@@ -96,14 +96,12 @@ struct NavMeshProcess final : dtTileCacheMeshProcess {
     }
 };
 
-NavMeshTiles::NavMeshTiles() {
-    std::fill(std::begin(areaBits_), std::end(areaBits_), -1);
-}
+NavMeshTiles::NavMeshTiles() { std::fill(std::begin(areaBits_), std::end(areaBits_), -1); }
 
 NavMeshTiles::~NavMeshTiles() { DestroyRuntime(); }
 
 dtPolyRef NavMeshTiles::Project(const float* p, const float* ext, int filterIndex, const dtQueryFilter* filter,
-                                 float* nearest) {
+                                float* nearest) {
     Projection& c = lastProjection_;
     if (c.version == version_ && c.filter == filterIndex && std::memcmp(c.point, p, sizeof(c.point)) == 0 &&
         std::memcmp(c.ext, ext, sizeof(c.ext)) == 0) {
@@ -241,8 +239,9 @@ int NavMeshTiles::CrowdFilterFor(std::uint32_t areaMask) {
     for (std::size_t i = 0; i < crowdFilterMasks_.size(); ++i)
         if (crowdFilterMasks_[i] == areaMask) return static_cast<int>(i);
     if (crowdFilterMasks_.size() >= DT_CROWD_MAX_QUERY_FILTER_TYPE) {
-        Log::Warning("Navigation", "<color=yellow>Too many different agent area masks on one mesh</color> "
-                                   "[the agent walks all areas]");
+        Log::Warning("Navigation",
+                     "<color=yellow>Too many different agent area masks on one mesh</color> "
+                     "[the agent walks all areas]");
         return 0;
     }
     crowdFilterMasks_.push_back(areaMask);
@@ -372,7 +371,8 @@ bool NavMeshTiles::BuildTile(int tx, int ty, const std::vector<NavSourceInput>& 
     rcFilterLedgeSpans(&ctx, walkableHeight, walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, walkableHeight, *solid);
     rcCompactHeightfield* chf = rcAllocCompactHeightfield();
-    const bool compacted = chf != nullptr && rcBuildCompactHeightfield(&ctx, walkableHeight, walkableClimb, *solid, *chf);
+    const bool compacted =
+        chf != nullptr && rcBuildCompactHeightfield(&ctx, walkableHeight, walkableClimb, *solid, *chf);
     rcFreeHeightField(solid);
     if (!compacted) {
         rcFreeCompactHeightfield(chf);
@@ -445,8 +445,8 @@ NavBuildReport NavMeshTiles::Build(const NavBuildSettings& settings, const std::
     std::map<TileKey, std::vector<int>> buckets;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const NavSourceInput& src = sources[i];
-        std::array<float, 6> b = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                                  std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+        std::array<float, 6> b = {std::numeric_limits<float>::max(),  std::numeric_limits<float>::max(),
+                                  std::numeric_limits<float>::max(),  -std::numeric_limits<float>::max(),
                                   -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
         for (int idx : src.indices) {
             const Vec3& v = src.vertices[static_cast<std::size_t>(idx)];
@@ -502,8 +502,8 @@ NavBuildReport NavMeshTiles::Build(const NavBuildSettings& settings, const std::
         ymax += settings.agentHeight;
         // Start the voxel column on a whole cell just under the geometry, nudged up by a hair so that a
         // floor lying on a cell boundary is not rounded up a whole cell.
-        const float base = (std::floor(ymin / settings.cellHeight) - 1.0f) * settings.cellHeight +
-                           settings.cellHeight * 1e-3f;
+        const float base =
+            (std::floor(ymin / settings.cellHeight) - 1.0f) * settings.cellHeight + settings.cellHeight * 1e-3f;
         RemoveTile(key.x, key.y);
         if (!BuildTile(key.x, key.y, sources, list, base, ymax)) ok = false;
     }
@@ -514,8 +514,10 @@ NavBuildReport NavMeshTiles::Build(const NavBuildSettings& settings, const std::
     report.tilesRemoved = static_cast<int>(removed.size());
     report.tilesTotal = static_cast<int>(tileHashes_.size());
     report.polygons = PolygonCount();
-    if (!ok && report.polygons == 0) report.status = NavBuildStatus::Failed;
-    else report.status = report.polygons > 0 ? NavBuildStatus::Built : NavBuildStatus::Empty;
+    if (!ok && report.polygons == 0)
+        report.status = NavBuildStatus::Failed;
+    else
+        report.status = report.polygons > 0 ? NavBuildStatus::Built : NavBuildStatus::Empty;
     return report;
 }
 

@@ -133,7 +133,7 @@ private:
     std::vector<unsigned short> conFlags_;
     std::vector<unsigned> conIds_;
 
-    int areaBits_[32];          ///< flag bit of each area, -1 when none assigned yet
+    int areaBits_[32];  ///< flag bit of each area, -1 when none assigned yet
     int nextAreaBit_ = 0;
     int runtimeGeneration_ = 0;
     unsigned version_ = 0;  ///< bumped on every change of the mesh

@@ -12,7 +12,6 @@
 namespace platform {
 namespace {
 
-
 // A designer value outside its limits is clamped, with one line naming the field.
 float Limit(float value, float lo, float hi, const char* field, const std::string& owner) {
     if (std::isfinite(value) && value >= lo && value <= hi) return value;
@@ -54,7 +53,8 @@ int NavSurface::AddTriangles(std::span<const Vec3> vertices, std::span<const int
         bool good = true;
         for (int k = 0; k < 3; ++k) {
             const int i = indices[t + static_cast<std::size_t>(k)];
-            if (i < 0 || static_cast<std::size_t>(i) >= vertices.size() || !NavPointValid(vertices[static_cast<std::size_t>(i)]))
+            if (i < 0 || static_cast<std::size_t>(i) >= vertices.size() ||
+                !NavPointValid(vertices[static_cast<std::size_t>(i)]))
                 good = false;
         }
         if (good) {
@@ -72,8 +72,8 @@ int NavSurface::AddTriangles(std::span<const Vec3> vertices, std::span<const int
     }
     if (indices.size() % 3 != 0 || dropped > 0) {
         Log::Warning("NavSurface", "<color=yellow>Bad triangles dropped</color> [" + Owner().Name() + ": " +
-                                       std::to_string(dropped) + " triangles, " +
-                                       std::to_string(indices.size() % 3) + " stray indices]");
+                                       std::to_string(dropped) + " triangles, " + std::to_string(indices.size() % 3) +
+                                       " stray indices]");
     }
     soups_.push_back(std::move(soup));
     return soups_.back().id;

@@ -45,12 +45,12 @@ enum class NavBuildStatus {
 /// What the last build did.
 struct NavBuildReport {
     NavBuildStatus status = NavBuildStatus::NotBuilt;
-    bool full = false;        ///< every tile was rebuilt (first build, changed settings, or most tiles changed)
-    int tilesRebuilt = 0;     ///< tiles rasterised again
-    int tilesRemoved = 0;     ///< tiles that lost all geometry
-    int tilesTotal = 0;       ///< tiles with geometry after the build
-    int polygons = 0;         ///< polygons in the whole mesh after the build
-    int triangles = 0;        ///< input triangles gathered
+    bool full = false;     ///< every tile was rebuilt (first build, changed settings, or most tiles changed)
+    int tilesRebuilt = 0;  ///< tiles rasterised again
+    int tilesRemoved = 0;  ///< tiles that lost all geometry
+    int tilesTotal = 0;    ///< tiles with geometry after the build
+    int polygons = 0;      ///< polygons in the whole mesh after the build
+    int triangles = 0;     ///< input triangles gathered
 };
 
 class NavSurface : public Component {
@@ -60,31 +60,40 @@ public:
     ~NavSurface() override;
 
     // ---- Designer fields ----
-    int agentTypeId = 0;           ///< agents of this type walk this mesh. [Limit: >= 0]
+    int agentTypeId = 0;  ///< agents of this type walk this mesh. [Limit: >= 0]
     NavCollect collect = NavCollect::Scene;
-    LayerMask layers{0xFFFFFFFFu}; ///< layers whose colliders are walkable geometry
-    int defaultArea = 0;           ///< area number of every polygon of this mesh. [Limit: 0..31]
-    float agentRadius = 0.5f;      ///< [Limit: > 0] [Units: m]
-    float agentHeight = 2.0f;      ///< [Limit: > 0] [Units: m]
-    float stepHeight = 0.4f;       ///< highest ledge an agent steps up. [Limit: >= 0] [Units: m]
-    float maxSlope = 45.0f;        ///< steepest walkable slope. [Limit: 0..89] [Units: degrees]
-    float cellSize = 0.1666667f;   ///< horizontal voxel size. [Limit: > 0] [Units: m]
-    float cellHeight = 0.1f;       ///< vertical voxel size. [Limit: > 0] [Units: m]
-    int tileSize = 32;             ///< tile width in cells. [Limit: 8..200]
-    bool buildOnEnable = true;     ///< build when first enabled if no mesh exists yet
+    LayerMask layers{0xFFFFFFFFu};  ///< layers whose colliders are walkable geometry
+    int defaultArea = 0;            ///< area number of every polygon of this mesh. [Limit: 0..31]
+    float agentRadius = 0.5f;       ///< [Limit: > 0] [Units: m]
+    float agentHeight = 2.0f;       ///< [Limit: > 0] [Units: m]
+    float stepHeight = 0.4f;        ///< highest ledge an agent steps up. [Limit: >= 0] [Units: m]
+    float maxSlope = 45.0f;         ///< steepest walkable slope. [Limit: 0..89] [Units: degrees]
+    float cellSize = 0.1666667f;    ///< horizontal voxel size. [Limit: > 0] [Units: m]
+    float cellHeight = 0.1f;        ///< vertical voxel size. [Limit: > 0] [Units: m]
+    int tileSize = 32;              ///< tile width in cells. [Limit: 8..200]
+    bool buildOnEnable = true;      ///< build when first enabled if no mesh exists yet
 
     static void Describe(auto& f) {
-        f.Field("agentTypeId", &NavSurface::agentTypeId).AtLeast(0)
+        f.Field("agentTypeId", &NavSurface::agentTypeId)
+            .AtLeast(0)
             .Field("collect", &NavSurface::collect)
             .Field("layers", &NavSurface::layers)
-            .Field("defaultArea", &NavSurface::defaultArea).Range(0, 31)
-            .Field("agentRadius", &NavSurface::agentRadius).Above(0)
-            .Field("agentHeight", &NavSurface::agentHeight).Above(0)
-            .Field("stepHeight", &NavSurface::stepHeight).AtLeast(0)
-            .Field("maxSlope", &NavSurface::maxSlope).Range(0, 89)
-            .Field("cellSize", &NavSurface::cellSize).Above(0)
-            .Field("cellHeight", &NavSurface::cellHeight).Above(0)
-            .Field("tileSize", &NavSurface::tileSize).Range(8, 200)
+            .Field("defaultArea", &NavSurface::defaultArea)
+            .Range(0, 31)
+            .Field("agentRadius", &NavSurface::agentRadius)
+            .Above(0)
+            .Field("agentHeight", &NavSurface::agentHeight)
+            .Above(0)
+            .Field("stepHeight", &NavSurface::stepHeight)
+            .AtLeast(0)
+            .Field("maxSlope", &NavSurface::maxSlope)
+            .Range(0, 89)
+            .Field("cellSize", &NavSurface::cellSize)
+            .Above(0)
+            .Field("cellHeight", &NavSurface::cellHeight)
+            .Above(0)
+            .Field("tileSize", &NavSurface::tileSize)
+            .Range(8, 200)
             .Field("buildOnEnable", &NavSurface::buildOnEnable);
     }
 

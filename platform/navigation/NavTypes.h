@@ -32,10 +32,10 @@ enum class NavPathStatus {
 /// The result of a point sample.
 struct NavHit {
     bool hit = false;
-    Vec3 position{0.0f};      ///< nearest point on the mesh, world space
-    float distance = 0.0f;    ///< metres from the sampled point to position
-    std::uint32_t mask = 0;   ///< area mask of the polygon under position (1 << area)
-    int area = -1;            ///< area number 0-31, -1 when nothing was hit
+    Vec3 position{0.0f};     ///< nearest point on the mesh, world space
+    float distance = 0.0f;   ///< metres from the sampled point to position
+    std::uint32_t mask = 0;  ///< area mask of the polygon under position (1 << area)
+    int area = -1;           ///< area number 0-31, -1 when nothing was hit
 };
 
 /// The result of a path calculation: the corners from start to end, both included.

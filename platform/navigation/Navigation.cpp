@@ -15,7 +15,6 @@
 namespace platform {
 namespace {
 
-
 std::string Describe(const Vec3& v) {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
@@ -220,8 +219,8 @@ bool Navigation::SamplePosition(const Vec3& point, float maxDistance, std::uint3
                                 int agentTypeId) {
     out = NavHit{};
     if (!NavPointValid(point) || !(maxDistance >= 0.0f && maxDistance <= kNavLimit)) {
-        Log::Error("Navigation", "<color=red>Bad sample request</color> [point " + Describe(point) +
-                                     ", distance " + std::to_string(maxDistance) + "]");
+        Log::Error("Navigation", "<color=red>Bad sample request</color> [point " + Describe(point) + ", distance " +
+                                     std::to_string(maxDistance) + "]");
         return false;
     }
     float best = std::numeric_limits<float>::max();
@@ -233,8 +232,7 @@ bool Navigation::SamplePosition(const Vec3& point, float maxDistance, std::uint3
         const float ext[3] = {maxDistance, maxDistance, maxDistance};
         dtPolyRef ref = 0;
         float nearest[3];
-        if (dtStatusFailed(mesh.Query()->findNearestPoly(&point.x, ext, &filter, &ref, nearest)) || ref == 0)
-            continue;
+        if (dtStatusFailed(mesh.Query()->findNearestPoly(&point.x, ext, &filter, &ref, nearest)) || ref == 0) continue;
         const Vec3 p(nearest[0], nearest[1], nearest[2]);
         const float d = glm::distance(p, point);
         if (d > maxDistance || d >= best) continue;
@@ -253,8 +251,8 @@ bool Navigation::CalculatePath(const Vec3& from, const Vec3& to, std::uint32_t a
     out.status = NavPathStatus::Invalid;
     out.corners.clear();
     if (!NavPointValid(from) || !NavPointValid(to)) {
-        Log::Error("Navigation", "<color=red>Bad path request</color> [" + Describe(from) + " to " +
-                                     Describe(to) + "]");
+        Log::Error("Navigation",
+                   "<color=red>Bad path request</color> [" + Describe(from) + " to " + Describe(to) + "]");
         return false;
     }
     static constexpr float kExt[3] = {1.0f, 2.0f, 1.0f};
@@ -271,8 +269,8 @@ bool Navigation::CalculatePath(const Vec3& from, const Vec3& to, std::uint32_t a
         q->findNearestPoly(&to.x, kExt, &filter, &endRef, endPos);
         if (endRef == 0) return false;  // the start's mesh holds the path; the end is off it
         int count = 0;
-        const dtStatus st = q->findPath(startRef, endRef, startPos, endPos, &filter, mesh.pathBuffer,
-                                        &count, NavMeshTiles::kMaxPath);
+        const dtStatus st =
+            q->findPath(startRef, endRef, startPos, endPos, &filter, mesh.pathBuffer, &count, NavMeshTiles::kMaxPath);
         ++pathSearches_;
         if (dtStatusFailed(st) || count == 0) return false;
         const bool partial = mesh.pathBuffer[count - 1] != endRef;

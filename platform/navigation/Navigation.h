@@ -42,8 +42,7 @@ public:
     /// A path from from to to (both projected onto the mesh) through areas in areaMask. The status is
     /// Invalid when either end is off the mesh, Partial when the end cannot be reached. Returns true when
     /// a path (complete or partial) was found.
-    bool CalculatePath(const Vec3& from, const Vec3& to, std::uint32_t areaMask, NavPath& out,
-                       int agentTypeId = 0);
+    bool CalculatePath(const Vec3& from, const Vec3& to, std::uint32_t areaMask, NavPath& out, int agentTypeId = 0);
 
     // ---- Ids ----
     /// The agent of a still-valid id, or null (stale ids never name a newer agent).
@@ -99,8 +98,8 @@ private:
     void StopAgentPath(NavAgent& agent);
     void RepathAfterMeshChange(NavSurface& surface, bool onlyBroken = false);
     void RefreshLinks();
-    NavSurface* FindSurfaceFor(int agentTypeId, const Vec3& p, float horizontal, float vertical,
-                               std::uint64_t* ref, Vec3* nearest) const;
+    NavSurface* FindSurfaceFor(int agentTypeId, const Vec3& p, float horizontal, float vertical, std::uint64_t* ref,
+                               Vec3* nearest) const;
 
     // Obstacle steps (NavigationObstacles.cpp)
     void UpdateObstacle(NavObstacle& obstacle, float deltaTime);

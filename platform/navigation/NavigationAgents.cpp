@@ -25,7 +25,6 @@ constexpr float kTeleportDistance = 3.0f;      // m: an outside move this long r
 
 Vec3 ToVec3(const float* p) { return Vec3(p[0], p[1], p[2]); }
 
-
 std::string Describe(const Vec3& v) {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
@@ -90,8 +89,8 @@ bool Navigation::BindAgent(NavAgent& a, const Vec3& position) {
         a.onMesh_ = false;
         if (!a.loggedOffMesh_) {
             a.loggedOffMesh_ = true;
-            Log::Warning("NavAgent", "<color=yellow>Agent is not on a navigation mesh</color> [" +
-                                         a.Owner().Name() + " at " + Describe(position) + "]");
+            Log::Warning("NavAgent", "<color=yellow>Agent is not on a navigation mesh</color> [" + a.Owner().Name() +
+                                         " at " + Describe(position) + "]");
         }
         return false;
     }
@@ -105,8 +104,8 @@ bool Navigation::BindAgent(NavAgent& a, const Vec3& position) {
         a.onMesh_ = false;
         if (!a.loggedOffMesh_) {
             a.loggedOffMesh_ = true;
-            Log::Error("NavAgent", "<color=red>Too many agents on one navigation mesh</color> [" +
-                                       a.Owner().Name() + "]");
+            Log::Error("NavAgent",
+                       "<color=red>Too many agents on one navigation mesh</color> [" + a.Owner().Name() + "]");
         }
         return false;
     }
@@ -140,7 +139,8 @@ void Navigation::UnbindAgent(NavAgent& a) {
 void Navigation::SyncAgentParams(NavAgent& a) {
     if (a.crowdIndex_ < 0) return;
     if (!a.loggedBadField_) {
-        for (float v : {a.speed, a.acceleration, a.radius, a.height, a.angularSpeed, a.stoppingDistance, a.baseOffset}) {
+        for (float v :
+             {a.speed, a.acceleration, a.radius, a.height, a.angularSpeed, a.stoppingDistance, a.baseOffset}) {
             if (std::isfinite(v)) continue;
             a.loggedBadField_ = true;
             Log::Error("NavAgent", "<color=red>Setting is not a finite number</color> [" + a.Owner().Name() +
@@ -160,8 +160,7 @@ void Navigation::SyncAgentParams(NavAgent& a) {
     const float accel = Sanitize(a.acceleration, 0.0f);
     const float radius = Sanitize(a.radius, 0.01f);
     const float height = Sanitize(a.height, 0.01f);
-    if (speed == a.sentSpeed_ && accel == a.sentAccel_ && radius == a.sentRadius_ && height == a.sentHeight_)
-        return;
+    if (speed == a.sentSpeed_ && accel == a.sentAccel_ && radius == a.sentRadius_ && height == a.sentHeight_) return;
     const dtCrowdAgentParams params = MakeParams(a, a.filterIndex_, speed);
     mesh.Crowd()->updateAgentParameters(a.crowdIndex_, &params);
     a.sentSpeed_ = speed;
@@ -279,8 +278,8 @@ void Navigation::ResolveDestination(NavAgent& a) {
         dtVcopy(ag->npos, near);
     }
     int count = 0;
-    const dtStatus st = q->findPath(startRef, endRef, ag->npos, endPos, filter, mesh.pathBuffer, &count,
-                                    NavMeshTiles::kMaxPath);
+    const dtStatus st =
+        q->findPath(startRef, endRef, ag->npos, endPos, filter, mesh.pathBuffer, &count, NavMeshTiles::kMaxPath);
     ++pathSearches_;
     if (dtStatusFailed(st) || count == 0) {
         a.status_ = NavPathStatus::Invalid;
@@ -548,8 +547,8 @@ Vec3 Navigation::ComputeSteeringTarget(NavAgent& a) {
     float corner[3];
     unsigned char flags = 0;
     dtPolyRef poly = 0;
-    const int n = ag->corridor.findCorners(corner, &flags, &poly, 1, mesh.Query(),
-                                           crowd->getFilter(ag->params.queryFilterType));
+    const int n =
+        ag->corridor.findCorners(corner, &flags, &poly, 1, mesh.Query(), crowd->getFilter(ag->params.queryFilterType));
     return n > 0 ? ToVec3(corner) : ToVec3(ag->corridor.getTarget());
 }
 

@@ -114,8 +114,8 @@ void Navigation::UpdateProxies(NavObstacle& o, bool wanted, const Vec3& c) {
     for (auto& e : o.meshes_) {
         if (e.proxy < 0 || e.surface == nullptr) continue;
         dtCrowd* crowd = e.surface->mesh_->Crowd();
-        const bool keep = wanted && crowd != nullptr &&
-                          std::find(surfaces_.begin(), surfaces_.end(), e.surface) != surfaces_.end();
+        const bool keep =
+            wanted && crowd != nullptr && std::find(surfaces_.begin(), surfaces_.end(), e.surface) != surfaces_.end();
         if (!keep) {
             if (crowd != nullptr) crowd->removeAgent(e.proxy);
             e.proxy = -1;

@@ -16,9 +16,12 @@ class CapsuleCollider final : public Collider {
     static void Describe(auto& f) {
         Collider::Describe(f);
         f.Field("center", &CapsuleCollider::center)
-            .Field("radius", &CapsuleCollider::radius).AtLeast(0)
-            .Field("height", &CapsuleCollider::height).AtLeast(0)
-            .Field("direction", &CapsuleCollider::direction).Range(0, 2);
+            .Field("radius", &CapsuleCollider::radius)
+            .AtLeast(0)
+            .Field("height", &CapsuleCollider::height)
+            .AtLeast(0)
+            .Field("direction", &CapsuleCollider::direction)
+            .Range(0, 2);
     }
 
     ColliderShape Shape() const override { return ColliderShape::Capsule; }

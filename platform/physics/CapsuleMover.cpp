@@ -36,8 +36,7 @@ struct MoverPass {
         if (distance < kMinMove) return false;
         Proxy* proxy = nullptr;
         shapes::HitResult hit;
-        if (!impl.CastNearest(ShapeAt(position), kVec3Down, distance + skin, mask, true, &mover.Owner(),
-                              proxy, hit)) {
+        if (!impl.CastNearest(ShapeAt(position), kVec3Down, distance + skin, mask, true, &mover.Owner(), proxy, hit)) {
             position += kVec3Down * distance;
             return false;
         }
@@ -52,8 +51,8 @@ struct MoverPass {
         shapes::HitResult hit;
         const Vec3 c = position + centerOffset;
         // A point swept down: the tree walk of the casts, without committing the ray scenes after every move.
-        return impl.CastNearest(shapes::QueryShape::Sphere(c, 0.0f), kVec3Down, halfSegment + radius + reach,
-                                mask, true, &mover.Owner(), proxy, hit) &&
+        return impl.CastNearest(shapes::QueryShape::Sphere(c, 0.0f), kVec3Down, halfSegment + radius + reach, mask,
+                                true, &mover.Owner(), proxy, hit) &&
                hit.normal.y > walkableCos;
     }
 
@@ -67,8 +66,7 @@ struct MoverPass {
             const Vec3 dir = delta / len;
             Proxy* proxy = nullptr;
             shapes::HitResult hit;
-            if (!impl.CastNearest(ShapeAt(position), dir, len + skin, mask, true, &mover.Owner(), proxy,
-                                  hit)) {
+            if (!impl.CastNearest(ShapeAt(position), dir, len + skin, mask, true, &mover.Owner(), proxy, hit)) {
                 position += delta;
                 break;
             }

@@ -29,10 +29,14 @@ class CapsuleMover final : public Collider {
         Collider::Describe(f);
         f.Field("center", &CapsuleMover::center)
             .Field("height", &CapsuleMover::height)
-            .Field("radius", &CapsuleMover::radius).Above(0)
-            .Field("stepOffset", &CapsuleMover::stepOffset).AtLeast(0)
-            .Field("slopeLimit", &CapsuleMover::slopeLimit).Range(0, 90)
-            .Field("skinWidth", &CapsuleMover::skinWidth).Above(0)
+            .Field("radius", &CapsuleMover::radius)
+            .Above(0)
+            .Field("stepOffset", &CapsuleMover::stepOffset)
+            .AtLeast(0)
+            .Field("slopeLimit", &CapsuleMover::slopeLimit)
+            .Range(0, 90)
+            .Field("skinWidth", &CapsuleMover::skinWidth)
+            .Above(0)
             .SingleInstance();
     }
 

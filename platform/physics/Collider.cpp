@@ -25,8 +25,7 @@ float FiniteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback
 Vec3 FiniteOr(const Vec3& v, const Vec3& fallback) { return IsFinite(v) ? v : fallback; }
 
 // A coarse sphere-swept segment: rings of 8 around the axis, caps of two rings each.
-void AppendCapsuleMesh(const Vec3& a, const Vec3& b, float r, std::vector<Vec3>& vertices,
-                       std::vector<int>& indices) {
+void AppendCapsuleMesh(const Vec3& a, const Vec3& b, float r, std::vector<Vec3>& vertices, std::vector<int>& indices) {
     constexpr int kSides = 8;
     Vec3 axis = b - a;
     float len = Length(axis);

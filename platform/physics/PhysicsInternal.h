@@ -3,8 +3,8 @@
 // joints); queries use our own exact shape tests, walking a Bullet Dbvt for casts, overlaps and triggers and
 // an Embree scene for rays (static boxes and meshes as triangles, everything else as user geometry).
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <btBulletDynamicsCommon.h>
 #include <embree3/rtcore.h>
 
 #include <algorithm>
@@ -53,9 +53,9 @@ struct Proxy {
     // Ray scene
     bool rayStatic = false;  ///< in the static Embree scenes as triangles
     unsigned staticGeometry[3] = {RTC_INVALID_GEOMETRY_ID, RTC_INVALID_GEOMETRY_ID, RTC_INVALID_GEOMETRY_ID};
-    int staticLayer = 0;  ///< the layer the static geometries were attached under
+    int staticLayer = 0;             ///< the layer the static geometries were attached under
     std::vector<Vec3> rayTriangles;  ///< world triangles of the static geometry
-    int dynamicIndex = -1;  ///< primitive index in the dynamic Embree geometry
+    int dynamicIndex = -1;           ///< primitive index in the dynamic Embree geometry
 
     // Simulation: static solids and capsule movers (a kinematic capsule) have their own object; body
     // colliders live in their body's compound.
@@ -65,13 +65,13 @@ struct Proxy {
 
     bool dirty = false;
     bool everSynced = false;
-    bool markedMoving = false;  ///< on an object marked with SetMovingObject
-    bool refusedShape = false;  ///< the fields hold non-finite values (logged once)
-    bool outOfRange = false;    ///< the shape lies beyond kPhysicsLimit: left out of everything (logged once)
+    bool markedMoving = false;    ///< on an object marked with SetMovingObject
+    bool refusedShape = false;    ///< the fields hold non-finite values (logged once)
+    bool outOfRange = false;      ///< the shape lies beyond kPhysicsLimit: left out of everything (logged once)
     bool moverTeleported = true;  ///< movers: the transform was written, not swept; no push velocity
     float simRadius = -1.0f, simHalfHeight = -1.0f;  ///< movers: the capsule the simulation object was built for
     int simLayer = -1;
-    long long addedStep = 0;    ///< physics steps done when it was added (or last settled)
+    long long addedStep = 0;  ///< physics steps done when it was added (or last settled)
 
     bool Moving() const;
 };
@@ -105,12 +105,12 @@ struct BodyRecord {
     int appliedGravity = -1;
     int appliedConstraints = -1;
     bool inWorld = false;
-    bool outOfRange = false;  ///< pose or velocity beyond kPhysicsLimit: out of the simulation (logged once)
+    bool outOfRange = false;     ///< pose or velocity beyond kPhysicsLimit: out of the simulation (logged once)
     Vec3 preStepVelocity{0.0f};  ///< linear velocity before the last step, for contact reports
     // Forces and torques added since the last step, applied to the body as it is built for the step.
-    Vec3 pendingForce{0.0f};         ///< N
-    Vec3 pendingAcceleration{0.0f};  ///< m/s², mass applied at the step
-    Vec3 pendingTorque{0.0f};        ///< N·m
+    Vec3 pendingForce{0.0f};                ///< N
+    Vec3 pendingAcceleration{0.0f};         ///< m/s², mass applied at the step
+    Vec3 pendingTorque{0.0f};               ///< N·m
     Vec3 pendingAngularAcceleration{0.0f};  ///< rad/s², inertia applied at the step
 };
 
@@ -167,7 +167,7 @@ struct PhysicsWorld::Impl {
     FieldWatch RemoveWatch(Proxy& p);
     std::uint64_t nextOrder = 1;
     bool attachmentsDirty = false;
-    bool moverSweeping = false;  ///< a capsule mover is writing its swept position
+    bool moverSweeping = false;    ///< a capsule mover is writing its swept position
     bool pairFilterDirty = false;  ///< the layer matrix changed since the simulation's pairs were found
     btDbvt tree;
     std::set<const SceneObject*> movingObjects;
@@ -193,7 +193,7 @@ struct PhysicsWorld::Impl {
     RTCScene dynamicScene = nullptr;
     unsigned dynamicGeometry = RTC_INVALID_GEOMETRY_ID;
     std::vector<Proxy*> dynamicList;
-    bool dynamicDirty = false;  ///< the moving scene needs a commit before Embree walks it again
+    bool dynamicDirty = false;         ///< the moving scene needs a commit before Embree walks it again
     std::size_t dynamicCommitted = 0;  ///< the primitive count the moving scene was last given
     /// The moving shapes per layer, in enable order. A ray whose mask matches only a few of them tests those
     /// directly: walking the tree of every moving shape would reject all the others one callback at a time.
@@ -243,8 +243,8 @@ struct PhysicsWorld::Impl {
         PairInfo pair;
     };
     std::vector<TriggerPair> triggerPairs;
-    std::vector<TriggerPair> currentPairs;  ///< scratch of SendTriggerEvents
-    std::vector<Proxy*> triggerCandidates;  ///< scratch of SendTriggerEvents
+    std::vector<TriggerPair> currentPairs;    ///< scratch of SendTriggerEvents
+    std::vector<Proxy*> triggerCandidates;    ///< scratch of SendTriggerEvents
     std::vector<TriggerEvent> triggerEvents;  ///< scratch of SendTriggerEvents
     std::vector<PairKey> contactPairs;
     std::vector<PairKey> currentContacts;  ///< scratch of SendCollisionEvents

@@ -41,9 +41,9 @@ bool PrepareRay(const char* query, const Vec3& origin, const Vec3& direction, fl
     if (!IsFinite(direction)) return Refuse(query, "direction");
     if (std::isnan(maxDistance)) return Refuse(query, "length");
     if (!(maxDistance >= 0.0f)) return false;
-    const double len = std::sqrt(static_cast<double>(direction.x) * direction.x +
-                                 static_cast<double>(direction.y) * direction.y +
-                                 static_cast<double>(direction.z) * direction.z);
+    const double len =
+        std::sqrt(static_cast<double>(direction.x) * direction.x + static_cast<double>(direction.y) * direction.y +
+                  static_cast<double>(direction.z) * direction.z);
     if (len < 1e-12) return false;
     unit = Vec3(glm::dvec3(direction) / len);
     return true;
@@ -227,7 +227,8 @@ bool PhysicsWorld::Impl::CastProxy(const shapes::QueryShape& q, const Vec3& dir,
     if (OverlapsProxy(q, p)) return false;
     std::vector<int> tris;
     CollectTriangles collect(tris);
-    p.triangleTree->collideTV(p.triangleTree->m_root, Volume(SweptBounds(q.ComputeBounds(), dir, maxDistance)), collect);
+    p.triangleTree->collideTV(p.triangleTree->m_root, Volume(SweptBounds(q.ComputeBounds(), dir, maxDistance)),
+                              collect);
     std::sort(tris.begin(), tris.end());
     bool any = false;
     float limit = maxDistance;
@@ -245,8 +246,7 @@ bool PhysicsWorld::Impl::CastProxy(const shapes::QueryShape& q, const Vec3& dir,
 // ---- Rays ----
 
 bool PhysicsWorld::Impl::RayDirect(const Proxy& p, const Vec3& origin, const Vec3& dir, float limit,
-                                   bool ignoreTriggers, const SceneObject* excludeUnder,
-                                   shapes::HitResult& hit) const {
+                                   bool ignoreTriggers, const SceneObject* excludeUnder, shapes::HitResult& hit) const {
     // As the moving scene's callbacks test it (the mask was applied when the shapes were chosen); a hit at the
     // limit itself does not replace the one that set it.
     if ((ignoreTriggers && p.trigger) ||
@@ -359,7 +359,10 @@ void PassFor(std::vector<R>& rays, const std::vector<std::uint8_t>& flags, std::
     saved.resize(rays.size());
     for (std::size_t i = 0; i < rays.size(); ++i) {
         auto& ray = [&]() -> RTCRay& {
-            if constexpr (std::is_same_v<R, RTCRayHit>) return rays[i].ray; else return rays[i];
+            if constexpr (std::is_same_v<R, RTCRayHit>)
+                return rays[i].ray;
+            else
+                return rays[i];
         }();
         saved[i] = ray.tfar;
         if (flags[i] != want) ray.tfar = -1.0f;  // tnear 0 > tfar: inactive
@@ -367,7 +370,10 @@ void PassFor(std::vector<R>& rays, const std::vector<std::uint8_t>& flags, std::
     run();
     for (std::size_t i = 0; i < rays.size(); ++i) {
         auto& ray = [&]() -> RTCRay& {
-            if constexpr (std::is_same_v<R, RTCRayHit>) return rays[i].ray; else return rays[i];
+            if constexpr (std::is_same_v<R, RTCRayHit>)
+                return rays[i].ray;
+            else
+                return rays[i];
         }();
         if (flags[i] != want) ray.tfar = saved[i];
     }
@@ -386,9 +392,9 @@ bool PhysicsWorld::Impl::RayNearest(const Vec3& origin, const Vec3& dir, float m
     rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
     proxy = nullptr;
     // Both box scenes hold the same layers: when the mask sees none of them, where the ray starts is moot.
-    const int boxes =
-        excludeUnder != nullptr || (StaticSceneMayHit(kFastBoxes, mask) && InsideStaticBox(origin)) ? kFilteredBoxes
-                                                                                                      : kFastBoxes;
+    const int boxes = excludeUnder != nullptr || (StaticSceneMayHit(kFastBoxes, mask) && InsideStaticBox(origin))
+                          ? kFilteredBoxes
+                          : kFastBoxes;
     for (int k : {boxes, static_cast<int>(kFilteredOther)}) {
         if (!StaticSceneMayHit(k, mask)) continue;
         rtcIntersect1(staticScenes[k], &ctx.base, &rh);
@@ -554,9 +560,8 @@ int PhysicsWorld::RaycastBatch(std::span<const RayQuery> rays, std::span<Raycast
     }
     auto& direct = Scratch<Proxy*>(3);
     if (m.DirectDynamicShapes(mask.value, direct)) {
-        DirectBatch(direct, rh, triggers == QueryTriggers::Ignore, [&](std::size_t i, Proxy& q, const shapes::HitResult& dh) {
-            hits[i] = m.MakeHit(q, dh);
-        });
+        DirectBatch(direct, rh, triggers == QueryTriggers::Ignore,
+                    [&](std::size_t i, Proxy& q, const shapes::HitResult& dh) { hits[i] = m.MakeHit(q, dh); });
     } else if (!m.dynamicList.empty()) {
         m.CommitDynamic();
         rtcIntersect1M(m.dynamicScene, &ctx.base, rh.data(), count, sizeof(RTCRayHit));
@@ -597,7 +602,9 @@ int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std:
     InitContext(ctx, &m, mask.value, triggers == QueryTriggers::Ignore, nullptr, nullptr, true);
     const auto count = static_cast<unsigned>(n);
     if (m.StaticSceneMayHit(Impl::kFastBoxes, mask.value)) {
-        auto run = [&] { rtcOccluded1M(m.staticScenes[Impl::kFastBoxes], &ctx.base, rs.data(), count, sizeof(RTCRay)); };
+        auto run = [&] {
+            rtcOccluded1M(m.staticScenes[Impl::kFastBoxes], &ctx.base, rs.data(), count, sizeof(RTCRay));
+        };
         if (insideCount > 0)
             PassFor(rs, inside, 0, run);
         else
@@ -680,7 +687,7 @@ bool PhysicsWorld::Impl::CastNearest(const shapes::QueryShape& q, const Vec3& di
     for (const auto& [entry, p] : order) {
         if (proxy != nullptr && entry > hit.distance) break;
         if (CastProxy(q, dir, limit, *p, h) && (proxy == nullptr || h.distance < hit.distance ||
-                                                 (h.distance == hit.distance && p->order < proxy->order))) {
+                                                (h.distance == hit.distance && p->order < proxy->order))) {
             hit = h;
             proxy = p;
             limit = h.distance;
@@ -792,8 +799,8 @@ std::vector<RaycastHit> PhysicsWorld::BoxCastAll(const Vec3& center, const Vec3&
         !PrepareRay("BoxCastAll", center, direction, maxDistance, d))
         return out;
     Hits hits;
-    impl_->CastAll(shapes::QueryShape::Box(center, halfExtents, NormalizeQuat(orientation)), d, maxDistance,
-                   mask.value, triggers == QueryTriggers::Ignore, hits);
+    impl_->CastAll(shapes::QueryShape::Box(center, halfExtents, NormalizeQuat(orientation)), d, maxDistance, mask.value,
+                   triggers == QueryTriggers::Ignore, hits);
     for (auto& [p, h] : hits) out.push_back(impl_->MakeHit(*p, h));
     return out;
 }
@@ -807,8 +814,8 @@ int PhysicsWorld::BoxCastNonAlloc(const Vec3& center, const Vec3& halfExtents, c
         !PrepareRay("BoxCastNonAlloc", center, direction, maxDistance, d))
         return 0;
     Hits& hits = Scratch<std::pair<Proxy*, shapes::HitResult>>();
-    impl_->CastAll(shapes::QueryShape::Box(center, halfExtents, NormalizeQuat(orientation)), d, maxDistance,
-                   mask.value, triggers == QueryTriggers::Ignore, hits);
+    impl_->CastAll(shapes::QueryShape::Box(center, halfExtents, NormalizeQuat(orientation)), d, maxDistance, mask.value,
+                   triggers == QueryTriggers::Ignore, hits);
     return impl_->FillHits(hits, results);
 }
 
@@ -890,8 +897,7 @@ bool ValidSphere(const char* query, const Vec3& center, float radius) {
 }
 
 bool ValidCapsule(const char* query, const Vec3& p1, const Vec3& p2, float radius) {
-    return FiniteInRange(query, p1, "end point") && FiniteInRange(query, p2, "end point") &&
-           ValidRadius(query, radius);
+    return FiniteInRange(query, p1, "end point") && FiniteInRange(query, p2, "end point") && ValidRadius(query, radius);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <cmath>
 #include <bit>
+#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -130,12 +130,11 @@ void StaticFilter(const RTCFilterFunctionNArguments* args) {
     for (unsigned i = 0; i < n; ++i) {
         if (args->valid[i] != -1) continue;
         const unsigned prim = RTCHitN_primID(args->hit, n, i);
-        const Vec3 dir{RTCRayN_dir_x(args->ray, n, i), RTCRayN_dir_y(args->ray, n, i),
-                       RTCRayN_dir_z(args->ray, n, i)};
+        const Vec3 dir{RTCRayN_dir_x(args->ray, n, i), RTCRayN_dir_y(args->ray, n, i), RTCRayN_dir_z(args->ray, n, i)};
         const Vec3& a = p->rayTriangles[prim * 3];
         const Vec3 normal = Cross(p->rayTriangles[prim * 3 + 1] - a, p->rayTriangles[prim * 3 + 2] - a);
-        const bool accept = Dot(dir, normal) < 0.0f &&
-                            ctx->impl->Accept(*p, 0xFFFFFFFFu, ctx->ignoreTriggers, ctx->excludeUnder);
+        const bool accept =
+            Dot(dir, normal) < 0.0f && ctx->impl->Accept(*p, 0xFFFFFFFFu, ctx->ignoreTriggers, ctx->excludeUnder);
         if (!accept) {
             args->valid[i] = 0;
             continue;
@@ -258,7 +257,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), world(o.GetWorld()) {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dynamics =
+        std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     dynamics->setGravity(ToBt(gravity));
     filter = std::make_unique<LayerFilter>(*this);
     dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
@@ -295,7 +295,8 @@ void PhysicsWorld::Impl::UpdateProxy(Proxy& p) {
     if (!AllFinite(fields)) {
         // A non-finite centre, size or radius written from code: keep the last good shape.
         if (!p.refusedShape)
-            Log::Error("Physics", "refused a non-finite collider shape on [" + p.object->Name() + "]; keeping its last shape");
+            Log::Error("Physics",
+                       "refused a non-finite collider shape on [" + p.object->Name() + "]; keeping its last shape");
         p.refusedShape = true;
         if (p.everSynced) return;
     } else {
@@ -449,8 +450,8 @@ void PhysicsWorld::Impl::SetRayStatic(Proxy& p, bool on) {
     for (int i : idx) p.rayTriangles.push_back(verts[i]);
     auto attach = [&](int k, bool filtered) {
         RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* vb = static_cast<float*>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                               3 * sizeof(float), verts.size()));
+        auto* vb = static_cast<float*>(
+            rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), verts.size()));
         for (std::size_t i = 0; i < verts.size(); ++i) {
             vb[i * 3] = verts[i].x;
             vb[i * 3 + 1] = verts[i].y;
@@ -751,12 +752,9 @@ bool PhysicsWorld::Impl::HasTriggerPair(const PairKey& key) const {
 namespace {
 shapes::QueryShape AsQuery(const WorldShape& s) {
     switch (s.kind) {
-        case ColliderShape::Box:
-            return shapes::QueryShape::Box(s.center, s.halfExtents, s.rotation);
-        case ColliderShape::Sphere:
-            return shapes::QueryShape::Sphere(s.center, s.radius);
-        default:
-            return shapes::QueryShape::Capsule(s.a, s.b, s.radius);
+        case ColliderShape::Box: return shapes::QueryShape::Box(s.center, s.halfExtents, s.rotation);
+        case ColliderShape::Sphere: return shapes::QueryShape::Sphere(s.center, s.radius);
+        default: return shapes::QueryShape::Capsule(s.a, s.b, s.radius);
     }
 }
 }  // namespace
@@ -844,7 +842,9 @@ Proxy* ResolveProxy(const btCollisionObject* o, int index) {
     return nullptr;
 }
 
-bool IsDynamicBody(const Proxy& p) { return p.body != nullptr && p.body->rb && !p.body->rb->isStaticOrKinematicObject(); }
+bool IsDynamicBody(const Proxy& p) {
+    return p.body != nullptr && p.body->rb && !p.body->rb->isStaticOrKinematicObject();
+}
 }  // namespace
 
 void PhysicsWorld::Impl::SendCollisionEvents() {
@@ -1018,7 +1018,8 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     if (a < 0 || a > 31 || b < 0 || b > 31) {
-        Log::Error("Physics", "layer collision: layer out of range (" + std::to_string(a) + ", " + std::to_string(b) + ")");
+        Log::Error("Physics",
+                   "layer collision: layer out of range (" + std::to_string(a) + ", " + std::to_string(b) + ")");
         return;
     }
     auto set = [&](int x, int y) {

@@ -73,8 +73,8 @@ public:
     int RaycastBatch(std::span<const RayQuery> rays, std::span<RaycastHit> hits, LayerMask mask = kAllLayers,
                      QueryTriggers triggers = QueryTriggers::Hit);
     /// Many rays, only whether each hits anything: hitFlags[i] = 1 or 0. Returns the number that hit.
-    int RaycastBatchAny(std::span<const RayQuery> rays, std::span<std::uint8_t> hitFlags,
-                        LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Hit);
+    int RaycastBatchAny(std::span<const RayQuery> rays, std::span<std::uint8_t> hitFlags, LayerMask mask = kAllLayers,
+                        QueryTriggers triggers = QueryTriggers::Hit);
 
     // ---- Casts (distance is the travel of the shape) ----
     bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
@@ -101,12 +101,12 @@ public:
     bool CapsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction, RaycastHit& hit,
                      float maxDistance = kUnlimited, LayerMask mask = kAllLayers,
                      QueryTriggers triggers = QueryTriggers::Hit);
-    std::vector<RaycastHit> CapsuleCastAll(const Vec3& point1, const Vec3& point2, float radius,
-                                           const Vec3& direction, float maxDistance = kUnlimited,
-                                           LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Hit);
+    std::vector<RaycastHit> CapsuleCastAll(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
+                                           float maxDistance = kUnlimited, LayerMask mask = kAllLayers,
+                                           QueryTriggers triggers = QueryTriggers::Hit);
     int CapsuleCastNonAlloc(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
-                            std::span<RaycastHit> results, float maxDistance = kUnlimited,
-                            LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Hit);
+                            std::span<RaycastHit> results, float maxDistance = kUnlimited, LayerMask mask = kAllLayers,
+                            QueryTriggers triggers = QueryTriggers::Hit);
 
     // ---- Overlaps (colliders in the order they were enabled) ----
     std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask = kAllLayers,

@@ -21,8 +21,8 @@ inline constexpr float kUnlimited = std::numeric_limits<float>::infinity();
 
 /// One hit of a ray or cast. A copyable value; an empty one (no collider) stands for "no hit".
 struct RaycastHit {
-    Vec3 point{0.0f};     ///< world point on the hit surface. [Units: m]
-    Vec3 normal{0.0f};    ///< unit surface normal at the point, facing the query
+    Vec3 point{0.0f};       ///< world point on the hit surface. [Units: m]
+    Vec3 normal{0.0f};      ///< unit surface normal at the point, facing the query
     float distance = 0.0f;  ///< along the ray, or travel of the cast shape's centre. [Units: m]
     Collider* collider = nullptr;
     bool isTrigger = false;
@@ -51,7 +51,7 @@ inline constexpr float kDebugRayLength = 100.0f;
 
 struct ContactPoint {
     Vec3 point{0.0f};
-    Vec3 normal{0.0f};   ///< from the other collider toward the receiver
+    Vec3 normal{0.0f};        ///< from the other collider toward the receiver
     float separation = 0.0f;  ///< negative when penetrating. [Units: m]
 };
 
@@ -61,8 +61,8 @@ struct Collision {
     RigidBody* body = nullptr;      ///< the other collider's body, or null for static geometry
     SceneObject* object = nullptr;  ///< the other collider's object
     std::vector<ContactPoint> contacts;
-    Vec3 normal{0.0f};              ///< average contact normal, pointing toward the receiver
-    Vec3 relativeVelocity{0.0f};    ///< receiver's velocity minus the other's at first contact. [Units: m/s]
+    Vec3 normal{0.0f};            ///< average contact normal, pointing toward the receiver
+    Vec3 relativeVelocity{0.0f};  ///< receiver's velocity minus the other's at first contact. [Units: m/s]
 };
 
 }  // namespace platform

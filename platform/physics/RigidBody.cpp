@@ -47,8 +47,8 @@ std::unique_ptr<btCollisionShape> MakeShape(const WorldShape& s, btTransform& wo
             return std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
         case ColliderShape::Capsule: {
             const Vec3 axis = s.b - s.a;
-            worldPose = btTransform(ToBt(FromToRotation(kVec3Up, Length(axis) > 1e-6f ? axis : kVec3Up)),
-                                    ToBt(s.center));
+            worldPose =
+                btTransform(ToBt(FromToRotation(kVec3Up, Length(axis) > 1e-6f ? axis : kVec3Up)), ToBt(s.center));
             return std::make_unique<btCapsuleShape>(std::max(s.radius, 1e-4f), Length(axis));
         }
         case ColliderShape::Mesh: {
@@ -206,10 +206,10 @@ void PhysicsWorld::Impl::ApplyBodySettings(BodyRecord& r, float) {
     }
     if (b.constraints != r.appliedConstraints) {
         const int c = b.constraints;
-        rb.setLinearFactor(btVector3((c & kFreezePositionX) ? 0 : 1, (c & kFreezePositionY) ? 0 : 1,
-                                     (c & kFreezePositionZ) ? 0 : 1));
-        rb.setAngularFactor(btVector3((c & kFreezeRotationX) ? 0 : 1, (c & kFreezeRotationY) ? 0 : 1,
-                                      (c & kFreezeRotationZ) ? 0 : 1));
+        rb.setLinearFactor(
+            btVector3((c & kFreezePositionX) ? 0 : 1, (c & kFreezePositionY) ? 0 : 1, (c & kFreezePositionZ) ? 0 : 1));
+        rb.setAngularFactor(
+            btVector3((c & kFreezeRotationX) ? 0 : 1, (c & kFreezeRotationY) ? 0 : 1, (c & kFreezeRotationZ) ? 0 : 1));
         r.appliedConstraints = c;
     }
     rb.setUserIndex2(b.Owner().Layer());
@@ -560,7 +560,7 @@ void PhysicsWorld::Impl::DestroyJoint(JointRecord& j) {
 namespace {
 
 std::array<float, 9> FrameFields(const RagdollJoint& joint) {
-    return {joint.anchor.x, joint.anchor.y, joint.anchor.z, joint.axis.x,      joint.axis.y,
+    return {joint.anchor.x, joint.anchor.y,    joint.anchor.z,    joint.axis.x,     joint.axis.y,
             joint.axis.z,   joint.swingAxis.x, joint.swingAxis.y, joint.swingAxis.z};
 }
 
@@ -576,7 +576,8 @@ bool WorldFrame(const RagdollJoint& joint, btTransform& out) {
     if (!InRange(anchor)) return false;
     Vec3 x = IsFinite(joint.axis) ? Normalize(t.TransformDirection(joint.axis)) : Vec3(0.0f);
     if (Length(x) == 0.0f) x = t.Right();
-    Vec3 y = IsFinite(joint.swingAxis) ? Normalize(ProjectOnPlane(t.TransformDirection(joint.swingAxis), x)) : Vec3(0.0f);
+    Vec3 y =
+        IsFinite(joint.swingAxis) ? Normalize(ProjectOnPlane(t.TransformDirection(joint.swingAxis), x)) : Vec3(0.0f);
     if (Length(y) == 0.0f) y = Normalize(ProjectOnPlane(Length(Cross(x, kVec3Up)) > 0.1f ? kVec3Up : kVec3Right, x));
     const Vec3 z = Cross(x, y);
     out = btTransform(btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z), ToBt(anchor));
@@ -634,7 +635,9 @@ void PhysicsWorld::Impl::RebuildJoints() {
         // Without a connected body the joint holds to the world where it was made.
         btRigidBody& bodyB = b != nullptr ? *b->rb : btTypedConstraint::getFixedBody();
         auto c = std::make_unique<btConeTwistConstraint>(*a->rb, bodyB, frameA, j.frameInB);
-        auto limit = [](float deg) { return std::clamp(std::isfinite(deg) ? std::fabs(deg) : 0.0f, 0.5f, 179.0f) * kDeg2Rad; };
+        auto limit = [](float deg) {
+            return std::clamp(std::isfinite(deg) ? std::fabs(deg) : 0.0f, 0.5f, 179.0f) * kDeg2Rad;
+        };
         // Bullet's first swing span turns about the frame's z axis, the second about y.
         c->setLimit(limit(joint.swing2Limit), limit(joint.swing1Limit), std::max(twistHalf, 0.5f) * kDeg2Rad);
         dynamics->addConstraint(c.get(), true);

@@ -41,9 +41,12 @@ class RigidBody final : public Component {
     int constraints = kFreezeNone;  ///< BodyConstraints bits
 
     static void Describe(auto& f) {
-        f.Field("mass", &RigidBody::mass).Above(0)
-            .Field("drag", &RigidBody::drag).AtLeast(0)
-            .Field("angularDrag", &RigidBody::angularDrag).AtLeast(0)
+        f.Field("mass", &RigidBody::mass)
+            .Above(0)
+            .Field("drag", &RigidBody::drag)
+            .AtLeast(0)
+            .Field("angularDrag", &RigidBody::angularDrag)
+            .AtLeast(0)
             .Field("useGravity", &RigidBody::useGravity)
             .Field("isKinematic", &RigidBody::isKinematic)
             .Field("constraints", &RigidBody::constraints)

@@ -66,9 +66,7 @@ Core QueryCore(const QueryShape& q, const Vec3& offset) {
             k.p[0] = D(q.a) + D(offset);
             k.p[1] = D(q.b) + D(offset);
             break;
-        case QueryShape::Kind::Box:
-            k = BoxCore(q.center + offset, q.rotation, q.halfExtents);
-            break;
+        case QueryShape::Kind::Box: k = BoxCore(q.center + offset, q.rotation, q.halfExtents); break;
     }
     return k;
 }
@@ -76,8 +74,7 @@ Core QueryCore(const QueryShape& q, const Vec3& offset) {
 Core PartCore(const WorldShape& s, int part) {
     Core k;
     switch (s.kind) {
-        case ColliderShape::Box:
-            return BoxCore(s.center, s.rotation, s.halfExtents);
+        case ColliderShape::Box: return BoxCore(s.center, s.rotation, s.halfExtents);
         case ColliderShape::Sphere:
             k.count = 1;
             k.p[0] = D(s.center);
@@ -115,17 +112,39 @@ struct GjkResult {
 void ClosestOnTriangle(const DVec3& a, const DVec3& b, const DVec3& c, double& u, double& v, double& w) {
     const DVec3 ab = b - a, ac = c - a, ap = -a;
     const double d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
-    if (d1 <= 0 && d2 <= 0) { u = 1; v = w = 0; return; }
+    if (d1 <= 0 && d2 <= 0) {
+        u = 1;
+        v = w = 0;
+        return;
+    }
     const DVec3 bp = -b;
     const double d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
-    if (d3 >= 0 && d4 <= d3) { v = 1; u = w = 0; return; }
+    if (d3 >= 0 && d4 <= d3) {
+        v = 1;
+        u = w = 0;
+        return;
+    }
     const double vc = d1 * d4 - d3 * d2;
-    if (vc <= 0 && d1 >= 0 && d3 <= 0) { v = d1 / (d1 - d3); u = 1 - v; w = 0; return; }
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) {
+        v = d1 / (d1 - d3);
+        u = 1 - v;
+        w = 0;
+        return;
+    }
     const DVec3 cp = -c;
     const double d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
-    if (d6 >= 0 && d5 <= d6) { w = 1; u = v = 0; return; }
+    if (d6 >= 0 && d5 <= d6) {
+        w = 1;
+        u = v = 0;
+        return;
+    }
     const double vb = d5 * d2 - d1 * d6;
-    if (vb <= 0 && d2 >= 0 && d6 <= 0) { w = d2 / (d2 - d6); u = 1 - w; v = 0; return; }
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) {
+        w = d2 / (d2 - d6);
+        u = 1 - w;
+        v = 0;
+        return;
+    }
     const double va = d3 * d6 - d5 * d4;
     if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
         w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
@@ -150,8 +169,17 @@ bool Reduce(Vertex* s, int& n, double* weights) {
         const DVec3 ab = s[1].w - s[0].w;
         const double len2 = glm::dot(ab, ab);
         double t = len2 > 0 ? -glm::dot(s[0].w, ab) / len2 : 0.0;
-        if (t <= 0) { n = 1; weights[0] = 1; return true; }
-        if (t >= 1) { s[0] = s[1]; n = 1; weights[0] = 1; return true; }
+        if (t <= 0) {
+            n = 1;
+            weights[0] = 1;
+            return true;
+        }
+        if (t >= 1) {
+            s[0] = s[1];
+            n = 1;
+            weights[0] = 1;
+            return true;
+        }
         weights[0] = 1 - t;
         weights[1] = t;
         return true;
@@ -169,7 +197,11 @@ bool Reduce(Vertex* s, int& n, double* weights) {
                 kw[m++] = bw[i];
             }
         }
-        if (m == 0) { keep[0] = s[0]; kw[0] = 1; m = 1; }
+        if (m == 0) {
+            keep[0] = s[0];
+            kw[0] = 1;
+            m = 1;
+        }
         for (int i = 0; i < m; ++i) {
             s[i] = keep[i];
             weights[i] = kw[i];
@@ -407,7 +439,8 @@ bool RayCapsule(const Vec3& origin, const Vec3& dir, float maxDistance, const Ve
     const double baba = glm::dot(ba, ba);
     if (baba > 1e-18) {
         const double bard = glm::dot(ba, d), baoa = glm::dot(ba, oa), rdoa = glm::dot(d, oa), oaoa = glm::dot(oa, oa);
-        const double qa = baba - bard * bard, qb = baba * rdoa - baoa * bard, qc = baba * oaoa - baoa * baoa - r * r * baba;
+        const double qa = baba - bard * bard, qb = baba * rdoa - baoa * bard,
+                     qc = baba * oaoa - baoa * baoa - r * r * baba;
         const double h = qb * qb - qa * qc;
         if (qa > 1e-12 * baba && h >= 0) {
             const double t = (-qb - std::sqrt(h)) / qa;
@@ -434,8 +467,8 @@ bool RayCapsule(const Vec3& origin, const Vec3& dir, float maxDistance, const Ve
     return true;
 }
 
-bool RayTriangle(const Vec3& origin, const Vec3& dir, float maxDistance, const Vec3& p0, const Vec3& p1,
-                 const Vec3& p2, HitResult& out) {
+bool RayTriangle(const Vec3& origin, const Vec3& dir, float maxDistance, const Vec3& p0, const Vec3& p1, const Vec3& p2,
+                 HitResult& out) {
     const DVec3 o = D(origin), d = D(dir), a = D(p0);
     const DVec3 e1 = D(p1) - a, e2 = D(p2) - a;
     const DVec3 n = glm::cross(e1, e2);
@@ -460,19 +493,16 @@ bool RayTriangle(const Vec3& origin, const Vec3& dir, float maxDistance, const V
 
 bool RayShape(const Vec3& origin, const Vec3& dir, float maxDistance, const WorldShape& s, HitResult& out) {
     switch (s.kind) {
-        case ColliderShape::Box:
-            return RayBox(origin, dir, maxDistance, s.center, s.rotation, s.halfExtents, out);
-        case ColliderShape::Sphere:
-            return RaySphere(origin, dir, maxDistance, s.center, s.radius, out);
-        case ColliderShape::Capsule:
-            return RayCapsule(origin, dir, maxDistance, s.a, s.b, s.radius, out);
+        case ColliderShape::Box: return RayBox(origin, dir, maxDistance, s.center, s.rotation, s.halfExtents, out);
+        case ColliderShape::Sphere: return RaySphere(origin, dir, maxDistance, s.center, s.radius, out);
+        case ColliderShape::Capsule: return RayCapsule(origin, dir, maxDistance, s.a, s.b, s.radius, out);
         case ColliderShape::Mesh: {
             bool any = false;
             HitResult h;
             float limit = maxDistance;
             for (std::size_t i = 0; i < TriangleCount(s); ++i) {
-                if (RayTriangle(origin, dir, limit, s.triangles[i * 3], s.triangles[i * 3 + 1],
-                                s.triangles[i * 3 + 2], h)) {
+                if (RayTriangle(origin, dir, limit, s.triangles[i * 3], s.triangles[i * 3 + 1], s.triangles[i * 3 + 2],
+                                h)) {
                     h.triangle = static_cast<int>(i);
                     out = h;
                     limit = h.distance;

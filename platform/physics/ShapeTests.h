@@ -22,9 +22,9 @@ struct HitResult {
 struct QueryShape {
     enum class Kind { Sphere, Capsule, Box } kind = Kind::Sphere;
     Vec3 center{0.0f};
-    Vec3 a{0.0f}, b{0.0f};        ///< capsule segment (the centre for a sphere)
-    Quat rotation{1, 0, 0, 0};    ///< box
-    Vec3 halfExtents{0.0f};       ///< box
+    Vec3 a{0.0f}, b{0.0f};      ///< capsule segment (the centre for a sphere)
+    Quat rotation{1, 0, 0, 0};  ///< box
+    Vec3 halfExtents{0.0f};     ///< box
     float radius = 0.0f;
 
     static QueryShape Sphere(const Vec3& c, float r);
@@ -42,8 +42,8 @@ bool RaySphere(const Vec3& origin, const Vec3& dir, float maxDistance, const Vec
 bool RayCapsule(const Vec3& origin, const Vec3& dir, float maxDistance, const Vec3& a, const Vec3& b, float radius,
                 HitResult& out);
 /// Front side only.
-bool RayTriangle(const Vec3& origin, const Vec3& dir, float maxDistance, const Vec3& p0, const Vec3& p1,
-                 const Vec3& p2, HitResult& out);
+bool RayTriangle(const Vec3& origin, const Vec3& dir, float maxDistance, const Vec3& p0, const Vec3& p1, const Vec3& p2,
+                 HitResult& out);
 /// Any world shape; for meshes the nearest front-facing triangle (all triangles tested).
 bool RayShape(const Vec3& origin, const Vec3& dir, float maxDistance, const WorldShape& shape, HitResult& out);
 

@@ -32,8 +32,7 @@ struct DebugOverlay::State {
     State(Renderer& r, Window* w) : renderer(r), window(w) {}
 };
 
-DebugOverlay::DebugOverlay(Renderer& renderer, Window* window)
-    : state_(std::make_unique<State>(renderer, window)) {
+DebugOverlay::DebugOverlay(Renderer& renderer, Window* window) : state_(std::make_unique<State>(renderer, window)) {
     State& s = *state_;
     ImGuiContext* previous = ImGui::GetCurrentContext();
     s.context = ImGui::CreateContext();
@@ -51,8 +50,8 @@ DebugOverlay::DebugOverlay(Renderer& renderer, Window* window)
     s.fontTexture = renderer.CreateTexture(atlas, true);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(s.fontTexture.value)));
     if (window) {
-        s.sdlBackend = ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(window->NativeWindow()),
-                                                    window->NativeGlContext());
+        s.sdlBackend =
+            ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(window->NativeWindow()), window->NativeGlContext());
         ImGuiContext* ctx = s.context;
         window->SetOverlayHook([ctx](const void* event) {
             ImGuiContext* before = ImGui::GetCurrentContext();
@@ -91,8 +90,7 @@ void DebugOverlay::Draw(const DebugStats& stats) {
     ImGui::SetCurrentContext(s.context);
     ImGuiIO& io = ImGui::GetIO();
     const RenderContext& target = s.renderer.Context();
-    const float frame =
-        stats.frameSeconds > 0.0f && stats.frameSeconds < 10.0f ? stats.frameSeconds : 1.0f / 60.0f;
+    const float frame = stats.frameSeconds > 0.0f && stats.frameSeconds < 10.0f ? stats.frameSeconds : 1.0f / 60.0f;
     if (s.sdlBackend) {
         ImGui_ImplSDL2_NewFrame();
     } else {
@@ -135,8 +133,7 @@ void DebugOverlay::Draw(const DebugStats& stats) {
     ImGui::PlotLines("##frames", s.frames, kFrameHistory, s.frameCursor, nullptr, 0.0f, std::max(worst, 1.0f),
                      ImVec2(220, 40));
     ImGui::Separator();
-    for (const auto& [name, value] : stats.counts)
-        ImGui::Text("%s: %lld", name.c_str(), static_cast<long long>(value));
+    for (const auto& [name, value] : stats.counts) ImGui::Text("%s: %lld", name.c_str(), static_cast<long long>(value));
     const RenderStats& rs = s.renderer.Stats();
     ImGui::Text("draw calls %d, solids %d, lines %d", rs.drawCalls, rs.solids, rs.lineSegments);
     ImGui::End();
@@ -163,15 +160,12 @@ void DebugOverlay::Draw(const DebugStats& stats) {
                 s.vertices.push_back(ScreenVertex{
                     Vec2((v.pos.x - data->DisplayPos.x) * sx, height - (v.pos.y - data->DisplayPos.y) * sy),
                     Vec2(v.uv.x, v.uv.y),
-                    Color32(static_cast<std::uint8_t>(col & 0xFF),
-                            static_cast<std::uint8_t>((col >> 8) & 0xFF),
-                            static_cast<std::uint8_t>((col >> 16) & 0xFF),
-                            static_cast<std::uint8_t>(col >> 24))});
+                    Color32(static_cast<std::uint8_t>(col & 0xFF), static_cast<std::uint8_t>((col >> 8) & 0xFF),
+                            static_cast<std::uint8_t>((col >> 16) & 0xFF), static_cast<std::uint8_t>(col >> 24))});
             }
             s.renderer.PushClip(ScreenRect{x0, height - y1, x1 - x0, y1 - y0});
             s.renderer.DrawScreenTriangles(
-                s.vertices,
-                TextureId{static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(cmd.TextureId))});
+                s.vertices, TextureId{static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(cmd.TextureId))});
             s.renderer.PopClip();
         }
     }

@@ -109,8 +109,7 @@ const Glyph& SizedFont::Get(char32_t codepoint) {
             RgbaImage& img = pages[static_cast<std::size_t>(g.page)];
             for (int row = 0; row < g.height; ++row) {
                 const unsigned char* src = bm.buffer + static_cast<std::ptrdiff_t>(row) * bm.pitch;
-                for (int col = 0; col < g.width; ++col)
-                    img.Set(g.x + col, g.y + row, Color32(255, 255, 255, src[col]));
+                for (int col = 0; col < g.width; ++col) img.Set(g.x + col, g.y + row, Color32(255, 255, 255, src[col]));
             }
             pageDirty[static_cast<std::size_t>(g.page)] = true;
         } else {

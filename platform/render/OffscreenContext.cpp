@@ -29,9 +29,7 @@ std::string EglErrorText() {
     return buf;
 }
 
-void* EglProc(const char* name) {
-    return reinterpret_cast<void*>(eglGetProcAddress(name));
-}
+void* EglProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
 // ---- OSMesa, loaded at run time so the process never links two GL implementations ----
 
@@ -86,22 +84,16 @@ OsMesaLibrary& OsMesa() {
     return lib;
 }
 
-void* OsMesaProc(const char* name) {
-    return OsMesa().getProc(name);
-}
+void* OsMesaProc(const char* name) { return OsMesa().getProc(name); }
 
 }  // namespace
 
 const char* ToString(OffscreenBackend backend) {
     switch (backend) {
-        case OffscreenBackend::Auto:
-            return "auto";
-        case OffscreenBackend::EglDesktop:
-            return "EGL surfaceless (desktop GL)";
-        case OffscreenBackend::EglGles:
-            return "EGL surfaceless (GLES)";
-        case OffscreenBackend::OsMesa:
-            return "OSMesa";
+        case OffscreenBackend::Auto: return "auto";
+        case OffscreenBackend::EglDesktop: return "EGL surfaceless (desktop GL)";
+        case OffscreenBackend::EglGles: return "EGL surfaceless (GLES)";
+        case OffscreenBackend::OsMesa: return "OSMesa";
     }
     return "?";
 }
@@ -133,18 +125,13 @@ struct OffscreenContext::Native {
             why = "eglBindAPI failed " + EglErrorText();
             return false;
         }
-        const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, gles ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
-                                        EGL_NONE};
+        const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, gles ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_NONE};
         EGLConfig config = nullptr;
         EGLint count = 0;
         if (!eglChooseConfig(display, configAttribs, &config, 1, &count) || count < 1) config = nullptr;
-        const EGLint desktopAttribs[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                         3,
-                                         EGL_CONTEXT_MINOR_VERSION,
-                                         3,
-                                         EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                         EGL_NONE};
+        const EGLint desktopAttribs[] = {
+            EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+            EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
         const EGLint gesAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
         context = eglCreateContext(display, config, EGL_NO_CONTEXT, gles ? gesAttribs : desktopAttribs);
         if (context == EGL_NO_CONTEXT) {
@@ -177,8 +164,7 @@ struct OffscreenContext::Native {
     }
 
     bool Current() {
-        if (context != EGL_NO_CONTEXT)
-            return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+        if (context != EGL_NO_CONTEXT) return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
         if (osContext) return OsMesa().makeCurrent(osContext, osPixel, GL_UNSIGNED_BYTE, 1, 1);
         return false;
     }
@@ -208,8 +194,8 @@ OffscreenContext::~OffscreenContext() {
 
 std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height, OffscreenBackend backend) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-        Log::Error(kSource, "<color=red>Framebuffer size out of range</color> [" + std::to_string(width) +
-                                "x" + std::to_string(height) + "]");
+        Log::Error(kSource, "<color=red>Framebuffer size out of range</color> [" + std::to_string(width) + "x" +
+                                std::to_string(height) + "]");
         return nullptr;
     }
     std::vector<OffscreenBackend> order;
@@ -223,21 +209,13 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height
         std::string why;
         bool made = false;
         switch (tryBackend) {
-            case OffscreenBackend::EglDesktop:
-                made = ctx->native_->MakeEgl(false, why);
-                break;
-            case OffscreenBackend::EglGles:
-                made = ctx->native_->MakeEgl(true, why);
-                break;
-            case OffscreenBackend::OsMesa:
-                made = ctx->native_->MakeOsMesa(why);
-                break;
-            case OffscreenBackend::Auto:
-                break;
+            case OffscreenBackend::EglDesktop: made = ctx->native_->MakeEgl(false, why); break;
+            case OffscreenBackend::EglGles: made = ctx->native_->MakeEgl(true, why); break;
+            case OffscreenBackend::OsMesa: made = ctx->native_->MakeOsMesa(why); break;
+            case OffscreenBackend::Auto: break;
         }
         if (made) {
-            made = ctx->LoadGl(tryBackend == OffscreenBackend::OsMesa ? &OsMesaProc : &EglProc,
-                               ToString(tryBackend));
+            made = ctx->LoadGl(tryBackend == OffscreenBackend::OsMesa ? &OsMesaProc : &EglProc, ToString(tryBackend));
             if (!made) why = "entry points missing";
         }
         if (made) made = ctx->CreateFramebuffer(width, height);
@@ -246,12 +224,12 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height
             return ctx;
         }
         if (!why.empty()) {
-            Log::Warning(kSource, std::string("<color=yellow>Backend unavailable</color> [") +
-                                      ToString(tryBackend) + "] " + why);
+            Log::Warning(kSource, std::string("<color=yellow>Backend unavailable</color> [") + ToString(tryBackend) +
+                                      "] " + why);
         }
     }
-    Log::Error(kSource, "<color=red>No offscreen OpenGL context could be made</color> [" +
-                            std::string(ToString(backend)) + "]");
+    Log::Error(kSource,
+               "<color=red>No offscreen OpenGL context could be made</color> [" + std::string(ToString(backend)) + "]");
     return nullptr;
 }
 
@@ -263,9 +241,7 @@ bool OffscreenContext::MakeCurrent() {
     return true;
 }
 
-void OffscreenContext::Present() {
-    gl_->Finish();
-}
+void OffscreenContext::Present() { gl_->Finish(); }
 
 bool OffscreenContext::CreateFramebuffer(int width, int height) {
     const auto& gl = *gl_;
@@ -311,8 +287,8 @@ void OffscreenContext::DestroyFramebuffer() {
 
 bool OffscreenContext::Resize(int width, int height) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-        Log::Error(kSource, "<color=red>Framebuffer size out of range</color> [" + std::to_string(width) +
-                                "x" + std::to_string(height) + "]");
+        Log::Error(kSource, "<color=red>Framebuffer size out of range</color> [" + std::to_string(width) + "x" +
+                                std::to_string(height) + "]");
         return false;
     }
     if (width == width_ && height == height_) return true;

@@ -85,8 +85,7 @@ std::vector<Vec3> CirclePoints(const Vec3& centre, const Vec3& a, const Vec3& b,
     std::vector<Vec3> pts;
     pts.reserve(static_cast<std::size_t>(segments) + 1);
     for (int i = 0; i <= segments; ++i) {
-        const float t =
-            (fromDeg + (toDeg - fromDeg) * static_cast<float>(i) / static_cast<float>(segments)) * kDeg2Rad;
+        const float t = (fromDeg + (toDeg - fromDeg) * static_cast<float>(i) / static_cast<float>(segments)) * kDeg2Rad;
         pts.push_back(centre + (a * std::cos(t) + b * std::sin(t)) * radius);
     }
     return pts;

@@ -14,8 +14,7 @@ RenderContext::~RenderContext() = default;
 bool RenderContext::LoadGl(void* (*loader)(const char*), const std::string& how) {
     std::string missing;
     if (!gl_->Load(loader, missing)) {
-        Log::Error("RenderContext",
-                   "<color=red>Missing OpenGL function</color> [" + missing + "] via " + how);
+        Log::Error("RenderContext", "<color=red>Missing OpenGL function</color> [" + missing + "] via " + how);
         return false;
     }
     auto text = [this](GLenum what) {
@@ -52,8 +51,6 @@ RgbaImage RenderContext::ReadPixels() {
     return image;
 }
 
-bool RenderContext::SavePng(const std::string& path) {
-    return ReadPixels().SavePng(path);
-}
+bool RenderContext::SavePng(const std::string& path) { return ReadPixels().SavePng(path); }
 
 }  // namespace platform

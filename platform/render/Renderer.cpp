@@ -21,34 +21,24 @@ using detail::Offset;
 
 Renderer::Renderer(RenderContext& context) : impl_(std::make_unique<Impl>(context)) {
     impl_->ready = impl_->Build();
-    if (!impl_->ready)
-        Log::Error(kSource, "<color=red>Renderer not ready</color> [" + context.Description() + "]");
+    if (!impl_->ready) Log::Error(kSource, "<color=red>Renderer not ready</color> [" + context.Description() + "]");
 }
 
-Renderer::~Renderer() {
-    impl_->Release();
-}
+Renderer::~Renderer() { impl_->Release(); }
 
-bool Renderer::Ready() const {
-    return impl_->ready;
-}
+bool Renderer::Ready() const { return impl_->ready; }
 
-RenderContext& Renderer::Context() const {
-    return impl_->context;
-}
+RenderContext& Renderer::Context() const { return impl_->context; }
 
-const RenderStats& Renderer::Stats() const {
-    return impl_->stats;
-}
+const RenderStats& Renderer::Stats() const { return impl_->stats; }
 
 // ---- Resources ----
 
 TextureId Renderer::CreateTexture(const RgbaImage& image, bool smooth) {
     if (!impl_->ready) return {};
     if (!image.Valid() || image.Empty()) {
-        Log::Error(kSource, "<color=red>Bad picture for a texture</color> [" + std::to_string(image.width) +
-                                "x" + std::to_string(image.height) + ", " +
-                                std::to_string(image.pixels.size()) + " bytes]");
+        Log::Error(kSource, "<color=red>Bad picture for a texture</color> [" + std::to_string(image.width) + "x" +
+                                std::to_string(image.height) + ", " + std::to_string(image.pixels.size()) + " bytes]");
         return {};
     }
     impl_->context.MakeCurrent();
@@ -65,8 +55,7 @@ bool Renderer::UpdateTexture(TextureId id, const RgbaImage& image) {
         return false;
     }
     if (!image.Valid() || image.Empty()) {
-        Log::Error(kSource,
-                   "<color=red>Bad picture for a texture</color> [" + std::to_string(id.value) + "]");
+        Log::Error(kSource, "<color=red>Bad picture for a texture</color> [" + std::to_string(id.value) + "]");
         return false;
     }
     const auto& gl = impl_->gl;
@@ -151,8 +140,7 @@ MeshId Renderer::CreateMesh(const MeshData& mesh) {
             verts[i] = {mesh.positions[i], Vec3(0.0f), colorAt(static_cast<std::uint32_t>(i))};
         for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
             const std::uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
-            const Vec3 fn =
-                glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+            const Vec3 fn = glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
             verts[a].normal += fn;
             verts[b].normal += fn;
             verts[c].normal += fn;
@@ -162,8 +150,8 @@ MeshId Renderer::CreateMesh(const MeshData& mesh) {
         verts.reserve(mesh.indices.size());
         for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
             const std::uint32_t ids[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
-            const Vec3 fn = detail::TriangleNormal(mesh.positions[ids[0]], mesh.positions[ids[1]],
-                                                   mesh.positions[ids[2]]);
+            const Vec3 fn =
+                detail::TriangleNormal(mesh.positions[ids[0]], mesh.positions[ids[1]], mesh.positions[ids[2]]);
             for (std::uint32_t id : ids) {
                 indices.push_back(static_cast<std::uint32_t>(verts.size()));
                 verts.push_back({mesh.positions[id], fn, colorAt(id)});
@@ -246,11 +234,9 @@ void Renderer::Impl::UseLit(const Program& p) {
 void Renderer::Impl::DrawShape(Shape s, const Instance* instances, std::size_t count) {
     if (count == 0) return;
     gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)), instances,
-                  GL_STREAM_DRAW);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)), instances, GL_STREAM_DRAW);
     gl.BindVertexArray(shapes[s].vao);
-    gl.DrawElementsInstanced(GL_TRIANGLES, shapes[s].indexCount, GL_UNSIGNED_INT, nullptr,
-                             static_cast<GLsizei>(count));
+    gl.DrawElementsInstanced(GL_TRIANGLES, shapes[s].indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     ++building.drawCalls;
 }
 
@@ -311,8 +297,7 @@ void Renderer::Impl::Flush() {
 
     // Opaque solids and meshes
     UseLit(instanced);
-    for (int s = 0; s < kShapeCount; ++s)
-        DrawShape(static_cast<Shape>(s), solids[s].data(), solids[s].size());
+    for (int s = 0; s < kShapeCount; ++s) DrawShape(static_cast<Shape>(s), solids[s].data(), solids[s].size());
     drawMeshes(false);
 
     // Lines
@@ -354,9 +339,8 @@ void Renderer::Impl::Flush() {
 
     // Translucent solids, far to near
     if (!translucentSolids.empty()) {
-        std::stable_sort(
-            translucentSolids.begin(), translucentSolids.end(),
-            [](const TranslucentSolid& a, const TranslucentSolid& b) { return a.depth > b.depth; });
+        std::stable_sort(translucentSolids.begin(), translucentSolids.end(),
+                         [](const TranslucentSolid& a, const TranslucentSolid& b) { return a.depth > b.depth; });
         UseLit(instanced);
         for (const TranslucentSolid& t : translucentSolids) DrawShape(t.shape, &t.instance, 1);
     }

@@ -24,9 +24,7 @@ bool Finite(const Color& c) {
     return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
 }
 
-Color32 ToColor32(const Color& c) {
-    return Color32::FromColor(c);
-}
+Color32 ToColor32(const Color& c) { return Color32::FromColor(c); }
 
 }  // namespace
 
@@ -37,14 +35,12 @@ namespace {
 // default one, with a line naming the values, so the frame still shows something sensible.
 bool LensUsable(const char* what, float angleOrSize, float maxAngleOrSize, float& aspect, float& nearPlane,
                 float& farPlane) {
-    const bool ok = angleOrSize > 0.0f && angleOrSize < maxAngleOrSize && aspect > 0.0f &&
-                    std::isfinite(aspect) && nearPlane > 0.0f && farPlane > nearPlane &&
-                    std::isfinite(farPlane);
+    const bool ok = angleOrSize > 0.0f && angleOrSize < maxAngleOrSize && aspect > 0.0f && std::isfinite(aspect) &&
+                    nearPlane > 0.0f && farPlane > nearPlane && std::isfinite(farPlane);
     if (!ok) {
         Log::Error("Renderer", std::string("<color=red>Bad projection</color> [") + what + "] " +
-                                   std::to_string(angleOrSize) + ", aspect " + std::to_string(aspect) +
-                                   ", near " + std::to_string(nearPlane) + ", far " +
-                                   std::to_string(farPlane));
+                                   std::to_string(angleOrSize) + ", aspect " + std::to_string(aspect) + ", near " +
+                                   std::to_string(nearPlane) + ", far " + std::to_string(farPlane));
     }
     return ok;
 }
@@ -78,8 +74,8 @@ Mat4 RenderCamera::ViewFrom(const Vec3& position, const Quat& rotation) {
     return glm::translate(rotationInv, -position);
 }
 
-RenderCamera RenderCamera::LookAt(const Vec3& eye, const Vec3& target, float fovYDegrees, float aspect,
-                                  float nearPlane, float farPlane) {
+RenderCamera RenderCamera::LookAt(const Vec3& eye, const Vec3& target, float fovYDegrees, float aspect, float nearPlane,
+                                  float farPlane) {
     RenderCamera cam;
     cam.view = ViewFrom(eye, LookRotation(target - eye, kVec3Up));
     cam.projection = Perspective(fovYDegrees, aspect, nearPlane, farPlane);
@@ -145,8 +141,7 @@ void Renderer::BeginFrame(const RenderCamera& camera, const Color& clearColor) {
     const Mat4 inv = glm::inverse(s.camera.view);
     s.cameraRight = Normalize(Vec3(inv[0]));
     s.cameraUp = Normalize(Vec3(inv[1]));
-    const bool ortho =
-        std::fabs(s.camera.projection[3][3] - 1.0f) < 1e-6f && s.camera.projection[2][3] == 0.0f;
+    const bool ortho = std::fabs(s.camera.projection[3][3] - 1.0f) < 1e-6f && s.camera.projection[2][3] == 0.0f;
     // With an orthographic lens every view ray is parallel: shade toward the camera's back direction.
     s.eye = ortho ? Vec4(-Normalize(Vec3(inv[2])), 0.0f) : Vec4(Vec3(inv[3]), 1.0f);
 }
@@ -167,8 +162,7 @@ void Renderer::DrawCylinder(const Mat4& model, float radius, float height, const
     if (!Finite(model) || !Finite(color) || !std::isfinite(radius) || !std::isfinite(height))
         return impl_->Reject("cylinder", "model matrix, size or colour not finite");
     if (radius <= 0.0f || height <= 0.0f) return;
-    impl_->AddSolid(Impl::kCylinder, model * glm::scale(Mat4(1.0f), Vec3(2 * radius, height, 2 * radius)),
-                    color);
+    impl_->AddSolid(Impl::kCylinder, model * glm::scale(Mat4(1.0f), Vec3(2 * radius, height, 2 * radius)), color);
 }
 
 void Renderer::DrawCapsule(const Mat4& model, float radius, float height, const Color& color) {
@@ -179,11 +173,9 @@ void Renderer::DrawCapsule(const Mat4& model, float radius, float height, const 
     const float body = std::max(height - 2.0f * radius, 0.0f);
     const Mat4 ball = glm::scale(Mat4(1.0f), Vec3(2.0f * radius));
     impl_->AddSolid(Impl::kSphere, model * glm::translate(Mat4(1.0f), Vec3(0, body * 0.5f, 0)) * ball, color);
-    impl_->AddSolid(Impl::kSphere, model * glm::translate(Mat4(1.0f), Vec3(0, -body * 0.5f, 0)) * ball,
-                    color);
+    impl_->AddSolid(Impl::kSphere, model * glm::translate(Mat4(1.0f), Vec3(0, -body * 0.5f, 0)) * ball, color);
     if (body > 0.0f)
-        impl_->AddSolid(Impl::kCylinder, model * glm::scale(Mat4(1.0f), Vec3(2 * radius, body, 2 * radius)),
-                        color);
+        impl_->AddSolid(Impl::kCylinder, model * glm::scale(Mat4(1.0f), Vec3(2 * radius, body, 2 * radius)), color);
 }
 
 // ---- Lines ----
@@ -207,8 +199,7 @@ void Renderer::DrawLineStrip(std::span<const Vec3> points, const Color& color, b
 }
 
 void Renderer::DrawWireBox(const Mat4& model, const Color& color) {
-    if (!Finite(model) || !Finite(color))
-        return impl_->Reject("wire box", "model matrix or colour not finite");
+    if (!Finite(model) || !Finite(color)) return impl_->Reject("wire box", "model matrix or colour not finite");
     Vec3 c[8];
     for (int i = 0; i < 8; ++i) {
         const Vec3 local((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
@@ -220,8 +211,7 @@ void Renderer::DrawWireBox(const Mat4& model, const Color& color) {
 }
 
 void Renderer::DrawWireSphere(const Mat4& model, const Color& color) {
-    if (!Finite(model) || !Finite(color))
-        return impl_->Reject("wire sphere", "model matrix or colour not finite");
+    if (!Finite(model) || !Finite(color)) return impl_->Reject("wire sphere", "model matrix or colour not finite");
     const Vec3 axes[3] = {kVec3Right, kVec3Up, kVec3Forward};
     for (int i = 0; i < 3; ++i) {
         std::vector<Vec3> pts = detail::CirclePoints(Vec3(0.0f), axes[i], axes[(i + 1) % 3], 0.5f, 32);
@@ -253,8 +243,8 @@ void Renderer::DrawWireCapsule(const Mat4& model, float radius, float height, co
 
 // ---- Meshes ----
 
-void Renderer::DrawMesh(std::span<const Vec3> positions, std::span<const std::uint32_t> indices,
-                        const Mat4& model, const Color& color) {
+void Renderer::DrawMesh(std::span<const Vec3> positions, std::span<const std::uint32_t> indices, const Mat4& model,
+                        const Color& color) {
     Impl& s = *impl_;
     if (!Finite(model) || !Finite(color)) return s.Reject("mesh", "model matrix or colour not finite");
     if (indices.size() % 3 != 0) return s.Reject("mesh indices", "index count not a multiple of 3");

@@ -20,9 +20,7 @@ template <class T>
 GLsizeiptr Bytes(const std::vector<T>& v) {
     return static_cast<GLsizeiptr>(v.size() * sizeof(T));
 }
-inline const void* Offset(std::size_t bytes) {
-    return reinterpret_cast<const void*>(bytes);
-}
+inline const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 }  // namespace detail
 
 struct Renderer::Impl {

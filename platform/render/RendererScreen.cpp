@@ -80,8 +80,7 @@ std::vector<LaidLine> Layout(detail::SizedFont& font, const std::u32string& text
 void Renderer::Impl::AddScreen(const TexVertex* v, std::size_t count, GLuint texture) {
     if (count == 0) return;
     const Clip clip = clipStack.empty() ? Clip{} : clipStack.back();
-    if (screenBatches.empty() || screenBatches.back().texture != texture ||
-        !(screenBatches.back().clip == clip)) {
+    if (screenBatches.empty() || screenBatches.back().texture != texture || !(screenBatches.back().clip == clip)) {
         screenBatches.push_back({texture, clip, screenVertices.size(), 0});
     }
     screenVertices.insert(screenVertices.end(), v, v + count);
@@ -135,8 +134,7 @@ void Renderer::DrawRect(const ScreenRect& rect, const RectStyle& style) {
 void Renderer::DrawScreenTriangles(std::span<const ScreenVertex> vertices, TextureId texture) {
     Impl& s = *impl_;
     for (const ScreenVertex& v : vertices)
-        if (!IsFinite(v.position) || !IsFinite(v.uv))
-            return s.Reject("screen triangles", "vertex not finite");
+        if (!IsFinite(v.position) || !IsFinite(v.uv)) return s.Reject("screen triangles", "vertex not finite");
     const std::size_t count = vertices.size() - vertices.size() % 3;
     std::vector<detail::TexVertex>& verts = s.scratchTex;
     verts.clear();
@@ -188,21 +186,18 @@ Vec2 Renderer::MeasureText(std::string_view utf8, FontId font, float size, float
     const std::vector<LaidLine> lines = Layout(*f, detail::DecodeUtf8(utf8), false, 0.0f);
     float w = 0.0f;
     for (const LaidLine& l : lines) w = std::max(w, l.width);
-    const float h =
-        static_cast<float>(lines.size() - 1) * f->lineHeight * lineSpacing + (f->ascender - f->descender);
+    const float h = static_cast<float>(lines.size() - 1) * f->lineHeight * lineSpacing + (f->ascender - f->descender);
     return Vec2(w, h);
 }
 
 void Renderer::DrawText(std::string_view utf8, const ScreenRect& rect, const TextStyle& style) {
     Impl& s = *impl_;
-    if (!Finite(rect) || !Finite(style.color) || !std::isfinite(style.size) ||
-        !std::isfinite(style.lineSpacing))
+    if (!Finite(rect) || !Finite(style.color) || !std::isfinite(style.size) || !std::isfinite(style.lineSpacing))
         return s.Reject("text", "rectangle or style value not finite");
     if (utf8.empty()) return;
     FontId font = style.font.Valid() && s.fontIndex.count(style.font.value) ? style.font : DefaultFont();
     auto it = s.fontIndex.find(font.value);
-    if (it == s.fontIndex.end())
-        return s.Reject("text without font", "no font could be loaded; text not drawn");
+    if (it == s.fontIndex.end()) return s.Reject("text without font", "no font could be loaded; text not drawn");
     const int px = static_cast<int>(std::lround(Clamp(style.size, kMinTextSize, kMaxTextSize)));
     detail::SizedFont* f = s.fonts.At(it->second, px);
     if (!f) return;
@@ -238,9 +233,8 @@ void Renderer::DrawText(std::string_view utf8, const ScreenRect& rect, const Tex
                 const float u0 = static_cast<float>(g.x) * inv, v0 = static_cast<float>(g.y) * inv;
                 const float u1 = static_cast<float>(g.x + g.width) * inv;
                 const float v1 = static_cast<float>(g.y + g.height) * inv;
-                const detail::TexVertex a{Vec3(x0, y0, 0), Vec2(u0, v1), c},
-                    b{Vec3(x1, y0, 0), Vec2(u1, v1), c}, d{Vec3(x1, y1, 0), Vec2(u1, v0), c},
-                    e{Vec3(x0, y1, 0), Vec2(u0, v0), c};
+                const detail::TexVertex a{Vec3(x0, y0, 0), Vec2(u0, v1), c}, b{Vec3(x1, y0, 0), Vec2(u1, v1), c},
+                    d{Vec3(x1, y1, 0), Vec2(u1, v0), c}, e{Vec3(x0, y1, 0), Vec2(u0, v0), c};
                 const detail::TexVertex quad[6] = {a, b, d, a, d, e};
                 s.AddScreen(quad, 6, s.AtlasTexture(*f, g.page));
                 ++s.building.screenQuads;

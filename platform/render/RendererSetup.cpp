@@ -122,8 +122,7 @@ void main() { oColor = texture(uTexture, vUv) * vColor; }
 // ---- Setup ----
 
 bool Renderer::Impl::MakeProgram(Program& p, const char* vs, const char* fs, const char* what) {
-    const std::string header =
-        context.IsGles() ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
+    const std::string header = context.IsGles() ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
     auto compile = [&](GLenum type, const char* body) -> GLuint {
         const std::string src = header + body;
         const char* text = src.c_str();
@@ -135,8 +134,7 @@ bool Renderer::Impl::MakeProgram(Program& p, const char* vs, const char* fs, con
         if (!ok) {
             char log[1024] = {0};
             gl.GetShaderInfoLog(s, sizeof log, nullptr, log);
-            Log::Error(kSource,
-                       std::string("<color=red>Shader does not compile</color> [") + what + "] " + log);
+            Log::Error(kSource, std::string("<color=red>Shader does not compile</color> [") + what + "] " + log);
             gl.DeleteShader(s);
             return 0;
         }
@@ -186,14 +184,12 @@ GLuint Renderer::Impl::MakeTexture(int w, int h, const std::uint8_t* rgba, bool 
 static void LitAttributes(const detail::GlFunctions& gl) {
     using detail::LitVertex;
     gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex),
-                           Offset(offsetof(LitVertex, position)));
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex), Offset(offsetof(LitVertex, position)));
     gl.EnableVertexAttribArray(1);
     gl.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex), Offset(offsetof(LitVertex, normal)));
 }
 
-Renderer::Impl::GpuMesh Renderer::Impl::Upload(const std::vector<LitVertex>& v,
-                                               const std::vector<std::uint32_t>& i) {
+Renderer::Impl::GpuMesh Renderer::Impl::Upload(const std::vector<LitVertex>& v, const std::vector<std::uint32_t>& i) {
     GpuMesh m;
     gl.GenVertexArrays(1, &m.vao);
     gl.BindVertexArray(m.vao);
@@ -223,9 +219,8 @@ void Renderer::Impl::SetupInstanceAttributes() {
 
 bool Renderer::Impl::Build() {
     if (!context.MakeCurrent()) return false;
-    if (!MakeProgram(instanced, kInstancedVs, kLitFs, "instanced") ||
-        !MakeProgram(meshLit, kMeshVs, kLitFs, "mesh") || !MakeProgram(lines, kLineVs, kLineFs, "lines") ||
-        !MakeProgram(textured, kTexVs, kTexFs, "textured")) {
+    if (!MakeProgram(instanced, kInstancedVs, kLitFs, "instanced") || !MakeProgram(meshLit, kMeshVs, kLitFs, "mesh") ||
+        !MakeProgram(lines, kLineVs, kLineFs, "lines") || !MakeProgram(textured, kTexVs, kTexFs, "textured")) {
         return false;
     }
     gl.GenBuffers(1, &instanceBuffer);
@@ -243,32 +238,27 @@ bool Renderer::Impl::Build() {
     gl.BindBuffer(GL_ARRAY_BUFFER, streamVbo);
     LitAttributes(gl);
     gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(LitVertex),
-                           Offset(offsetof(LitVertex, color)));
+    gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(LitVertex), Offset(offsetof(LitVertex, color)));
 
     gl.GenVertexArrays(1, &lineVao);
     gl.BindVertexArray(lineVao);
     gl.GenBuffers(1, &lineVbo);
     gl.BindBuffer(GL_ARRAY_BUFFER, lineVbo);
     gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
-                           Offset(offsetof(LineVertex, position)));
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, position)));
     gl.EnableVertexAttribArray(1);
-    gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(LineVertex),
-                           Offset(offsetof(LineVertex, color)));
+    gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(LineVertex), Offset(offsetof(LineVertex, color)));
 
     gl.GenVertexArrays(1, &texVao);
     gl.BindVertexArray(texVao);
     gl.GenBuffers(1, &texVbo);
     gl.BindBuffer(GL_ARRAY_BUFFER, texVbo);
     gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TexVertex),
-                           Offset(offsetof(TexVertex, position)));
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TexVertex), Offset(offsetof(TexVertex, position)));
     gl.EnableVertexAttribArray(1);
     gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(TexVertex), Offset(offsetof(TexVertex, uv)));
     gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TexVertex),
-                           Offset(offsetof(TexVertex, color)));
+    gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(TexVertex), Offset(offsetof(TexVertex, color)));
     gl.BindVertexArray(0);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -300,12 +290,10 @@ void Renderer::Impl::Release() {
         if (*b) gl.DeleteBuffers(1, b);
     for (auto& [id, t] : textures) texturesToFree.push_back(t.name);
     textures.clear();
-    for (auto& [font, pages] : atlasTextures)
-        texturesToFree.insert(texturesToFree.end(), pages.begin(), pages.end());
+    for (auto& [font, pages] : atlasTextures) texturesToFree.insert(texturesToFree.end(), pages.begin(), pages.end());
     atlasTextures.clear();
     if (whiteTexture) texturesToFree.push_back(whiteTexture);
-    if (!texturesToFree.empty())
-        gl.DeleteTextures(static_cast<GLsizei>(texturesToFree.size()), texturesToFree.data());
+    if (!texturesToFree.empty()) gl.DeleteTextures(static_cast<GLsizei>(texturesToFree.size()), texturesToFree.data());
     texturesToFree.clear();
 }
 

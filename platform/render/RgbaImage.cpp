@@ -75,8 +75,8 @@ std::optional<RgbaImage> RgbaImage::LoadPng(const std::string& path) {
         return std::nullopt;
     }
     if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
-        Log::Error("Image", "<color=red>PNG size out of range</color> [" + path + "] " +
-                                std::to_string(image.width) + "x" + std::to_string(image.height));
+        Log::Error("Image", "<color=red>PNG size out of range</color> [" + path + "] " + std::to_string(image.width) +
+                                "x" + std::to_string(image.height));
         png_image_free(&image);
         return std::nullopt;
     }

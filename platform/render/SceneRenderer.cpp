@@ -5,6 +5,7 @@
 
 #include "platform/core/World.h"
 #include "platform/display/Camera.h"
+#include "platform/display/Texture.h"
 #include "platform/display/WorldSprite.h"
 #include "platform/effects/LineStrip.h"
 #include "platform/effects/ParticleEmitter.h"
@@ -17,7 +18,6 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/RenderContext.h"
 #include "platform/render/RgbaImage.h"
-#include "platform/display/Texture.h"
 
 namespace platform {
 
@@ -72,7 +72,8 @@ void SceneRenderer::Draw(World& world, const SceneDrawOptions& options, const Ov
     if (Camera* main = Camera::Main(world)) {
         const Transform& t = main->GetTransform();
         camera.view = RenderCamera::ViewFrom(t.Position(), t.Rotation());
-        camera.projection = RenderCamera::Perspective(main->fieldOfView, aspect, main->nearClipPlane, main->farClipPlane);
+        camera.projection =
+            RenderCamera::Perspective(main->fieldOfView, aspect, main->nearClipPlane, main->farClipPlane);
     } else {
         camera = RenderCamera::LookAt({0.0f, 40.0f, -30.0f}, {0.0f, 0.0f, 0.0f}, 60.0f, aspect, 0.3f, 500.0f);
     }
@@ -180,8 +181,7 @@ void SceneRenderer::DrawDebug(World& world, const SceneDrawOptions& options) {
     }
     if (options.rays) {
         if (PhysicsWorld* physics = world.FindSystem<PhysicsWorld>())
-            for (const DebugRay& r : physics->DebugRays())
-                renderer_.DrawLine(r.from, r.to, r.hit ? kRayHit : kRayMiss);
+            for (const DebugRay& r : physics->DebugRays()) renderer_.DrawLine(r.from, r.to, r.hit ? kRayHit : kRayMiss);
     }
     if (options.navigationMesh) {
         const Mat4 lift = glm::translate(Mat4(1.0f), Vec3(0.0f, kNavMeshLift, 0.0f));

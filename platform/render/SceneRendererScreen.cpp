@@ -156,8 +156,7 @@ struct SceneRenderer::ScreenPass {
                 DrawImage(*image);
             if (const UIRawImage* raw = object.GetComponent<UIRawImage>(); raw != nullptr && raw->Enabled())
                 DrawRawImage(*raw);
-            if (const UIText* text = object.GetComponent<UIText>(); text != nullptr && text->Enabled())
-                DrawText(*text);
+            if (const UIText* text = object.GetComponent<UIText>(); text != nullptr && text->Enabled()) DrawText(*text);
         }
         if (masking)
             if (const UIRect* r = UIRect::Of(object)) self.renderer_.PushClip(Place(*r).rect);

@@ -16,8 +16,7 @@ struct RectFrame {
         const float fx = (px - rect.x) / rect.width;
         const float fy = (py - rect.y) / rect.height;
         // v runs from the picture's top row, while screen y runs up.
-        return ScreenVertex{Vec2(px, py), Vec2(uv.x + fx * (uv.z - uv.x), uv.y + (1.0f - fy) * (uv.w - uv.y)),
-                            color};
+        return ScreenVertex{Vec2(px, py), Vec2(uv.x + fx * (uv.z - uv.x), uv.y + (1.0f - fy) * (uv.w - uv.y)), color};
     }
 
     void Quad(float x0, float y0, float x1, float y1, std::vector<ScreenVertex>& out) const {
@@ -104,9 +103,7 @@ void AppendRectTriangles(const ScreenRect& rect, const RectStyle& style, std::ve
     const int origin = Clamp(style.fillOrigin, 0, 3);
     const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
     switch (style.fill) {
-        case RectFill::None:
-            f.Quad(x0, y0, x1, y1, out);
-            break;
+        case RectFill::None: f.Quad(x0, y0, x1, y1, out); break;
         case RectFill::Horizontal:
             if (style.fillOrigin == 1) {
                 f.Quad(x1 - rect.width * amount, y0, x1, y1, out);

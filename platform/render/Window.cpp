@@ -16,9 +16,7 @@ namespace {
 constexpr const char* kSource = "Window";
 constexpr int kMaxSide = 8192;
 
-void* SdlProc(const char* name) {
-    return SDL_GL_GetProcAddress(name);
-}
+void* SdlProc(const char* name) { return SDL_GL_GetProcAddress(name); }
 }  // namespace
 
 struct Window::Native {
@@ -38,10 +36,9 @@ Window::Window() : native_(std::make_unique<Native>()) {}
 Window::~Window() = default;
 
 std::unique_ptr<Window> Window::Create(const WindowSettings& settings) {
-    if (settings.width < 1 || settings.height < 1 || settings.width > kMaxSide ||
-        settings.height > kMaxSide) {
-        Log::Error(kSource, "<color=red>Window size out of range</color> [" + std::to_string(settings.width) +
-                                "x" + std::to_string(settings.height) + "]");
+    if (settings.width < 1 || settings.height < 1 || settings.width > kMaxSide || settings.height > kMaxSide) {
+        Log::Error(kSource, "<color=red>Window size out of range</color> [" + std::to_string(settings.width) + "x" +
+                                std::to_string(settings.height) + "]");
         return nullptr;
     }
     std::unique_ptr<Window> win(new Window());
@@ -79,25 +76,22 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    n.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                width, height, flags);
+    n.window =
+        SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!n.window) {
         Log::Error(kSource, std::string("<color=red>Cannot open window</color> [") + SDL_GetError() + "]");
         return nullptr;
     }
     n.context = SDL_GL_CreateContext(n.window);
     if (!n.context) {
-        Log::Error(kSource,
-                   std::string("<color=red>No OpenGL 3.3 core context</color> [") + SDL_GetError() + "]");
+        Log::Error(kSource, std::string("<color=red>No OpenGL 3.3 core context</color> [") + SDL_GetError() + "]");
         return nullptr;
     }
     if (SDL_GL_MakeCurrent(n.window, n.context) != 0) {
-        Log::Error(kSource, std::string("<color=red>Cannot make the context current</color> [") +
-                                SDL_GetError() + "]");
+        Log::Error(kSource, std::string("<color=red>Cannot make the context current</color> [") + SDL_GetError() + "]");
         return nullptr;
     }
-    if (!win->LoadGl(&SdlProc, std::string("SDL window (") + SDL_GetCurrentVideoDriver() + ")"))
-        return nullptr;
+    if (!win->LoadGl(&SdlProc, std::string("SDL window (") + SDL_GetCurrentVideoDriver() + ")")) return nullptr;
     win->SetVsync(settings.vsync);
     win->RefreshSize();
     return win;
@@ -105,16 +99,13 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings) {
 
 bool Window::MakeCurrent() {
     if (SDL_GL_MakeCurrent(native_->window, native_->context) != 0) {
-        Log::Error(kSource, std::string("<color=red>Cannot make the context current</color> [") +
-                                SDL_GetError() + "]");
+        Log::Error(kSource, std::string("<color=red>Cannot make the context current</color> [") + SDL_GetError() + "]");
         return false;
     }
     return true;
 }
 
-void Window::Present() {
-    SDL_GL_SwapWindow(native_->window);
-}
+void Window::Present() { SDL_GL_SwapWindow(native_->window); }
 
 void Window::PollEvents() {
     SDL_Event event;
@@ -122,8 +113,7 @@ void Window::PollEvents() {
         if (event.type == SDL_QUIT) quitRequested_ = true;
         if (event.type == SDL_WINDOWEVENT) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) quitRequested_ = true;
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                event.window.event == SDL_WINDOWEVENT_RESIZED) {
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED) {
                 RefreshSize();
             }
         }
@@ -174,9 +164,7 @@ int Window::RefreshRate() const {
     return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
 }
 
-void Window::SetTitle(const std::string& title) {
-    SDL_SetWindowTitle(native_->window, title.c_str());
-}
+void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(native_->window, title.c_str()); }
 
 void Window::SetCursor(bool shown, bool locked, bool confined) {
     SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
@@ -184,13 +172,9 @@ void Window::SetCursor(bool shown, bool locked, bool confined) {
     SDL_ShowCursor(shown && !locked ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void* Window::NativeWindow() const {
-    return native_->window;
-}
+void* Window::NativeWindow() const { return native_->window; }
 
-void* Window::NativeGlContext() const {
-    return native_->context;
-}
+void* Window::NativeGlContext() const { return native_->context; }
 
 void Window::RefreshSize() {
     int w = 0, h = 0;

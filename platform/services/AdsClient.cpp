@@ -6,7 +6,6 @@
 
 namespace platform {
 
-
 void AdsClient::Initialize() {
     ++initializeCalls_;
     if (initialized_) return;
@@ -39,7 +38,8 @@ void AdsClient::OnInput() {
     if (Mouse* m = input->GetMouse()) close |= m->Pressed(MouseButton::Left);
     for (const Touch& touch : input->Touches()) close |= touch.phase == TouchPhase::Began;
     if (Keyboard* k = input->GetKeyboard()) close |= k->Pressed(Key::Escape) || k->Pressed(Key::Return);
-    if (Gamepad* g = input->CurrentGamepad()) close |= g->Pressed(GamepadButton::South) || g->Pressed(GamepadButton::East);
+    if (Gamepad* g = input->CurrentGamepad())
+        close |= g->Pressed(GamepadButton::South) || g->Pressed(GamepadButton::East);
     if (close) placeholder_ = false;
 }
 

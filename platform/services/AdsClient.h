@@ -16,9 +16,9 @@ class AdsClient final : public WorldSystem {
 public:
     struct Request {
         long long frame = 0;
-        double time = 0.0;          ///< scaled seconds since the world began
+        double time = 0.0;  ///< scaled seconds since the world began
         double unscaledTime = 0.0;
-        bool shown = false;         ///< an ad was loaded (the client was initialised)
+        bool shown = false;  ///< an ad was loaded (the client was initialised)
     };
 
     explicit AdsClient(World& world) : WorldSystem(world) {}

@@ -72,8 +72,10 @@ NetworkReachability Reachability::Classify(const std::filesystem::path& dir, con
         if ((fl & 1u) == 0) continue;
         if (iface == "lo" || iface.find('/') != std::string::npos || iface.find("..") != std::string::npos) continue;
         if (!InterfaceUp(dir, iface)) continue;
-        if (IsMobileBroadband(dir, iface)) carrier = true;
-        else lan = true;
+        if (IsMobileBroadband(dir, iface))
+            carrier = true;
+        else
+            lan = true;
     }
     if (lan) return NetworkReachability::LocalAreaNetwork;
     if (carrier) return NetworkReachability::CarrierData;

@@ -69,8 +69,7 @@ pid_t Start(const std::vector<std::string>& argv) {
 void ReapInBackground(pid_t pid) {
     std::thread([pid] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
 }
 
@@ -102,13 +101,17 @@ std::string UrlOpener::Check(std::string_view url) {
         if (c < 0x20 || c == 0x7f) return "control character in address";
         if (c == ' ') return "space in address";
         if (c >= 0x80) return "non-ASCII character in address (percent-encode it)";
-        if (!AllowedInAddress(c)) return std::string("character '") + static_cast<char>(c) + "' not allowed in an address";
+        if (!AllowedInAddress(c))
+            return std::string("character '") + static_cast<char>(c) + "' not allowed in an address";
     }
     std::string lower = Lower(url.substr(0, 8));
     std::size_t rest;
-    if (lower.rfind("https://", 0) == 0) rest = 8;
-    else if (lower.rfind("http://", 0) == 0) rest = 7;
-    else return "only http and https addresses are opened";
+    if (lower.rfind("https://", 0) == 0)
+        rest = 8;
+    else if (lower.rfind("http://", 0) == 0)
+        rest = 7;
+    else
+        return "only http and https addresses are opened";
     std::string_view authority = url.substr(rest);
     authority = authority.substr(0, authority.find_first_of("/?#"));
     if (authority.empty()) return "address has no host";
@@ -133,7 +136,8 @@ std::string UrlOpener::Check(std::string_view url) {
         host = host.substr(0, colon);
     }
     if (host.empty()) return "address has no host";
-    if (host.front() == '.' || host.front() == '-' || host.find("..") != std::string_view::npos) return "malformed host";
+    if (host.front() == '.' || host.front() == '-' || host.find("..") != std::string_view::npos)
+        return "malformed host";
     for (unsigned char c : host)
         if (!std::isalnum(c) && c != '-' && c != '.' && c != '%') return "malformed host";
     return {};
@@ -142,7 +146,8 @@ std::string UrlOpener::Check(std::string_view url) {
 bool UrlOpener::Open(std::string_view url) {
     std::string why = Check(url);
     if (!why.empty()) {
-        Log::Warning("UrlOpener", "<color=yellow>Refused to open address</color> [" + Printable(url) + ": " + why + "]");
+        Log::Warning("UrlOpener",
+                     "<color=yellow>Refused to open address</color> [" + Printable(url) + ": " + why + "]");
         return false;
     }
     std::vector<std::string> argv{program_, std::string(url)};

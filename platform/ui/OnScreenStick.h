@@ -16,7 +16,9 @@ class OnScreenStick final : public Component, public UIEventHandler {
 
     float movementRange = 50.0f;  ///< canvas units the knob may travel from its start. [Limit: > 0]
 
-    static void Describe(auto& f) { f.Field("movementRange", &OnScreenStick::movementRange).Above(0).template Requires<UIRect>(); }
+    static void Describe(auto& f) {
+        f.Field("movementRange", &OnScreenStick::movementRange).Above(0).template Requires<UIRect>();
+    }
 
     Vec2 Value() const { return value_; }
     float Horizontal() const { return value_.x; }

@@ -74,8 +74,7 @@ void UISelectable::ApplyTransition() {
 
 std::uint32_t UISelectable::HandledEvents() const {
     return Bit(UIEventKind::PointerEnter) | Bit(UIEventKind::PointerExit) | Bit(UIEventKind::PointerDown) |
-           Bit(UIEventKind::PointerUp) | Bit(UIEventKind::Select) | Bit(UIEventKind::Deselect) |
-           Bit(UIEventKind::Move);
+           Bit(UIEventKind::PointerUp) | Bit(UIEventKind::Select) | Bit(UIEventKind::Deselect) | Bit(UIEventKind::Move);
 }
 
 void UISelectable::OnUIEvent(UIEventKind kind, const PointerEventData& data) {
@@ -110,8 +109,9 @@ UISelectable* UISelectable::FindSelectable(Vec2 direction) const {
             if (horizontal) return nullptr;
             break;
         case NavigationMode::Explicit: {
-            const Handle<UISelectable>& h = horizontal ? (direction.x > 0 ? navigation.selectOnRight : navigation.selectOnLeft)
-                                                       : (direction.y > 0 ? navigation.selectOnUp : navigation.selectOnDown);
+            const Handle<UISelectable>& h = horizontal
+                                                ? (direction.x > 0 ? navigation.selectOnRight : navigation.selectOnLeft)
+                                                : (direction.y > 0 ? navigation.selectOnUp : navigation.selectOnDown);
             UISelectable* s = h.Get();
             return s && s->IsInteractable() ? s : nullptr;
         }
@@ -121,7 +121,7 @@ UISelectable* UISelectable::FindSelectable(Vec2 direction) const {
     if (system == nullptr) return nullptr;
     // Score by how straight ahead and how near: dot(d, v) / |v|^2, the best positive one wins.
     const Vec3 from = Owner().GetComponent<UIRect>() ? Owner().GetComponent<UIRect>()->WorldCenter()
-                                                      : Owner().GetTransform().Position();
+                                                     : Owner().GetTransform().Position();
     const Vec3 dir = Owner().GetTransform().Rotation() * Normalize(Vec3{direction.x, direction.y, 0.0f});
     UISelectable* best = nullptr;
     float bestScore = 0.0f;

@@ -35,10 +35,15 @@ struct ColorBlock {
     float colorMultiplier = 1.0f;  ///< [Limit: 1-5]
     float fadeDuration = 0.1f;     ///< seconds, for drawing. [Limit: >= 0]
     static void Describe(auto& f) {
-        f.Field("normalColor", &ColorBlock::normalColor).Field("highlightedColor", &ColorBlock::highlightedColor)
-            .Field("pressedColor", &ColorBlock::pressedColor).Field("selectedColor", &ColorBlock::selectedColor)
-            .Field("disabledColor", &ColorBlock::disabledColor).Field("colorMultiplier", &ColorBlock::colorMultiplier).Range(1, 5)
-            .Field("fadeDuration", &ColorBlock::fadeDuration).AtLeast(0);
+        f.Field("normalColor", &ColorBlock::normalColor)
+            .Field("highlightedColor", &ColorBlock::highlightedColor)
+            .Field("pressedColor", &ColorBlock::pressedColor)
+            .Field("selectedColor", &ColorBlock::selectedColor)
+            .Field("disabledColor", &ColorBlock::disabledColor)
+            .Field("colorMultiplier", &ColorBlock::colorMultiplier)
+            .Range(1, 5)
+            .Field("fadeDuration", &ColorBlock::fadeDuration)
+            .AtLeast(0);
     }
 };
 
@@ -48,8 +53,10 @@ struct SpriteState {
     std::shared_ptr<const Sprite> selectedSprite;
     std::shared_ptr<const Sprite> disabledSprite;
     static void Describe(auto& f) {
-        f.Field("highlightedSprite", &SpriteState::highlightedSprite).Field("pressedSprite", &SpriteState::pressedSprite)
-            .Field("selectedSprite", &SpriteState::selectedSprite).Field("disabledSprite", &SpriteState::disabledSprite);
+        f.Field("highlightedSprite", &SpriteState::highlightedSprite)
+            .Field("pressedSprite", &SpriteState::pressedSprite)
+            .Field("selectedSprite", &SpriteState::selectedSprite)
+            .Field("disabledSprite", &SpriteState::disabledSprite);
     }
 };
 
@@ -65,7 +72,8 @@ struct UIButtonCall {
     std::string method;
     float argument = 0.0f;
     static void Describe(auto& f) {
-        f.Field("target", &UIButtonCall::target).Field("method", &UIButtonCall::method)
+        f.Field("target", &UIButtonCall::target)
+            .Field("method", &UIButtonCall::method)
             .Field("argument", &UIButtonCall::argument);
     }
 };
@@ -74,8 +82,10 @@ struct UINavigation {
     NavigationMode mode = NavigationMode::Automatic;
     Handle<UISelectable> selectOnUp, selectOnDown, selectOnLeft, selectOnRight;  ///< Explicit mode
     static void Describe(auto& f) {
-        f.Field("mode", &UINavigation::mode).Field("selectOnUp", &UINavigation::selectOnUp)
-            .Field("selectOnDown", &UINavigation::selectOnDown).Field("selectOnLeft", &UINavigation::selectOnLeft)
+        f.Field("mode", &UINavigation::mode)
+            .Field("selectOnUp", &UINavigation::selectOnUp)
+            .Field("selectOnDown", &UINavigation::selectOnDown)
+            .Field("selectOnLeft", &UINavigation::selectOnLeft)
             .Field("selectOnRight", &UINavigation::selectOnRight);
     }
 };
@@ -93,9 +103,12 @@ public:
     UINavigation navigation;
 
     static void Describe(auto& f) {
-        f.Field("interactable", &UISelectable::interactable_).Field("transition", &UISelectable::transition)
-            .Field("colors", &UISelectable::colors).Field("spriteState", &UISelectable::spriteState)
-            .Field("targetGraphic", &UISelectable::targetGraphic).Field("navigation", &UISelectable::navigation)
+        f.Field("interactable", &UISelectable::interactable_)
+            .Field("transition", &UISelectable::transition)
+            .Field("colors", &UISelectable::colors)
+            .Field("spriteState", &UISelectable::spriteState)
+            .Field("targetGraphic", &UISelectable::targetGraphic)
+            .Field("navigation", &UISelectable::navigation)
             .template Requires<UIRect>();
     }
 

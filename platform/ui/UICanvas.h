@@ -11,13 +11,11 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
-#include "platform/math/Math.h"
 #include "platform/display/Camera.h"
+#include "platform/math/Math.h"
 #include "platform/ui/UIRect.h"
 
 namespace platform {
-
-
 
 enum class CanvasRenderMode { ScreenOverlay, WorldSpace };
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
@@ -37,9 +35,12 @@ class UICanvas final : public Component {
     static void Describe(auto& f) {
         f.Field("renderMode", &UICanvas::renderMode)
             .Field("scaleMode", &UICanvas::scaleMode)
-            .Field("referenceResolution", &UICanvas::referenceResolution).Above(0)
-            .Field("matchWidthOrHeight", &UICanvas::matchWidthOrHeight).Range(0, 1)
-            .Field("scaleFactor", &UICanvas::scaleFactor).Above(0)
+            .Field("referenceResolution", &UICanvas::referenceResolution)
+            .Above(0)
+            .Field("matchWidthOrHeight", &UICanvas::matchWidthOrHeight)
+            .Range(0, 1)
+            .Field("scaleFactor", &UICanvas::scaleFactor)
+            .Above(0)
             .Field("sortOrder", &UICanvas::sortOrder)
             .Field("eventCamera", &UICanvas::eventCamera)
             .template Requires<UIRect>()

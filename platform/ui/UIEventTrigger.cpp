@@ -2,7 +2,8 @@
 
 namespace platform {
 
-UIEventTrigger::Entry& UIEventTrigger::AddEntry(UIEventKind kind, std::function<void(const PointerEventData&)> listener) {
+UIEventTrigger::Entry& UIEventTrigger::AddEntry(UIEventKind kind,
+                                                std::function<void(const PointerEventData&)> listener) {
     entries_.push_back(Entry{kind, std::make_shared<Signal<const PointerEventData&>>()});
     if (listener) entries_.back().callback->AddListener(std::move(listener));
     return entries_.back();

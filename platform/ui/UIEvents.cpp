@@ -155,8 +155,10 @@ void UIEvents::SetSelected(SceneObject* object) {
 void UIEvents::OnEnable() { GetWorld().GetSystem<UISystem>().events_.push_back(this); }
 
 void UIEvents::OnDisable() {
-    if (processing_) releasePending_ = true;  // a listener turned the event system off mid-routing
-    else ReleaseAll();
+    if (processing_)
+        releasePending_ = true;  // a listener turned the event system off mid-routing
+    else
+        ReleaseAll();
     if (UISystem* s = GetWorld().FindSystem<UISystem>()) std::erase(s->events_, this);
 }
 
@@ -178,7 +180,8 @@ PointerEventData UIEvents::Data(const Pointer& p, Vec2 delta) const {
 
 void UIEvents::UpdateHover(Pointer& p, SceneObject* hit, const PointerEventData& data) {
     std::vector<Handle<SceneObject>> chain;
-    for (SceneObject* o = hit; o != nullptr; o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->Owner() : nullptr)
+    for (SceneObject* o = hit; o != nullptr;
+         o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->Owner() : nullptr)
         chain.push_back(o->GetHandle());
     auto contains = [](const std::vector<Handle<SceneObject>>& v, const Handle<SceneObject>& h) {
         return std::find(v.begin(), v.end(), h) != v.end();
@@ -210,7 +213,8 @@ void UIEvents::ProcessPointer(Pointer& p, Vec2 position, Vec2 delta, bool presse
         data.pressPosition = position;
         // Selection follows the press: a press on something that cannot be selected clears it.
         SceneObject* selectable = nullptr;
-        for (SceneObject* o = hit; o != nullptr; o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->Owner() : nullptr)
+        for (SceneObject* o = hit; o != nullptr;
+             o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->Owner() : nullptr)
             if (auto* s = o->GetComponent<UISelectable>(); s && s->IsActiveAndEnabled()) {
                 selectable = o;
                 break;
@@ -225,7 +229,8 @@ void UIEvents::ProcessPointer(Pointer& p, Vec2 position, Vec2 delta, bool presse
         p.dragThreshold = std::max(0.0f, dragThreshold);
         if (drag != nullptr)
             for (const auto& c : drag->Components())
-                if (auto* h = dynamic_cast<UIEventHandler*>(c.get()); h && !h->UseDragThreshold()) p.dragThreshold = 0.0f;
+                if (auto* h = dynamic_cast<UIEventHandler*>(c.get()); h && !h->UseDragThreshold())
+                    p.dragThreshold = 0.0f;
         data.pressTarget = p.pressTarget;
     }
 
@@ -245,7 +250,8 @@ void UIEvents::ProcessPointer(Pointer& p, Vec2 position, Vec2 delta, bool presse
         if (SceneObject* target = p.pressTarget.Get()) SendUIEvent(*target, UIEventKind::PointerUp, data, true);
         if (!cancelled) {
             SceneObject* click = p.clickTarget.Get();
-            if (click != nullptr && click->ActiveInHierarchy() && FindUIHandler(hit, UIEventKind::PointerClick) == click) {
+            if (click != nullptr && click->ActiveInHierarchy() &&
+                FindUIHandler(hit, UIEventKind::PointerClick) == click) {
                 data.clickCount = 1;
                 SendUIEvent(*click, UIEventKind::PointerClick, data);
             }
@@ -355,8 +361,10 @@ void UIEvents::ProcessNavigation() {
     }
     // One axis at a time, the stronger one.
     Vec2 move{0.0f};
-    if (std::fabs(raw.x) > std::fabs(raw.y)) move.x = raw.x > 0 ? 1.0f : -1.0f;
-    else if (raw.y != 0.0f) move.y = raw.y > 0 ? 1.0f : -1.0f;
+    if (std::fabs(raw.x) > std::fabs(raw.y))
+        move.x = raw.x > 0 ? 1.0f : -1.0f;
+    else if (raw.y != 0.0f)
+        move.y = raw.y > 0 ? 1.0f : -1.0f;
 
     const double now = GetWorld().GetTime().unscaledTime;
     bool fire = false;
@@ -388,7 +396,6 @@ void UIEvents::ProcessNavigation() {
 // ---- UISystem ----
 
 UISystem::UISystem(World& world) : WorldSystem(world) { world.GetSystem<InputSystem>(); }
-
 
 void UISystem::OnInput() {
     std::vector<Orphan> orphans = std::move(orphans_);

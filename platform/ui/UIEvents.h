@@ -36,15 +36,16 @@ class UIEvents final : public Component {
     PLATFORM_COMPONENT(UIEvents)
 
     bool sendNavigationEvents = true;
-    float dragThreshold = 10.0f;     ///< pixels a press must travel before it drags. [Limit: >= 0]
-    float repeatDelay = 0.5f;        ///< seconds (unscaled) before a held direction repeats
-    float repeatRate = 0.1f;         ///< seconds (unscaled) between repeats
-    float moveDeadZone = 0.5f;       ///< stick deflection that counts as a direction
+    float dragThreshold = 10.0f;  ///< pixels a press must travel before it drags. [Limit: >= 0]
+    float repeatDelay = 0.5f;     ///< seconds (unscaled) before a held direction repeats
+    float repeatRate = 0.1f;      ///< seconds (unscaled) between repeats
+    float moveDeadZone = 0.5f;    ///< stick deflection that counts as a direction
     Handle<SceneObject> firstSelected;
 
     static void Describe(auto& f) {
         f.Field("sendNavigationEvents", &UIEvents::sendNavigationEvents)
-            .Field("dragThreshold", &UIEvents::dragThreshold).AtLeast(0)
+            .Field("dragThreshold", &UIEvents::dragThreshold)
+            .AtLeast(0)
             .Field("repeatDelay", &UIEvents::repeatDelay)
             .Field("repeatRate", &UIEvents::repeatRate)
             .Field("moveDeadZone", &UIEvents::moveDeadZone)

@@ -11,8 +11,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
-#include "platform/math/Math.h"
 #include "platform/display/Texture.h"
+#include "platform/math/Math.h"
 #include "platform/ui/UIRect.h"
 
 namespace platform {
@@ -25,7 +25,9 @@ public:
     bool raycastTarget = true;
 
     static void Describe(auto& f) {
-        f.Field("color", &UIGraphic::color).Field("raycastTarget", &UIGraphic::raycastTarget).template Requires<UIRect>();
+        f.Field("color", &UIGraphic::color)
+            .Field("raycastTarget", &UIGraphic::raycastTarget)
+            .template Requires<UIRect>();
     }
 
     UIRect& Rect() const;
@@ -42,23 +44,33 @@ private:
 };
 
 enum class TextAlignment {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 class UIText final : public UIGraphic {
     PLATFORM_COMPONENT(UIText)
 
-    int fontSize = 14;                                 ///< points. [Limit: >= 1]
+    int fontSize = 14;  ///< points. [Limit: >= 1]
     TextAlignment alignment = TextAlignment::UpperLeft;
-    std::string font;                                  ///< font asset name; empty for the default
+    std::string font;  ///< font asset name; empty for the default
     bool richText = true;
 
     static void Describe(auto& f) {
         UIGraphic::Describe(f);
-        f.Field("text", &UIText::text_).Field("fontSize", &UIText::fontSize).AtLeast(1).Field("alignment", &UIText::alignment)
-            .Field("font", &UIText::font).Field("richText", &UIText::richText);
+        f.Field("text", &UIText::text_)
+            .Field("fontSize", &UIText::fontSize)
+            .AtLeast(1)
+            .Field("alignment", &UIText::alignment)
+            .Field("font", &UIText::font)
+            .Field("richText", &UIText::richText);
     }
 
     const std::string& Text() const { return text_; }
@@ -85,15 +97,19 @@ class UIImage final : public UIGraphic {
     std::shared_ptr<const Sprite> sprite;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Radial360;
-    int fillOrigin = 0;        ///< the edge or corner the fill starts from, by method
+    int fillOrigin = 0;  ///< the edge or corner the fill starts from, by method
     bool fillClockwise = true;
     bool preserveAspect = false;
 
     static void Describe(auto& f) {
         UIGraphic::Describe(f);
-        f.Field("sprite", &UIImage::sprite).Field("type", &UIImage::type).Field("fillMethod", &UIImage::fillMethod)
-            .Field("fillOrigin", &UIImage::fillOrigin).Field("fillAmount", &UIImage::fillAmount_)
-            .Field("fillClockwise", &UIImage::fillClockwise).Field("preserveAspect", &UIImage::preserveAspect);
+        f.Field("sprite", &UIImage::sprite)
+            .Field("type", &UIImage::type)
+            .Field("fillMethod", &UIImage::fillMethod)
+            .Field("fillOrigin", &UIImage::fillOrigin)
+            .Field("fillAmount", &UIImage::fillAmount_)
+            .Field("fillClockwise", &UIImage::fillClockwise)
+            .Field("preserveAspect", &UIImage::preserveAspect);
     }
 
     /// In [0, 1] (values given outside are clamped; health bars write ratios above 1).

@@ -35,8 +35,10 @@ void UILayoutGroup::LayoutChildren(std::vector<UIRect*>& out) const {
         for (const auto& c : o.Components()) {
             if (c->IsDestroyed()) continue;
             const TypeInfo* type = &c->Type();
-            if (type == &ignore) ignored = true;
-            else if (type == &TypeOf<UIRect>()) rect = static_cast<UIRect*>(c.get());
+            if (type == &ignore)
+                ignored = true;
+            else if (type == &TypeOf<UIRect>())
+                rect = static_cast<UIRect*>(c.get());
         }
         if (rect != nullptr && !ignored) out.push_back(rect);
     }

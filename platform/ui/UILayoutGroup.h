@@ -15,7 +15,9 @@ namespace platform {
 struct UIPadding {
     float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;  ///< canvas units
     static void Describe(auto& f) {
-        f.Field("left", &UIPadding::left).Field("right", &UIPadding::right).Field("top", &UIPadding::top)
+        f.Field("left", &UIPadding::left)
+            .Field("right", &UIPadding::right)
+            .Field("top", &UIPadding::top)
             .Field("bottom", &UIPadding::bottom);
     }
 };
@@ -40,7 +42,8 @@ public:
     bool childForceExpandHeight = true;
 
     static void Describe(auto& f) {
-        f.Field("padding", &UILayoutGroup::padding).Field("spacing", &UILayoutGroup::spacing)
+        f.Field("padding", &UILayoutGroup::padding)
+            .Field("spacing", &UILayoutGroup::spacing)
             .Field("childAlignment", &UILayoutGroup::childAlignment)
             .Field("controlChildWidth", &UILayoutGroup::controlChildWidth)
             .Field("controlChildHeight", &UILayoutGroup::controlChildHeight)
@@ -94,8 +97,11 @@ class UIGridLayout final : public UILayoutGroup {
 
     static void Describe(auto& f) {
         UILayoutGroup::Describe(f);
-        f.Field("cellSize", &UIGridLayout::cellSize).Field("cellSpacing", &UIGridLayout::cellSpacing)
-            .Field("constraint", &UIGridLayout::constraint).Field("constraintCount", &UIGridLayout::constraintCount).AtLeast(1);
+        f.Field("cellSize", &UIGridLayout::cellSize)
+            .Field("cellSpacing", &UIGridLayout::cellSpacing)
+            .Field("constraint", &UIGridLayout::constraint)
+            .Field("constraintCount", &UIGridLayout::constraintCount)
+            .AtLeast(1);
     }
     /// Columns used for count children with the group's current width.
     int Columns(int count) const;

@@ -166,7 +166,8 @@ void UIRect::Sync() {
     size_ = parent ? parent->size_ * (anchorMax_ - anchorMin_) + sizeDelta_ : sizeDelta_;
     Transform& t = Owner().GetTransform();
     Vec3 lp = t.LocalPosition();
-    if (written_ && (lp.x != lastWritten_.x || lp.y != lastWritten_.y)) anchoredPosition_ += Vec2{lp.x, lp.y} - lastWritten_;
+    if (written_ && (lp.x != lastWritten_.x || lp.y != lastWritten_.y))
+        anchoredPosition_ += Vec2{lp.x, lp.y} - lastWritten_;
     Vec2 target = anchoredPosition_;
     if (parent != nullptr) {
         Vec2 parentMin = -parent->pivot_ * parent->size_;
@@ -207,7 +208,8 @@ bool IsLayoutGroup(const TypeInfo* t) {
 
 void LayoutBelowObject(SceneObject& o) {
     for (const auto& c : o.Components())
-        if (!c->IsDestroyed() && c->Enabled() && IsLayoutGroup(&c->Type())) static_cast<UILayoutGroup*>(c.get())->Arrange();
+        if (!c->IsDestroyed() && c->Enabled() && IsLayoutGroup(&c->Type()))
+            static_cast<UILayoutGroup*>(c.get())->Arrange();
     for (Transform* t : o.GetTransform().Children()) {
         SceneObject& child = t->Owner();
         if (!child.ActiveInHierarchy()) continue;

@@ -21,9 +21,12 @@ class UIScrollView final : public Component, public UIEventHandler {
     float scrollSensitivity = 20.0f;  ///< canvas units per wheel notch
 
     static void Describe(auto& f) {
-        f.Field("content", &UIScrollView::content).Field("viewport", &UIScrollView::viewport)
-            .Field("horizontal", &UIScrollView::horizontal).Field("vertical", &UIScrollView::vertical)
-            .Field("scrollSensitivity", &UIScrollView::scrollSensitivity).template Requires<UIRect>();
+        f.Field("content", &UIScrollView::content)
+            .Field("viewport", &UIScrollView::viewport)
+            .Field("horizontal", &UIScrollView::horizontal)
+            .Field("vertical", &UIScrollView::vertical)
+            .Field("scrollSensitivity", &UIScrollView::scrollSensitivity)
+            .template Requires<UIRect>();
     }
 
     UIRect* Viewport() const;

@@ -33,10 +33,10 @@ TEST(FramePacer, ThePeriodFollowsTheGameThenTheDisplay) {
         double period;
     };
     const Case cases[] = {
-        {30, 60, false, 1.0 / 30},           // the game's rate wins
-        {-1, 144, false, 1.0 / 144},         // else the display's
-        {-1, 0, false, 1.0 / 60},            // a display that does not say: 60
-        {-1, 60, true, 1.0 / (60 * 1.05)},   // with vertical sync the swap paces; the pacer stays just behind
+        {30, 60, false, 1.0 / 30},          // the game's rate wins
+        {-1, 144, false, 1.0 / 144},        // else the display's
+        {-1, 0, false, 1.0 / 60},           // a display that does not say: 60
+        {-1, 60, true, 1.0 / (60 * 1.05)},  // with vertical sync the swap paces; the pacer stays just behind
     };
     for (const Case& c : cases)
         EXPECT_NEAR(FramePacer::Period(c.target, c.refresh, c.vsync), c.period, 1e-12) << c.target << " " << c.refresh;

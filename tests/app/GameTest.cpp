@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <set>
+#include <sstream>
 
 #include "app/ContentCheck.h"
 #include "app/GameTypes.h"
@@ -22,8 +22,8 @@
 #include "platform/core/WorldHash.h"
 #include "platform/input/InputScript.h"
 #include "platform/render/RgbaImage.h"
-#include "ui/UIManager.h"
 #include "tests/support/WorldFixture.h"
+#include "ui/UIManager.h"
 
 using namespace platform;
 

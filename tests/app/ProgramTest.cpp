@@ -150,7 +150,7 @@ TEST_F(ProgramTest, ARecordingReplaysToTheRecordedStateHeadless) {
     std::ofstream(File("played.json")) << played.ToJsonText();
 
     const Result first = Game({"--headless", "--level", "1", "--seed", "5", "--frames", "90", "--replay",
-                              File("played.json"), "--record", File("a.json")});
+                               File("played.json"), "--record", File("a.json")});
     ASSERT_EQ(first.code, 0) << first.err;
     // The replay takes level, seed and frame count from the recording.
     const Result second = Game({"--headless", "--replay", File("a.json"), "--record", File("b.json")});

@@ -88,8 +88,8 @@ TEST_F(CameraRig, InFirstPersonTheCameraSitsAtTheEyesAndTheMouseTurnsTheBody) {
     }
     EXPECT_GT(platform::DeltaAngle(yaw, r.walker.topBody->GetTransform().EulerAngles().y), 5.0f);
     // The body takes the view's rotation; the legs' catch-up turn afterwards carries it on a little.
-    EXPECT_NEAR(platform::DeltaAngle(r.pivot->EulerAngles().y, r.walker.topBody->GetTransform().EulerAngles().y),
-                0.0f, 10.0f);
+    EXPECT_NEAR(platform::DeltaAngle(r.pivot->EulerAngles().y, r.walker.topBody->GetTransform().EulerAngles().y), 0.0f,
+                10.0f);
     EXPECT_LT(platform::Distance(r.camera->Position(), r.rig->CameraPosition.Get()->GetTransform().Position()), 0.1f);
 }
 

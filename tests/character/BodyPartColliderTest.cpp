@@ -62,8 +62,7 @@ TEST_F(BodyParts, SetUpSkipsEmptyEntriesAndReportsBonesWithoutBodies) {
     auto* ctl = root->AddComponent<Controller>();
     platform::SceneObject* hips = W().CreateObject("Hips", &root->GetTransform());
     hips->AddComponent<platform::SphereCollider>();
-    platform::SceneObject* head =
-        W().CreateObject("Head", &root->GetTransform());  // neither collider nor body
+    platform::SceneObject* head = W().CreateObject("Head", &root->GetTransform());  // neither collider nor body
     ctl->BodyParts.assign(11, {});
     ctl->BodyParts[0] = hips->GetHandle();
     ctl->BodyParts[2] = head->GetHandle();
@@ -104,8 +103,7 @@ TEST_F(BodyParts, OneSwingHurtsOnceAndAgainAfterTheVolumeIsSwitchedBackOn) {
     CharacterHelper::SetMeleeCollider(knife.box, knife.controller, 30.0f, 3);
     ASSERT_FALSE(knife.box->Enabled());
     Step(0.1f);
-    EXPECT_TRUE(victim.controller->colliderAttackers.empty())
-        << "the switched-off volume's record is dropped";
+    EXPECT_TRUE(victim.controller->colliderAttackers.empty()) << "the switched-off volume's record is dropped";
     knife.box->SetEnabled(true);
     Step(0.1f);
     EXPECT_FLOAT_EQ(victim.controller->health, 40.0f) << "the next swing hurts again";
@@ -181,8 +179,7 @@ TEST_F(BodyParts, TheTeamRuleOfTheVictimDecidesMeleeDamage) {
 
     // Teammates under OnlyOpponents: no damage either.
     victim.controller->canKillOthers = MultiplayerHelper::CanKillOthers::OnlyOpponents;
-    victim.controller->multiplayerTeam = knife.controller->multiplayerTeam =
-        MultiplayerHelper::Teams::FirstTeam;
+    victim.controller->multiplayerTeam = knife.controller->multiplayerTeam = MultiplayerHelper::Teams::FirstTeam;
     victim.controller->TakingDamageFromColliders(knife.root, "melee");
     EXPECT_FLOAT_EQ(victim.controller->health, 100.0f);
     knife.controller->multiplayerTeam = MultiplayerHelper::Teams::SecondTeam;

@@ -49,8 +49,7 @@ TEST_F(CharacterContent, DesignerFieldsLoadUnderTheirNamesAndInstancesGetTheirOw
     ASSERT_NE(player, nullptr);
     Controller* c = player->GetComponent<Controller>();
     ASSERT_NE(c, nullptr);
-    EXPECT_NE(player->GetComponent<platform::AnimationStateMachine>(), nullptr)
-        << "a controller brings its machine";
+    EXPECT_NE(player->GetComponent<platform::AnimationStateMachine>(), nullptr) << "a controller brings its machine";
     EXPECT_FLOAT_EQ(c->health, 50.0f);
     EXPECT_EQ(c->playDamageSoundsDelay, 3);
     EXPECT_EQ(c->TypeOfCamera, CharacterHelper::CameraType::TopDown);
@@ -89,8 +88,7 @@ TEST_F(CharacterContent, DesignerFieldsLoadUnderTheirNamesAndInstancesGetTheirOw
 TEST_F(CharacterContent, AMisspelledFieldIsReportedAndTheRestLoads) {
     platform::LogCapture log;
     ASSERT_TRUE(platform::ContentLoader::LoadSceneText(
-        W(),
-        R"({"objects": [{"name": "P", "components": [{"type": "Controller", "heatlh": 5, "health": 60}]}]})",
+        W(), R"({"objects": [{"name": "P", "components": [{"type": "Controller", "heatlh": 5, "health": 60}]}]})",
         "typo.json"));
     EXPECT_EQ(log.Count("heatlh"), 1) << log.Dump();
     EXPECT_FLOAT_EQ(W().FindByName("P")->GetComponent<Controller>()->health, 60.0f);

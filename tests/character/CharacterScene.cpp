@@ -8,12 +8,11 @@ namespace character_tests {
 using platform::Vec3;
 
 const std::array<Vec3, 11> kBonePositions = {
-    Vec3{0.0f, 1.0f, 0.0f},    // hips
-    Vec3{0.0f, 1.3f, 0.0f},    // chest
-    Vec3{0.0f, 1.7f, 0.0f},    // head
-    Vec3{-0.15f, 0.7f, 0.0f},  // legs
-    Vec3{0.15f, 0.7f, 0.0f},  Vec3{-0.15f, 0.3f, 0.0f}, Vec3{0.15f, 0.3f, 0.0f},
-    Vec3{-0.45f, 1.3f, 0.0f},  // arms
+    Vec3{0.0f, 1.0f, 0.0f},                                                                                 // hips
+    Vec3{0.0f, 1.3f, 0.0f},                                                                                 // chest
+    Vec3{0.0f, 1.7f, 0.0f},                                                                                 // head
+    Vec3{-0.15f, 0.7f, 0.0f},                                                                               // legs
+    Vec3{0.15f, 0.7f, 0.0f},  Vec3{-0.15f, 0.3f, 0.0f}, Vec3{0.15f, 0.3f, 0.0f}, Vec3{-0.45f, 1.3f, 0.0f},  // arms
     Vec3{0.45f, 1.3f, 0.0f},  Vec3{-0.7f, 1.3f, 0.0f},  Vec3{0.7f, 1.3f, 0.0f},
 };
 
@@ -45,8 +44,7 @@ Hud MakeHud(platform::World& world) {
     platform::SceneObject* wheel = world.CreateObject("Inventory", &root->GetTransform());
     ui.Inventory.MainObject = wheel->GetHandle();
     for (int i = 0; i < 8; ++i) {
-        platform::SceneObject* b =
-            world.CreateObject("WeaponButton" + std::to_string(i), &wheel->GetTransform());
+        platform::SceneObject* b = world.CreateObject("WeaponButton" + std::to_string(i), &wheel->GetTransform());
         b->AddComponent<platform::UIImage>();
         auto* button = b->AddComponent<platform::UIButton>();
         hud.weaponButtons.push_back(button);
@@ -56,8 +54,7 @@ Hud MakeHud(platform::World& world) {
 }
 
 Character MakeCharacter(platform::World& world, const Vec3& position, float health, const Hud* hud,
-                        int playDamageSoundsDelay,
-                        std::vector<std::shared_ptr<const platform::SoundClip>> sounds) {
+                        int playDamageSoundsDelay, std::vector<std::shared_ptr<const platform::SoundClip>> sounds) {
     Character c;
     c.root = world.CreateObject("Player");
     c.root->GetTransform().SetPosition(position);

@@ -44,9 +44,7 @@ struct Character {
     std::vector<platform::SceneObject*> bones;  ///< the eleven ragdoll bones
 
     platform::SceneObject* Bone(std::size_t i) const { return bones.at(i); }
-    platform::RigidBody* Body(std::size_t i) const {
-        return bones.at(i)->GetComponent<platform::RigidBody>();
-    }
+    platform::RigidBody* Body(std::size_t i) const { return bones.at(i)->GetComponent<platform::RigidBody>(); }
 };
 
 /// A static floor whose top is at y = 0.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ai/AIArea.h"
-#include "input/ProjectSettings.h"
 #include "camera/CameraController.h"
+#include "input/ProjectSettings.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
@@ -231,8 +231,7 @@ TEST_F(ControllerHealth, DeathTurnsTheBodyIntoARagdollAndStopsTheCharacter) {
     EXPECT_FALSE(c.inventory->Enabled());
     EXPECT_FALSE(c.root->GetComponent<platform::AnimationStateMachine>()->Enabled());
     EXPECT_FALSE(s.rig->Enabled());
-    EXPECT_TRUE(platform::LayerMask(s.camera->cullingMask).Contains(kHeadLayer))
-        << "the camera sees the head again";
+    EXPECT_TRUE(platform::LayerMask(s.camera->cullingMask).Contains(kHeadLayer)) << "the camera sees the head again";
     EXPECT_TRUE(W().GetSystem<platform::Display>().CursorVisible());
     EXPECT_EQ(W().GetSystem<platform::Display>().CursorLockState(), platform::CursorLock::None);
     EXPECT_TRUE(c.inventory->currentWeapon.Empty()) << "the weapon in hand is destroyed";
@@ -263,8 +262,7 @@ TEST_F(ControllerHealth, DeathHandsCursorOrTouchButtonsBackByTheControlsInUse) {
         s.c.controller->Damage(100.0f);
         ASSERT_TRUE(s.c.controller->IsDead());
         EXPECT_EQ(display.CursorVisible(), !mobileDebug) << mobileDebug;
-        EXPECT_EQ(display.CursorLockState(),
-                  mobileDebug ? platform::CursorLock::Locked : platform::CursorLock::None);
+        EXPECT_EQ(display.CursorLockState(), mobileDebug ? platform::CursorLock::Locked : platform::CursorLock::None);
         EXPECT_EQ(touch->ActiveSelf(), !mobileDebug) << mobileDebug;
     }
 }
@@ -287,21 +285,16 @@ TEST_F(ControllerHealth, DeathStoresTheViewWithTheFreeTopDownViewAsTopDown) {
         bool freeTopDown;
         int stored;
     };
-    const Case cases[] = {{CT::ThirdPerson, false, 0},
-                          {CT::FirstPerson, false, 1},
-                          {CT::TopDown, false, 2},
-                          {CT::ThirdPerson, true, 2}};
+    const Case cases[] = {
+        {CT::ThirdPerson, false, 0}, {CT::FirstPerson, false, 1}, {CT::TopDown, false, 2}, {CT::ThirdPerson, true, 2}};
     for (const Case& k : cases) {
         ResetWorld({});
         Character c = MakeCharacter(W(), {0, 0, 0});
         c.controller->TypeOfCamera = k.view;
         c.controller->emulateTDModeLikeTP = k.freeTopDown;
         c.controller->Damage(100.0f);
-        EXPECT_EQ(W().Prefs().GetInt("CameraType", -1), k.stored)
-            << static_cast<int>(k.view) << k.freeTopDown;
-        if (k.freeTopDown) {
-            EXPECT_EQ(c.controller->TypeOfCamera, CT::TopDown);
-        }
+        EXPECT_EQ(W().Prefs().GetInt("CameraType", -1), k.stored) << static_cast<int>(k.view) << k.freeTopDown;
+        if (k.freeTopDown) { EXPECT_EQ(c.controller->TypeOfCamera, CT::TopDown); }
     }
 }
 

@@ -49,9 +49,8 @@ TEST_F(Jumping, HeightComesFromTheSettingUnlessACeilingAnywhereOverTheRiseIsLowe
     const float far = 8.0f;
     const float farCap = far - kCentre - kCastRadius - 1.0f;
     const Case cases[] = {
-        {0, 1, 1},        {0, 2, 2},         {0, 20, 20},
-        {3, 1, 0},        {3, 2, 0},         {3, 20, 0},  // 3 m: too low for any jump
-        {far, 1, 1},      {far, 2, 2},       {far, 20, farCap},
+        {0, 1, 1},   {0, 2, 2},   {0, 20, 20},       {3, 1, 0}, {3, 2, 0}, {3, 20, 0},  // 3 m: too low for any jump
+        {far, 1, 1}, {far, 2, 2}, {far, 20, farCap},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << "ceiling " << k.ceiling << " jump height " << k.jumpHeight);
@@ -171,8 +170,7 @@ TEST_F(Crouching, SprintingAndCrouchingEndEachOther) {
 TEST_F(Crouching, AHeldKeyThatIsRefusedStartsNoTimers) {
     Floor();
     Walker w = MakeWalker({0, 0, 0}, CameraType::TopDown);  // top-down never crouches
-    auto settings = std::make_shared<ProjectSettings>(
-        *ProjectSettings::LoadAsset(W().GetAssets(), "Input"));
+    auto settings = std::make_shared<ProjectSettings>(*ProjectSettings::LoadAsset(W().GetAssets(), "Input"));
     settings->holdCrouchButton = true;
     w.controller->projectSettings = settings;
     Settle();

@@ -9,10 +9,10 @@
 
 #include "input/ProjectSettings.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/input/InputScript.h"
-#include "platform/input/InputSystem.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Random.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputSystem.h"
 #include "tests/character/CharacterScene.h"
 #include "tests/character/MovementScene.h"
 #include "weapons/Surface.h"
@@ -22,8 +22,8 @@ namespace {
 using namespace character_tests;
 using CharacterHelper::CameraType;
 using Direction = Controller::Direction;
-using platform::Key;
 using platform::Distance;
+using platform::Key;
 using platform::Length;
 using platform::Vec3;
 
@@ -48,8 +48,8 @@ TEST(DirectionClasses, FromTheSignsOfTheInputOrTheAngleWithALockedTopDownCamera)
         {{0, 0, 1}, true, 180, Direction::Backward},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "input (" << c.input.x << ", " << c.input.z << ") locked " << c.locked
-                                          << " angle " << c.angle);
+        SCOPED_TRACE(::testing::Message()
+                     << "input (" << c.input.x << ", " << c.input.z << ") locked " << c.locked << " angle " << c.angle);
         EXPECT_EQ(Controller::ClassifyDirection(c.input, c.locked, c.angle), c.expected);
     }
 }
@@ -253,8 +253,10 @@ TEST_F(Movement, FirstPersonLegsFollowTheViewBeyondFiftyDegrees) {
         float bodyYaw, expectedTurn;
     };
     const Case cases[] = {
-        {CameraType::FirstPerson, 70, 20},  {CameraType::FirstPerson, 30, 0},
-        {CameraType::FirstPerson, -80, -30}, {CameraType::ThirdPerson, 70, 0},
+        {CameraType::FirstPerson, 70, 20},
+        {CameraType::FirstPerson, 30, 0},
+        {CameraType::FirstPerson, -80, -30},
+        {CameraType::ThirdPerson, 70, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message() << "upper body at " << k.bodyYaw);

@@ -5,15 +5,15 @@
 #include "level/LevelTypes.h"
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Json.h"
+#include "platform/core/Layers.h"
 #include "platform/display/Display.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/ui/UIEvents.h"
 #include "ui/UIManager.h"
 #include "weapons/WeaponController.h"
-#include "platform/core/Layers.h"
-#include "platform/input/InputScript.h"
-#include "platform/input/InputSystem.h"
-#include "platform/physics/BoxCollider.h"
 
 namespace character_tests {
 

@@ -22,8 +22,7 @@ protected:
         soldier->bodyMultiplier = 1.0f;
         soldier->legsMultiplier = 0.5f;
         soldier->handsMultiplier = 0.25f;
-        for (int i = 0; i < 11; ++i)
-            soldier->BodyParts[static_cast<std::size_t>(i)] = Bone("bone" + std::to_string(i));
+        for (int i = 0; i < 11; ++i) soldier->BodyParts[static_cast<std::size_t>(i)] = Bone("bone" + std::to_string(i));
     }
     platform::Handle<SceneObject> Bone(std::string name, bool withBody = true) {
         SceneObject* bone = W().CreateObject(std::move(name), &soldier->GetTransform());
@@ -31,9 +30,7 @@ protected:
         if (withBody) bone->AddComponent<platform::RigidBody>();
         return bone->GetHandle();
     }
-    BodyPartCollider* PartOf(std::size_t i) {
-        return soldier->BodyParts[i].Get()->GetComponent<BodyPartCollider>();
-    }
+    BodyPartCollider* PartOf(std::size_t i) { return soldier->BodyParts[i].Get()->GetComponent<BodyPartCollider>(); }
 
     AIController* soldier = nullptr;
 };

@@ -20,20 +20,18 @@ struct AngleCase {
 
 TEST(HelperAngles, HorizontalAngleIsSignedClockwiseFromAbove) {
     const AngleCase cases[] = {
-        {{0, 0, 1}, {1, 0, 0}, 90.0f},   // a quarter turn clockwise
-        {{1, 0, 0}, {0, 0, 1}, -90.0f},  // and back
-        {{0, 0, 0}, {1, 0, 0}, 0.0f},    // a zero direction gives 0
-        {{1, 0, 0}, {0, 0, 0}, 0.0f},
-        {{0, 0, 1}, {0, 0, -1}, 180.0f},  // half a turn is +180, never -180
-        {{0, 0, -1}, {0, 0, 1}, 180.0f},
-        {{-1, 0, 1}, {1, 0, 1}, 90.0f},     // across the +z axis (yaws -45 and 45)
-        {{-1, 0, -1}, {1, 0, -1}, -90.0f},  // across the -z axis, the short way round
-        {{0, 5, 1}, {3, -2, 0}, 90.0f},     // height does not count
+        {{0, 0, 1}, {1, 0, 0}, 90.0f},                                       // a quarter turn clockwise
+        {{1, 0, 0}, {0, 0, 1}, -90.0f},                                      // and back
+        {{0, 0, 0}, {1, 0, 0}, 0.0f},                                        // a zero direction gives 0
+        {{1, 0, 0}, {0, 0, 0}, 0.0f},      {{0, 0, 1}, {0, 0, -1}, 180.0f},  // half a turn is +180, never -180
+        {{0, 0, -1}, {0, 0, 1}, 180.0f},   {{-1, 0, 1}, {1, 0, 1}, 90.0f},   // across the +z axis (yaws -45 and 45)
+        {{-1, 0, -1}, {1, 0, -1}, -90.0f},                                   // across the -z axis, the short way round
+        {{0, 5, 1}, {3, -2, 0}, 90.0f},                                      // height does not count
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(Helper::AngleBetween(c.from, c.to), c.expected, 1e-3f)
-            << "from (" << c.from.x << "," << c.from.y << "," << c.from.z << ") to (" << c.to.x << ","
-            << c.to.y << "," << c.to.z << ")";
+            << "from (" << c.from.x << "," << c.from.y << "," << c.from.z << ") to (" << c.to.x << "," << c.to.y << ","
+            << c.to.z << ")";
     }
 }
 
@@ -68,8 +66,7 @@ TEST(HelperAngles, ClampAngleRemovesWholeTurnsThenClamps) {
         {-45, -30, 0, -30},
         {1e12f, -1e12f, 1e12f, std::fmod(1e12f, 360.0f)},  // huge angles finish at once
     };
-    for (const auto& c : cases)
-        EXPECT_NEAR(Helper::ClampAngle(c.angle, c.min, c.max), c.expected, 1e-3f) << c.angle;
+    for (const auto& c : cases) EXPECT_NEAR(Helper::ClampAngle(c.angle, c.min, c.max), c.expected, 1e-3f) << c.angle;
 }
 
 TEST(HelperAngles, ClampAngleRefusesNonFiniteAngles) {
@@ -102,8 +99,7 @@ TEST(HelperArrival, ComparisonsAreStrict) {
     EXPECT_FALSE(Helper::ReachedPositionAndRotation(Vec3(0, 0, 0), Vec3(0, 0, 0), 0.0f));
     // The six-axis form uses 0.2 on every axis.
     EXPECT_TRUE(Helper::ReachedPositionAndRotation(Vec3(1), Vec3(1.15f), Vec3(10), Vec3(10.15f)));
-    EXPECT_FALSE(
-        Helper::ReachedPositionAndRotation(Vec3(1), Vec3(1), Vec3(10, 10, 10), Vec3(10, 10, 10.25f)));
+    EXPECT_FALSE(Helper::ReachedPositionAndRotation(Vec3(1), Vec3(1), Vec3(10, 10, 10), Vec3(10, 10, 10.25f)));
 }
 
 TEST(HelperArrival, AnglesWrapOnlyInTheAccurateTest) {
@@ -111,8 +107,7 @@ TEST(HelperArrival, AnglesWrapOnlyInTheAccurateTest) {
     EXPECT_FALSE(Helper::ReachedPositionAndRotation(Vec3(0), Vec3(0), Vec3(0, 359, 0), Vec3(0, 1, 0)));
 
     Vec3 position(0.0f, 0.0f, 0.005f), angles(0, 359, 0);
-    EXPECT_TRUE(
-        Helper::ReachedPositionAndRotationAccurate(position, Vec3(0), angles, Vec3(0, 1, 0), 3.0f, 0.01f));
+    EXPECT_TRUE(Helper::ReachedPositionAndRotationAccurate(position, Vec3(0), angles, Vec3(0, 1, 0), 3.0f, 0.01f));
     EXPECT_EQ(position, Vec3(0));
     EXPECT_EQ(angles, Vec3(0, 1, 0));
 
@@ -185,8 +180,7 @@ TEST(HelperViews, FrustumTestCountsPointsOnAPlaneAsInside) {
 
 TEST(HelperViews, NearPointsSurroundThePosition) {
     // fov 90 and near 1 give a half height of 1; aspect 2 a half width of 2.
-    const auto p =
-        Helper::NearPoints(Vec3(10, 0, 0), 90.0f, 2.0f, 1.0f, Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1));
+    const auto p = Helper::NearPoints(Vec3(10, 0, 0), 90.0f, 2.0f, 1.0f, Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1));
     const float tol = 1e-4f;
     EXPECT_NEAR(glm::distance(p.UpperRight, Vec3(12, 1, 1)), 0.0f, tol);
     EXPECT_NEAR(glm::distance(p.UpperLeft, Vec3(8, 1, 1)), 0.0f, tol);

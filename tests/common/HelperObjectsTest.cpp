@@ -52,8 +52,7 @@ TEST_F(HelperObjects, CharacterLayerSkipsTheHeadSubtree) {
 TEST_F(HelperObjects, OtherLayersChangeTheHeadToo) {
     Body b = MakeBody();
     Helper::ChangeLayersRecursively(b.root->GetTransform(), "Enemy");
-    for (SceneObject* o : {b.root, b.hips, b.spine, b.head, b.hat, b.leg})
-        EXPECT_EQ(o->Layer(), 14) << o->Name();
+    for (SceneObject* o : {b.root, b.hips, b.spine, b.head, b.hat, b.leg}) EXPECT_EQ(o->Layer(), 14) << o->Name();
 }
 
 TEST_F(HelperObjects, UnknownLayerNameIsLoggedAndChangesNothing) {
@@ -122,8 +121,7 @@ TEST(HelperNames, RandomStringsUseTheAlphabetAndTheSeed) {
     EXPECT_EQ(Helper::GenerateRandomString(-3, a), "");
     const std::string s = Helper::GenerateRandomString(8, a);
     ASSERT_EQ(s.size(), 8u);
-    for (char c : s)
-        EXPECT_NE(std::string("abcdefghijklmnopqrstuvwxyz0123456789").find(c), std::string::npos);
+    for (char c : s) EXPECT_NE(std::string("abcdefghijklmnopqrstuvwxyz0123456789").find(c), std::string::npos);
     EXPECT_EQ(Helper::GenerateRandomString(8, b), s);  // same seed, same name
 
     // Over many draws every character turns up, the last ones of the alphabet included.

@@ -143,8 +143,7 @@ TEST(HelperRecords, MinimapParametersReadFromContent) {
     EXPECT_FALSE(defaults.useMinimap || defaults.blipsAreAlwaysVisible || defaults.scaleBlipsByDistance);
 
     Helper::MinimapParameters p;
-    ASSERT_TRUE(
-        platform::ContentLoader::LoadRecordText(R"({"mapScale": 2, "useMinimap": true})", "map.json", p));
+    ASSERT_TRUE(platform::ContentLoader::LoadRecordText(R"({"mapScale": 2, "useMinimap": true})", "map.json", p));
     EXPECT_FLOAT_EQ(p.mapScale, 2.0f);
     EXPECT_TRUE(p.useMinimap);
     EXPECT_FLOAT_EQ(p.blipsScale, 1.0f);

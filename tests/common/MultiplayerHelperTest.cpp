@@ -42,16 +42,15 @@ TEST(TeamDamageRules, TruthTableOfAllThreeOverloads) {
                         for (bool bot2 : {false, true}) {
                             Character c1{t1, r1}, c2{t2, r2};
                             Soldier s1{t1, r1, bot1}, s2{t2, r2, bot2};
-                            SCOPED_TRACE(::testing::Message() << int(t1) << int(t2) << int(r1) << int(r2) << bot1
-                                                              << bot2);
+                            SCOPED_TRACE(::testing::Message()
+                                         << int(t1) << int(t2) << int(r1) << int(r2) << bot1 << bot2);
                             // Two soldiers: both must be bots, then the first soldier's rule.
                             EXPECT_EQ(MultiplayerHelper::CanDamageInMultiplayer(s1, s2),
                                       bot1 && bot2 && Expected(r1, t1, t2));
                             // Two characters: the first character's rule.
                             EXPECT_EQ(MultiplayerHelper::CanDamageInMultiplayer(c1, c2), Expected(r1, t1, t2));
                             // Character and soldier: an ordinary soldier always; a bot by the character's rule.
-                            EXPECT_EQ(MultiplayerHelper::CanDamageInMultiplayer(c1, s2),
-                                      !bot2 || Expected(r1, t1, t2));
+                            EXPECT_EQ(MultiplayerHelper::CanDamageInMultiplayer(c1, s2), !bot2 || Expected(r1, t1, t2));
                             ++checked;
                         }
     EXPECT_EQ(checked, 3 * 3 * 3 * 3 * 2 * 2);

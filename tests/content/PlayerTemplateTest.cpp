@@ -88,7 +88,8 @@ Controller* HoldKey(World& world, const char* key, int releaseFrame = 0) {
     std::string text = std::string(R"({ "events": [
         { "frame": 1, "type": "DeviceAdded", "device": 1, "kind": "Keyboard" },
         { "frame": 1, "type": "DeviceAdded", "device": 2, "kind": "Mouse" },
-        { "frame": 30, "type": "Key", "device": 1, "key": ")") + key + R"(", "down": true })";
+        { "frame": 30, "type": "Key", "device": 1, "key": ")") +
+                       key + R"(", "down": true })";
     if (releaseFrame > 0)
         text += R"(, { "frame": )" + std::to_string(releaseFrame) + R"(, "type": "Key", "device": 1, "key": ")" + key +
                 R"(", "down": false })";

@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& e : clip->Events()) Check(e.time >= 0.0f && e.time <= length);
     for (const auto& curve : clip->Curves()) {
         for (std::size_t i = 1; i < curve.keys.size(); ++i) Check(curve.keys[i - 1].time <= curve.keys[i].time);
-        for (float t : {-1.0f, 0.0f, 0.5f * length, length, 2.0f * length})
-            Check(std::isfinite(curve.Sample(t)));
+        for (float t : {-1.0f, 0.0f, 0.5f * length, length, 2.0f * length}) Check(std::isfinite(curve.Sample(t)));
     }
     for (float t : {0.0f, 0.3f * length, length}) {
         const platform::RootKey key = clip->SampleRoot(t);

@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const platform::Json j = platform::ContentLoader::Parse(fuzz::Text(data, size), "anim/fuzz.json");
     if (j.is_discarded()) return 0;
     platform::ReadContext ctx("anim/fuzz.json", nullptr);
-    std::shared_ptr<const platform::AnimationGraph> graph =
-        platform::AnimationGraph::FromJson("fuzz", j, ctx, nullptr);
+    std::shared_ptr<const platform::AnimationGraph> graph = platform::AnimationGraph::FromJson("fuzz", j, ctx, nullptr);
     if (!graph || graph->Layers().empty()) return 0;
     CheckGraph(*graph);
 

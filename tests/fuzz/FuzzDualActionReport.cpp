@@ -40,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Decoding is a pure function of the bytes.
     DualActionState again;
     Check(LogitechDualAction::DecodeReport("HID ", bytes, again));
-    Check(again.hat == state.hat && again.start == state.start &&
-          again.leftStick.value == state.leftStick.value);
+    Check(again.hat == state.hat && again.start == state.start && again.leftStick.value == state.leftStick.value);
     return 0;
 }

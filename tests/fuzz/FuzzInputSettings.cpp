@@ -23,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(static_cast<int>(k) >= 0 && static_cast<int>(k) < InputHelper::kKeyboardCodeCount);
     for (auto b : s->gamepadButtonsInProjectSettings)
         Check(static_cast<int>(b) >= 0 && static_cast<int>(b) < InputHelper::kGamepadButtonCount);
-    for (auto a : s->gamepadSticksInProjectSettings)
-        Check(static_cast<int>(a) == 0 || static_cast<int>(a) == 1);
+    for (auto a : s->gamepadSticksInProjectSettings) Check(static_cast<int>(a) == 0 || static_cast<int>(a) == 1);
     Check(s->runJoystickRange >= 0.1f && s->runJoystickRange <= 1.0f);
     Check(std::isfinite(s->CubesSize) && s->CubesSize > 0.0f);
     const int aim = static_cast<int>(s->aimButtonInteraction);

@@ -78,8 +78,8 @@ protected:
 
     platform::InputSystem& Input() { return *input_; }
     void AddPad(std::string product = "Pad") {
-        Script().Push(InputEvent::Added(
-            kPad, {platform::DeviceKind::Gamepad, "Scripted", "", std::move(product), 0, 0}));
+        Script().Push(
+            InputEvent::Added(kPad, {platform::DeviceKind::Gamepad, "Scripted", "", std::move(product), 0, 0}));
     }
     void PadButton(platform::GamepadButton b, bool down) {
         Script().Push(InputEvent::PadButton(kPad, static_cast<int>(b), down));
@@ -136,8 +136,7 @@ TEST_F(InputHelperTest, KeyboardSlotsBecomeLiveControlsOnlyWithKeyboardAndMouse)
     KeyEvent(Key::Space, true);
     Script().Push(InputEvent::Removed(platform::InputScript::kMouse));
     Frames(1);
-    EXPECT_FALSE(
-        InputHelper::WasKeyboardOrMouseButtonPressed(Input(), platform::Keyboard::Control(Key::Space)));
+    EXPECT_FALSE(InputHelper::WasKeyboardOrMouseButtonPressed(Input(), platform::Keyboard::Control(Key::Space)));
     Bind();
     EXPECT_FALSE(settings->KeyboardControl(2).Attached());
 }
@@ -197,8 +196,7 @@ TEST_F(InputHelperTest, PickUpTooltipBlocksActionsSharingThePickUpButton) {
     // Buttons that do not share it are unaffected.
     EXPECT_TRUE(InputHelper::ResolveInputConflict(settings->GamepadControl(2), character));
     // A car interaction decides its own button by its tooltip.
-    EXPECT_FALSE(
-        InputHelper::ResolveInputConflict(*settings, settings->GamepadControl(18), true, true, false));
+    EXPECT_FALSE(InputHelper::ResolveInputConflict(*settings, settings->GamepadControl(18), true, true, false));
 }
 
 TEST_F(InputHelperTest, CheckGamepadSwitchesBetweenStickAndMouse) {
@@ -209,7 +207,7 @@ TEST_F(InputHelperTest, CheckGamepadSwitchesBetweenStickAndMouse) {
     Script().Push(InputEvent::PadAxis(kPad, platform::GamepadAxis::LeftY, 0.05f));
     Frames(1);
     InputHelper::CheckGamepad(Input(), useGamepad, *settings);
-    EXPECT_FALSE(useGamepad);  // inside the 0.1 dead band
+    EXPECT_FALSE(useGamepad);                                                        // inside the 0.1 dead band
     Script().Push(InputEvent::PadAxis(kPad, platform::GamepadAxis::RightX, -0.3f));  // the camera's stick
     Frames(1);
     InputHelper::CheckGamepad(Input(), useGamepad, *settings);
@@ -525,8 +523,8 @@ TEST_F(InputHelperTest, DualActionReportsDriveAGamepad) {
     EXPECT_EQ(pad->DisplayName(static_cast<int>(platform::GamepadButton::West)), "One");
     EXPECT_EQ(pad->DisplayName(static_cast<int>(platform::GamepadButton::Start)), "Ten");
 
-    Script().Push(InputEvent::Report(
-        kPad, {0xFF, 0x00, 0x80, 0x80, 0x12, 0x22}));  // hat 2, west, right shoulder, start
+    Script().Push(
+        InputEvent::Report(kPad, {0xFF, 0x00, 0x80, 0x80, 0x12, 0x22}));  // hat 2, west, right shoulder, start
     Frames(1);
     pad = Input().CurrentGamepad();
     EXPECT_TRUE(pad->Held(platform::GamepadButton::DpadRight));

@@ -23,9 +23,8 @@ TEST(DualActionReport, RestingReportIsCentredAndReleased) {
     EXPECT_NEAR(s.leftStick.value.y, 0.0f, 0.005f);
     EXPECT_EQ(s.hat, 8);
     EXPECT_FALSE(s.dpadUp || s.dpadDown || s.dpadLeft || s.dpadRight);
-    EXPECT_FALSE(s.buttonWest || s.buttonSouth || s.buttonEast || s.buttonNorth || s.leftShoulder ||
-                 s.rightShoulder || s.leftTrigger || s.rightTrigger || s.select || s.start ||
-                 s.leftStickPress || s.rightStickPress);
+    EXPECT_FALSE(s.buttonWest || s.buttonSouth || s.buttonEast || s.buttonNorth || s.leftShoulder || s.rightShoulder ||
+                 s.leftTrigger || s.rightTrigger || s.select || s.start || s.leftStickPress || s.rightStickPress);
 }
 
 TEST(DualActionReport, SticksAreRecentredAndYIsInverted) {
@@ -36,8 +35,7 @@ TEST(DualActionReport, SticksAreRecentredAndYIsInverted) {
     const Case cases[] = {
         {0x00, 0xFF, -1.0f, -1.0f, 1.0f, 0.0f, 0.0f, 1.0f},  // full left, full down
         {0xFF, 0x00, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f},    // full right, full up (a small byte is up)
-        {0xC0, 0x40, 192.0f / 255 * 2 - 1, 1 - 64.0f / 255 * 2, 0.0f, 192.0f / 255 * 2 - 1,
-         1 - 64.0f / 255 * 2, 0.0f},
+        {0xC0, 0x40, 192.0f / 255 * 2 - 1, 1 - 64.0f / 255 * 2, 0.0f, 192.0f / 255 * 2 - 1, 1 - 64.0f / 255 * 2, 0.0f},
     };
     for (const auto& c : cases) {
         // Left stick in bytes 0 and 1, right stick in bytes 2 and 3.
@@ -99,8 +97,7 @@ TEST(DualActionReport, EveryButtonBitLightsOneButton) {
         Bytes bytes{0x80, 0x80, 0x80, 0x80, 0x08, 0x00};
         bytes[static_cast<std::size_t>(c.byte)] |= static_cast<std::uint8_t>(1u << c.bit);
         const DualActionState s = DecodeOrFail(bytes);
-        for (const auto& other : cases)
-            EXPECT_EQ(s.*other.button, &other == &c) << c.name << " lit " << other.name;
+        for (const auto& other : cases) EXPECT_EQ(s.*other.button, &other == &c) << c.name << " lit " << other.name;
         EXPECT_EQ(s.hat, 8) << c.name;
     }
     EXPECT_EQ(LogitechDualAction::ButtonDisplayNames()[0], "One");

@@ -13,8 +13,7 @@ namespace {
 
 TEST(ProjectSettingsDefaults, EveryListHasItsLengthAndDefault) {
     const ProjectSettings s;
-    EXPECT_EQ(s.keyboardButtonsInProjectSettings,
-              std::vector<KeyboardCodes>(22, KeyboardCodes::LeftMouseButton));
+    EXPECT_EQ(s.keyboardButtonsInProjectSettings, std::vector<KeyboardCodes>(22, KeyboardCodes::LeftMouseButton));
     EXPECT_EQ(s.gamepadButtonsInProjectSettings, std::vector<GamepadButtons>(20, GamepadButtons::NotUse));
     EXPECT_EQ(s.gamepadSticksInProjectSettings, std::vector<GamepadSticks>(4, GamepadSticks::LeftStick));
     EXPECT_EQ(s.ButtonsActivityStatuses, std::vector<bool>(21, true));
@@ -89,8 +88,7 @@ TEST(ProjectSettingsLoading, ShortListsAreLoggedAndPaddedWithDefaults) {
     EXPECT_EQ(s->invertAxes, (std::vector<bool>{true, false, false, false, false}));
     EXPECT_TRUE(s->holdSprintButton);  // the valid rest is kept
     // One line per short list, naming the file and the field.
-    EXPECT_EQ(log.Count("Input.json:/keyboardButtonsInProjectSettings: holds 2 of 22 entries"), 1)
-        << log.Dump();
+    EXPECT_EQ(log.Count("Input.json:/keyboardButtonsInProjectSettings: holds 2 of 22 entries"), 1) << log.Dump();
     EXPECT_EQ(log.Count("ButtonsActivityStatuses: holds 2 of 21"), 1);
     EXPECT_EQ(log.Count(platform::LogLevel::Error), 5);
 }

@@ -5,8 +5,8 @@
 #include "platform/animation/AnimationStateMachine.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SoundSource.h"
-#include "platform/effects/ParticleEmitter.h"
 #include "platform/core/Layers.h"
+#include "platform/effects/ParticleEmitter.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -230,7 +230,8 @@ TEST_F(ChaserTest, WithoutAPlayerCharacterItOnlyPatrolsAndStillDies) {
     Frames(3);
     EXPECT_FALSE(chaser->flwplr);
     EXPECT_FALSE(chaser->hitplr);
-    for (int i = 0; i < 3; ++i) AddBullet(chaser->GetTransform().Position() + Vec3(0.05f * static_cast<float>(i), 0, 0));
+    for (int i = 0; i < 3; ++i)
+        AddBullet(chaser->GetTransform().Position() + Vec3(0.05f * static_cast<float>(i), 0, 0));
     Frames(2);
     EXPECT_EQ(rules->enemkiled, 1) << "the death goes on without the pant";
 }
@@ -258,8 +259,8 @@ TEST_F(ChaserTest, FansOfOneAndNoRays) {
         Vec3 player;  // relative to the chaser's feet
         bool seen;
     };
-    const Case cases[] = {{1, leftEdge * 5.0f, true}, {1, {0, 0, 5}, false}, {0, leftEdge * 5.0f, false},
-                          {-3, {0, 0, 5}, false}};
+    const Case cases[] = {
+        {1, leftEdge * 5.0f, true}, {1, {0, 0, 5}, false}, {0, leftEdge * 5.0f, false}, {-3, {0, 0, 5}, false}};
     for (const Case& k : cases) {
         chaser->VisionConeResolution = k.rays;
         chaser->flwplr = false;

@@ -12,12 +12,12 @@
 #include "level/LevelTypes.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/AudioTypes.h"
-#include "platform/display/Display.h"
-#include "platform/physics/PhysicsTypes.h"
-#include "platform/ui/UIEvents.h"
 #include "platform/audio/SoundListener.h"
+#include "platform/display/Display.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/ui/UIEvents.h"
 #include "tests/support/WorldFixture.h"
 #include "ui/UIManager.h"
 
@@ -42,9 +42,7 @@ protected:
         W().GetSystem<InputSystem>().Scripted().PushStandardDevices();
         Frames(1);
     }
-    ~GameManagerTest() override {
-        W().GetSystem<AudioSystem>().SetPaused(false);
-    }
+    ~GameManagerTest() override { W().GetSystem<AudioSystem>().SetPaused(false); }
 
     /// A flat floor whose top is at height 0.
     void Floor() {
@@ -91,8 +89,8 @@ protected:
     /// One character spawned in a zone, the game manager's first frame run.
     GameManager* OneCharacter() {
         Floor();
-        GameManager* gm = Manager({{Handle<SceneObject>(CharacterTemplate("Hero")), Handle<SpawnZone>(Zone(
-                                                                                         Vec3(0.0f), Vec3(2, 1, 2), 90.0f))}});
+        GameManager* gm = Manager({{Handle<SceneObject>(CharacterTemplate("Hero")),
+                                    Handle<SpawnZone>(Zone(Vec3(0.0f), Vec3(2, 1, 2), 90.0f))}});
         Frames(1);
         return gm;
     }

@@ -53,8 +53,8 @@ TEST_F(LevelRules, TimeTextFormat) {
     struct {
         float remaining;
         const char* text;
-    } cases[] = {{75.0f, "01:15"}, {125.4f, "02:05"}, {9.2f, "00:09"}, {600.0f, "010:00"}, {0.0f, "00:00"},
-                 {-3.0f, "00:00"}, {59.99f, "00:59"}};
+    } cases[] = {{75.0f, "01:15"}, {125.4f, "02:05"}, {9.2f, "00:09"},  {600.0f, "010:00"},
+                 {0.0f, "00:00"},  {-3.0f, "00:00"},  {59.99f, "00:59"}};
     for (auto c : cases) {
         rules->mtime = c.remaining;
         rules->mint = static_cast<int>(std::floor(c.remaining / 60.0f));

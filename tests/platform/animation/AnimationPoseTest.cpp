@@ -43,8 +43,8 @@ protected:
 };
 
 void ExpectRotation(const Quat& actual, const Quat& expected, const char* what) {
-    EXPECT_LT(Angle(actual, expected), 0.05f) << what << ": " << ToEuler(actual).x << " " << ToEuler(actual).y
-                                               << " " << ToEuler(actual).z;
+    EXPECT_LT(Angle(actual, expected), 0.05f)
+        << what << ": " << ToEuler(actual).x << " " << ToEuler(actual).y << " " << ToEuler(actual).z;
 }
 
 TEST_F(BodyTest, TracksMoveBonesFromTheirRestPoseLayerByLayerWithinTheMasks) {
@@ -173,11 +173,11 @@ TEST(AnimationClipFile, FaultsAreReportedWhereTheyStandAndTheSoundPartsKept) {
     ReadContext ctx("anim/Bad.json", nullptr);
     auto clip = AnimationClip::FromJson("Bad", j, ctx);
     ASSERT_NE(clip, nullptr);
-    for (const char* place : {"anim/Bad.json:/lenght: unknown field", "anim/Bad.json:/events/1/time",
-                              "anim/Bad.json:/events/2/int", "anim/Bad.json:/events/3/object",
-                              "anim/Bad.json:/rootMotion/2/position", "anim/Bad.json:/bones/0/bone",
-                              "anim/Bad.json:/bones/1: bone key time outside", "anim/Bad.json:/bones/2/bone",
-                              "anim/Bad.json:/curves/1: a curve needs a name"})
+    for (const char* place :
+         {"anim/Bad.json:/lenght: unknown field", "anim/Bad.json:/events/1/time", "anim/Bad.json:/events/2/int",
+          "anim/Bad.json:/events/3/object", "anim/Bad.json:/rootMotion/2/position", "anim/Bad.json:/bones/0/bone",
+          "anim/Bad.json:/bones/1: bone key time outside", "anim/Bad.json:/bones/2/bone",
+          "anim/Bad.json:/curves/1: a curve needs a name"})
         EXPECT_TRUE(log.Contains(place)) << place << "\n" << log.Dump();
     EXPECT_EQ(clip->Length(), 2.0f);
     ASSERT_EQ(clip->Events().size(), 1u);

@@ -118,10 +118,10 @@ TEST_F(SkeletonTest, TwoBoneSolveReachesGoalsWithinAMillimetre) {
         Quat rotation;
     };
     const Case cases[] = {
-        {IKGoal::LeftHand, {-0.45f, 1.35f, 0.35f}, Euler(0.0f, 30.0f, 0.0f)},    // reach forward, elbow bends
-        {IKGoal::RightHand, {0.3f, 1.1f, 0.25f}, Euler(40.0f, 0.0f, 10.0f)},     // down and in
-        {IKGoal::RightHand, {0.65f, 1.3f, 0.0f}, kQuatIdentity},                 // nearly straight
-        {IKGoal::LeftFoot, {-0.1f, 0.25f, 0.2f}, Euler(-20.0f, 0.0f, 0.0f)},     // foot raised onto a step
+        {IKGoal::LeftHand, {-0.45f, 1.35f, 0.35f}, Euler(0.0f, 30.0f, 0.0f)},  // reach forward, elbow bends
+        {IKGoal::RightHand, {0.3f, 1.1f, 0.25f}, Euler(40.0f, 0.0f, 10.0f)},   // down and in
+        {IKGoal::RightHand, {0.65f, 1.3f, 0.0f}, kQuatIdentity},               // nearly straight
+        {IKGoal::LeftFoot, {-0.1f, 0.25f, 0.2f}, Euler(-20.0f, 0.0f, 0.0f)},   // foot raised onto a step
         {IKGoal::RightFoot, {0.15f, 0.1f, -0.1f}, Euler(0.0f, -15.0f, 0.0f)},
     };
     for (const Case& c : cases) {

@@ -77,19 +77,72 @@ protected:
 TEST_F(PlayerGraph, HasEveryNameGameplayUsesSpelledAsItIs) {
     EXPECT_EQ(faults, 0) << logText;
     ASSERT_NE(m->Graph(), nullptr);
-    for (const char* p : {"Move", "MoveButtonHasPressed", "PressMoveAxis", "Forward", "ForwardRight", "ForwardLeft",
-                          "Left", "Right", "BackwardLeft", "BackwardRight", "Backward", "Movement in All Directions",
-                          "Sprint", "Crouch", "Jump", "OnFloor", "OnFloorForward", "TPS", "FPS", "TDS",
-                          "HasWeaponTaken", "CanWalkWithWeapon", "Aim", "Attack", "Pause", "Horizontal", "Vertical",
-                          "Angle", "CameraAngle", "Speed Devider", "FallingHeight", "RightFoot", "LeftFoot"})
+    for (const char* p : {"Move",
+                          "MoveButtonHasPressed",
+                          "PressMoveAxis",
+                          "Forward",
+                          "ForwardRight",
+                          "ForwardLeft",
+                          "Left",
+                          "Right",
+                          "BackwardLeft",
+                          "BackwardRight",
+                          "Backward",
+                          "Movement in All Directions",
+                          "Sprint",
+                          "Crouch",
+                          "Jump",
+                          "OnFloor",
+                          "OnFloorForward",
+                          "TPS",
+                          "FPS",
+                          "TDS",
+                          "HasWeaponTaken",
+                          "CanWalkWithWeapon",
+                          "Aim",
+                          "Attack",
+                          "Pause",
+                          "Horizontal",
+                          "Vertical",
+                          "Angle",
+                          "CameraAngle",
+                          "Speed Devider",
+                          "FallingHeight",
+                          "RightFoot",
+                          "LeftFoot"})
         EXPECT_TRUE(m->HasParameter(p)) << p;
-    for (const char* s :
-         {"Main Idle", "Walk", "Walk_Forward", "Walk_Forward_Start", "Walk_Start_90_L", "Walk_Start_90_R",
-          "Run_Forward", "Run_Start", "Run_Start_90_L", "Run_Start_90_R", "Falling Loop", "Grenade_Throw", "Melee",
-          "Crouch Melee", "Crouch_Idle", "Crouch->Idle", "Crouch_Walk_Forward", "Crouch_Start_180_L",
-          "Crouch_Start_90_L", "Crouch_Start_90_R", "Crouch_Start_180_R", "Crouch_Start_Forward", "Crouch_Stop_L",
-          "Crouch_Stop_R", "Crouch_Aim_Idle", "Crouch_Aim_Turn_90_L", "Crouch_Aim_Turn_90_R", "Jumple_Idle",
-          "Jump_Movemement_L", "Jump_Land_Hard", "Jump_Land_Walk Loop", "Start Falling"})
+    for (const char* s : {"Main Idle",
+                          "Walk",
+                          "Walk_Forward",
+                          "Walk_Forward_Start",
+                          "Walk_Start_90_L",
+                          "Walk_Start_90_R",
+                          "Run_Forward",
+                          "Run_Start",
+                          "Run_Start_90_L",
+                          "Run_Start_90_R",
+                          "Falling Loop",
+                          "Grenade_Throw",
+                          "Melee",
+                          "Crouch Melee",
+                          "Crouch_Idle",
+                          "Crouch->Idle",
+                          "Crouch_Walk_Forward",
+                          "Crouch_Start_180_L",
+                          "Crouch_Start_90_L",
+                          "Crouch_Start_90_R",
+                          "Crouch_Start_180_R",
+                          "Crouch_Start_Forward",
+                          "Crouch_Stop_L",
+                          "Crouch_Stop_R",
+                          "Crouch_Aim_Idle",
+                          "Crouch_Aim_Turn_90_L",
+                          "Crouch_Aim_Turn_90_R",
+                          "Jumple_Idle",
+                          "Jump_Movemement_L",
+                          "Jump_Land_Hard",
+                          "Jump_Land_Walk Loop",
+                          "Start Falling"})
         EXPECT_TRUE(m->HasState(0, s)) << s;
     ASSERT_EQ(m->LayerCount(), 4);
     for (int l : {1, 2})
@@ -104,8 +157,8 @@ TEST_F(PlayerGraph, HasEveryNameGameplayUsesSpelledAsItIs) {
     }
     // Every bone of the template answers to the humanoid map through its rig prefix.
     for (HumanBone b : {HumanBone::Hips, HumanBone::Spine, HumanBone::Chest, HumanBone::Neck, HumanBone::Head,
-                        HumanBone::LeftUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand, HumanBone::LeftUpperLeg,
-                        HumanBone::LeftLowerLeg, HumanBone::RightFoot, HumanBone::LeftToes})
+                        HumanBone::LeftUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand,
+                        HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, HumanBone::RightFoot, HumanBone::LeftToes})
         EXPECT_NE(m->GetBone(b), nullptr) << HumanBoneName(b);
 }
 
@@ -126,7 +179,10 @@ TEST_F(PlayerGraph, RootMotionMovesAtTheCharactersSpeeds) {
         {"walk right", {"Move", "Movement in All Directions"}, {1, 0}, {3, 0, 0}, "Walk"},
         {"walk back", {"Move", "Movement in All Directions"}, {0, -1}, {0, 0, -3}, "Walk"},
         {"walk forward left", {"Move", "Movement in All Directions"}, {-1, 1}, {-4 * 0.7071f, 0, 4 * 0.7071f}, "Walk"},
-        {"run back right", {"Move", "Movement in All Directions", "Sprint"}, {1, -1}, {6 * 0.7071f, 0, -6 * 0.7071f},
+        {"run back right",
+         {"Move", "Movement in All Directions", "Sprint"},
+         {1, -1},
+         {6 * 0.7071f, 0, -6 * 0.7071f},
          "Run_All_Directions"},
         {"run left", {"Move", "Movement in All Directions", "Sprint"}, {-1, 0}, {-6, 0, 0}, "Run_All_Directions"},
         {"idle", {}, {0, 0}, {0, 0, 0}, "Main Idle"},

@@ -40,7 +40,8 @@ void WriteWav(const std::filesystem::path& path, int rate, int channels, float s
     f.write("data", 4);
     u32(dataBytes);
     for (std::uint32_t i = 0; i < frames; ++i) {
-        auto s = static_cast<std::int16_t>(std::lround(16000.0 * std::sin(2.0 * 3.14159265358979 * frequency * i / rate)));
+        auto s =
+            static_cast<std::int16_t>(std::lround(16000.0 * std::sin(2.0 * 3.14159265358979 * frequency * i / rate)));
         for (int c = 0; c < channels; ++c) u16(static_cast<std::uint16_t>(s));
     }
 }

@@ -26,7 +26,9 @@ struct Settings {
     float reloadTime = 2.0f;
     std::string name = "rifle";
     static void Describe(auto& f) {
-        f.Field("clipSize", &Settings::clipSize).Field("reloadTime", &Settings::reloadTime).Field("name", &Settings::name);
+        f.Field("clipSize", &Settings::clipSize)
+            .Field("reloadTime", &Settings::reloadTime)
+            .Field("name", &Settings::name);
     }
 };
 
@@ -94,9 +96,7 @@ protected:
         W().GetLayers().SetName(9, "Enemy");
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
-    void Write(const std::string& name, const std::string& text) {
-        std::ofstream(dir_ / name) << text;
-    }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
     bool Load(const std::string& text) { return ContentLoader::LoadSceneText(W(), text, "test.json"); }
 
     std::filesystem::path dir_;
@@ -187,11 +187,13 @@ TEST_F(ContentTest, TemplateCyclesAreReportedAndTheRestLoads) {
         const char* expect;
     };
     const std::vector<Case> cases = {
-        {"itself", {{"templates/a.json", R"({"object": {"name": "A", "children": [{"template": "templates/a"}]}})"}},
+        {"itself",
+         {{"templates/a.json", R"({"object": {"name": "A", "children": [{"template": "templates/a"}]}})"}},
          "templates/a.json:/object/children/0/template: template cycle: templates/a -> templates/a"},
         {"through another",
          {{"templates/a.json", R"({"object": {"name": "A", "children": [{"template": "templates/b"}]}})"},
-          {"templates/b.json", R"({"object": {"name": "B", "children": [{"template": "templates/a"}, {"name": "Kept"}]}})"}},
+          {"templates/b.json",
+           R"({"object": {"name": "B", "children": [{"template": "templates/a"}, {"name": "Kept"}]}})"}},
          "templates/b.json:/object/children/0/template: template cycle: templates/a -> templates/b -> templates/a"},
         {"asset field",
          {{"templates/a.json",
@@ -251,16 +253,16 @@ TEST_F(ContentTest, BadFilesGiveOneClearErrorAndLoadingGoesOn) {
          "number out of range", true},
         {"broken ref", R"({"objects": [{"name": "A", "components": [{"type": "Guard", "target": {"ref": "x"}}]}]})",
          "no object with id \"x\"", true},
-        {"missing template", R"({"objects": [{"template": "templates/none", "name": "A"}]})",
-         "Missing asset", true},
-        {"escaping asset", R"({"objects": [{"template": "../../etc/passwd", "name": "A"}]})",
-         "Refused asset name", true},
+        {"missing template", R"({"objects": [{"template": "templates/none", "name": "A"}]})", "Missing asset", true},
+        {"escaping asset", R"({"objects": [{"template": "../../etc/passwd", "name": "A"}]})", "Refused asset name",
+         true},
         {"bad enum", R"({"objects": [{"name": "A", "components": [{"type": "Guard", "mode": "Dance"}]}]})",
          "unknown value \"Dance\"", true},
         {"bad vector", R"({"objects": [{"name": "A", "position": [1, 2]}]})", "expected a list of 3 numbers", true},
         {"far position", R"({"objects": [{"name": "A", "position": [3e38, 0, 0]}]})",
          "/objects/0/position/0: number out of range: 3e+38 (magnitude at most 1000000)", true},
-        {"huge scale", R"({"objects": [{"name": "A", "scale": [1, 1, -2e7]}]})", "/objects/0/scale/2: number out of range", true},
+        {"huge scale", R"({"objects": [{"name": "A", "scale": [1, 1, -2e7]}]})",
+         "/objects/0/scale/2: number out of range", true},
         {"bad layer", R"({"objects": [{"name": "A", "layer": 40}]})", "number out of range", true},
         {"unknown property", R"({"objects": [{"name": "A", "colour": 1}]})", "unknown property \"colour\"", true},
         {"nan-ish", R"({"objects": [{"name": "A", "components": [{"type": "Guard", "home": [1, null, 2]}]}]})",
@@ -277,9 +279,7 @@ TEST_F(ContentTest, BadFilesGiveOneClearErrorAndLoadingGoesOn) {
         EXPECT_EQ(ok, c.loads) << c.what;
         EXPECT_GE(log.Count(LogLevel::Error), 1) << c.what;
         EXPECT_TRUE(log.Contains(c.expect)) << c.what << "\n" << log.Dump();
-        if (c.loads) {
-            EXPECT_NE(W().FindByName("A"), nullptr) << c.what;
-        }
+        if (c.loads) { EXPECT_NE(W().FindByName("A"), nullptr) << c.what; }
     }
 }
 
@@ -312,9 +312,7 @@ TEST_F(ContentTest, NumbersOutsideTheirRangeAreClampedOrRefusedOnce) {
         EXPECT_FLOAT_EQ(r.radius, c.radius) << c.text;
         EXPECT_FLOAT_EQ(r.weights.back(), c.weight) << c.text;
         EXPECT_EQ(log.Count(LogLevel::Error), c.expect ? 1 : 0) << c.text << "\n" << log.Dump();
-        if (c.expect) {
-            EXPECT_TRUE(log.Contains(c.expect)) << c.text << "\n" << log.Dump();
-        }
+        if (c.expect) { EXPECT_TRUE(log.Contains(c.expect)) << c.text << "\n" << log.Dump(); }
     }
 }
 
@@ -323,18 +321,22 @@ TEST_F(ContentTest, NumbersOutsideTheirRangeAreClampedOrRefusedOnce) {
 TEST_F(ContentTest, DeepNestingAndHugeNumbersLoseOnlyTheirEntry) {
     // Forty levels of children: the levels beyond 64 JSON containers are left out, the rest loads.
     std::string deep = R"({"name": "L40"})";
-    for (int i = 39; i >= 0; --i)
-        deep = R"({"name": "L)" + std::to_string(i) + R"(", "children": [)" + deep + "]}";
+    for (int i = 39; i >= 0; --i) deep = R"({"name": "L)" + std::to_string(i) + R"(", "children": [)" + deep + "]}";
     LogCapture log;
-    ASSERT_TRUE(Load("{\"objects\": [\n"
-                     "  {\"name\": \"A\", \"position\": [1e999, 2, 3], \"scale\": [2, 2, 2]},\n"
-                     "  {\"name\": \"B\", \"components\": [{\"type\": \"Guard\", \"speed\": -1e400, \"hits\": 3}]},\n"
-                     "  {\"name\": \"C\", \"children\": [" + deep + ", {\"name\": \"D\"}]}\n"
-                     "]}"));
+    ASSERT_TRUE(
+        Load("{\"objects\": [\n"
+             "  {\"name\": \"A\", \"position\": [1e999, 2, 3], \"scale\": [2, 2, 2]},\n"
+             "  {\"name\": \"B\", \"components\": [{\"type\": \"Guard\", \"speed\": -1e400, \"hits\": 3}]},\n"
+             "  {\"name\": \"C\", \"children\": [" +
+             deep +
+             ", {\"name\": \"D\"}]}\n"
+             "]}"));
     EXPECT_EQ(log.Count(LogLevel::Error), 3) << log.Dump();
-    EXPECT_TRUE(log.Contains("test.json:2:30: /objects/0/position/0: number beyond the range of a double (1e999); left out"))
+    EXPECT_TRUE(
+        log.Contains("test.json:2:30: /objects/0/position/0: number beyond the range of a double (1e999); left out"))
         << log.Dump();
-    EXPECT_TRUE(log.Contains("test.json:3:59: /objects/1/components/0/speed: number beyond the range of a double (-1e400)"))
+    EXPECT_TRUE(
+        log.Contains("test.json:3:59: /objects/1/components/0/speed: number beyond the range of a double (-1e400)"))
         << log.Dump();
     EXPECT_TRUE(log.Contains("/objects/2/children/0/children/0/children/0/")) << log.Dump();
     EXPECT_TRUE(log.Contains("nested deeper than 64 levels; left out")) << log.Dump();
@@ -421,8 +423,9 @@ TEST(ContentFaults, RepeatsCollapseIntoACount) {
         LogCapture log;
         EXPECT_TRUE(ContentLoader::LoadRecordText(text, "flood.json", r));
         EXPECT_EQ(log.Count("expected a number, found a string"), ReadContext::kSameFaultsShown + 1) << log.Dump();
-        EXPECT_TRUE(log.Contains("flood.json: 4997 more like \"expected a number, found a string\" (the last at "
-                                 "/weights/4999)"))
+        EXPECT_TRUE(
+            log.Contains("flood.json: 4997 more like \"expected a number, found a string\" (the last at "
+                         "/weights/4999)"))
             << log.Dump();
     }
     const bool console = Log::ConsoleEnabled();
@@ -432,5 +435,6 @@ TEST(ContentFaults, RepeatsCollapseIntoACount) {
     Log::Warning("Flood", "another line");
     const std::string err = testing::internal::GetCapturedStderr();
     Log::SetConsoleEnabled(console);
-    EXPECT_EQ(err, "warning: (Flood) same line\nwarning: (the line above 999 more times)\nwarning: (Flood) another line\n");
+    EXPECT_EQ(err,
+              "warning: (Flood) same line\nwarning: (the line above 999 more times)\nwarning: (Flood) another line\n");
 }

@@ -68,9 +68,9 @@ TEST_F(FrameOrderTest, PhasesRunInTheDocumentedOrder) {
     Frames(1);  // first frame: starts; routines begin waiting
     log_.clear();
     Frames(1);
-    const std::vector<std::string> expected = {
-        "input",  "physics-update", "simulate", "update", "after-update", "routine",
-        "animation", "late", "after-late", "draw", "end-of-frame", "frame-end"};
+    const std::vector<std::string> expected = {"input",        "physics-update", "simulate",     "update",
+                                               "after-update", "routine",        "animation",    "late",
+                                               "after-late",   "draw",           "end-of-frame", "frame-end"};
     EXPECT_EQ(log_, expected);
 }
 

@@ -21,8 +21,7 @@ TEST(LogTerminal, TagsBecomeColoursOrVanishAndControlCharactersAreShown) {
          "(Weapon) Missing component [AttackSpawnPoint]",
          "(Weapon) \x1b[31mMissing component\x1b[39m [AttackSpawnPoint]\x1b[0m"},
         {"<color=#ff8800>hot</color>", "hot", "\x1b[38;2;255;136;0mhot\x1b[39m\x1b[0m"},
-        {"<b>bold</b> <i>it</i><size=20>big</size>", "bold itbig",
-         "\x1b[1mbold\x1b[22m \x1b[3mit\x1b[23mbig\x1b[0m"},
+        {"<b>bold</b> <i>it</i><size=20>big</size>", "bold itbig", "\x1b[1mbold\x1b[22m \x1b[3mit\x1b[23mbig\x1b[0m"},
         {"<color=yellow>outer <color=red>inner</color> outer</color>", "outer inner outer",
          "\x1b[33mouter \x1b[31minner\x1b[33m outer\x1b[39m\x1b[0m"},
         // Text that only looks like markup stays.

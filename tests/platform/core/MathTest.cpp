@@ -17,9 +17,9 @@ void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
 }
 
 TEST(Rotations, AxesFollowTheGameConventions) {
-    ExpectNear(Euler(0, 90, 0) * kVec3Forward, kVec3Right);   // positive yaw: clockwise seen from above
-    ExpectNear(Euler(90, 0, 0) * kVec3Forward, kVec3Down);    // positive pitch looks down
-    ExpectNear(Euler(0, 0, 90) * kVec3Right, kVec3Up);        // roll about forward
+    ExpectNear(Euler(0, 90, 0) * kVec3Forward, kVec3Right);  // positive yaw: clockwise seen from above
+    ExpectNear(Euler(90, 0, 0) * kVec3Forward, kVec3Down);   // positive pitch looks down
+    ExpectNear(Euler(0, 0, 90) * kVec3Right, kVec3Up);       // roll about forward
     // Roll first, then pitch, then yaw.
     Quat q = Euler(30, 40, 50);
     Quat composed = AngleAxis(40, kVec3Up) * AngleAxis(30, kVec3Right) * AngleAxis(50, kVec3Forward);
@@ -94,7 +94,8 @@ TEST(Formats, TimeTextsAndRounding) {
     struct {
         double v;
         const char* s;
-    } f0[] = {{0.5, "1"}, {1.5, "2"}, {2.5, "3"}, {-0.5, "-1"}, {-0.4, "0"}, {-0.0, "0"}, {99.49, "99"}, {1e6, "1000000"}};
+    } f0[] = {{0.5, "1"},  {1.5, "2"},  {2.5, "3"},    {-0.5, "-1"},
+              {-0.4, "0"}, {-0.0, "0"}, {99.49, "99"}, {1e6, "1000000"}};
     for (auto c : f0) EXPECT_EQ(FormatF0(c.v), c.s) << c.v;
     // Huge values print every digit instead of a cut-off or overflowed text.
     EXPECT_EQ(FormatF0(1e20), "100000000000000000000");

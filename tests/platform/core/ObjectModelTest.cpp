@@ -22,8 +22,8 @@ class Holder final : public Component {
     Handle<SceneObject> outside;
     Handle<Holder> peer;
     std::vector<Target> targets;
-    int counter = 0;     // designer field
-    int runtime = 0;     // private state: not copied
+    int counter = 0;  // designer field
+    int runtime = 0;  // private state: not copied
     static void Describe(auto& f) {
         f.Field("inside", &Holder::inside)
             .Field("outside", &Holder::outside)

@@ -62,7 +62,8 @@ TEST_F(CameraTest, ScreenAndWorldRoundTrip) {
             Vec3 world = cam->ScreenToWorldPoint(p);
             ExpectNear(cam->WorldToScreenPoint(world), p, 2e-2f, "round trip " + std::to_string(i));
             Vec3 v = cam->ScreenToViewportPoint(p);
-            ExpectNear(cam->ViewportToWorldPoint(v), world, 1e-3f * std::max(1.0f, p.z), "viewport " + std::to_string(i));
+            ExpectNear(cam->ViewportToWorldPoint(v), world, 1e-3f * std::max(1.0f, p.z),
+                       "viewport " + std::to_string(i));
             // The ray through the point passes through the world point at that depth.
             Ray ray = cam->ScreenPointToRay({p.x, p.y});
             Vec3 toWorld = world - ray.origin;

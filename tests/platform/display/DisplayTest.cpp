@@ -24,7 +24,8 @@ struct RecordingBackend final : DisplayBackend {
     }
     void ApplyVSync(int n) override { calls->push_back("vsync " + std::to_string(n)); }
     void ApplyCursor(bool shown, CursorLock lock) override {
-        calls->push_back(std::string("cursor ") + (shown ? "shown" : "hidden") + " " + std::to_string(static_cast<int>(lock)));
+        calls->push_back(std::string("cursor ") + (shown ? "shown" : "hidden") + " " +
+                         std::to_string(static_cast<int>(lock)));
     }
     void ApplyCursorImage(const std::shared_ptr<const Texture>&, Vec2) override { calls->push_back("cursor image"); }
 };

@@ -40,7 +40,7 @@ TEST(InputScriptTest, ScreenAtAnswersTheLastChangeAtOrBeforeTheFrame) {
     InputScript s;
     s.NoteFrame(3, 0.02f, 800, 600);
     s.NoteFrame(10, 0.02f, 1024, 768);
-    s.NoteFrame(6, 0.02f, 640, 360);  // noted late: still takes its place between the others
+    s.NoteFrame(6, 0.02f, 640, 360);    // noted late: still takes its place between the others
     s.NoteFrame(10, 0.02f, 1024, 768);  // unchanged: no new entry
     EXPECT_EQ(s.Screens(), (std::vector<ScriptedScreen>{{3, 800, 600}, {6, 640, 360}, {10, 1024, 768}}));
     const struct {
@@ -67,13 +67,14 @@ TEST(InputScriptTest, FrameTimesAndScreenSizesRoundTripAndBadOnesAreReported) {
 
     LogCapture log;
     auto bad = InputScript::FromJsonText(R"({ "events": [], "deltaTimes": [0.02, -1, "x", 0.03],
-        "screens": [ { "frame": 1, "size": [640, 360] }, { "frame": 2, "size": [0, 5] }, 7 ] })", "bad.json");
+        "screens": [ { "frame": 1, "size": [640, 360] }, { "frame": 2, "size": [0, 5] }, 7 ] })",
+                                         "bad.json");
     ASSERT_TRUE(bad.has_value());
     EXPECT_EQ(bad->DeltaTimes(), (std::vector<float>{0.02f, 1.0f / 60.0f, 1.0f / 60.0f, 0.03f}))
         << "a bad frame time counts as the default step";
     EXPECT_EQ(bad->Screens().size(), 1u);
-    for (const char* f : {"bad.json:/deltaTimes/1", "bad.json:/deltaTimes/2", "bad.json:/screens/1",
-                          "bad.json:/screens/2"})
+    for (const char* f :
+         {"bad.json:/deltaTimes/1", "bad.json:/deltaTimes/2", "bad.json:/screens/1", "bad.json:/screens/2"})
         EXPECT_EQ(log.Count(f), 1) << f << "\n" << log.Dump();
 }
 
@@ -91,9 +92,12 @@ TEST(InputScriptTest, MalformedEntriesAreReportedAndSkipped) {
     auto s = InputScript::FromJsonText(text, "replay.json");
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->Events().size(), 2u);
-    const char* faults[] = {"replay.json:/events/1: unknown key \"Spacebar\"", "/events/2: \"frame\" must be 1 or more",
-                            "/events/3: \"button\" must be 0-19", "/events/4: \"report\" entries must be bytes",
-                            "/events/5: \"position\" must be finite", "/events/6: unknown event type"};
+    const char* faults[] = {"replay.json:/events/1: unknown key \"Spacebar\"",
+                            "/events/2: \"frame\" must be 1 or more",
+                            "/events/3: \"button\" must be 0-19",
+                            "/events/4: \"report\" entries must be bytes",
+                            "/events/5: \"position\" must be finite",
+                            "/events/6: unknown event type"};
     for (const char* f : faults) EXPECT_TRUE(log.Contains(f)) << f << "\n" << log.Dump();
 
     EXPECT_FALSE(InputScript::FromJsonText("[1, 2]", "bad.json").has_value());
@@ -103,12 +107,15 @@ TEST(InputScriptTest, MalformedEntriesAreReportedAndSkipped) {
 /// A digest of what the game could read from the devices, frame by frame.
 std::string Trace(InputSystem& input) {
     std::string t;
-    if (Keyboard* k = input.GetKeyboard()) t += std::string(k->Held(Key::W) ? "W" : "-") + (k->Held(Key::LeftShift) ? "^" : "");
+    if (Keyboard* k = input.GetKeyboard())
+        t += std::string(k->Held(Key::W) ? "W" : "-") + (k->Held(Key::LeftShift) ? "^" : "");
     if (Mouse* m = input.GetMouse())
-        t += "m" + std::to_string(m->Position().x) + "," + std::to_string(m->Delta().y) + (m->Pressed(MouseButton::Left) ? "P" : "");
+        t += "m" + std::to_string(m->Position().x) + "," + std::to_string(m->Delta().y) +
+             (m->Pressed(MouseButton::Left) ? "P" : "");
     for (const Touch& touch : input.Touches())
         t += "t" + std::to_string(touch.id) + std::string(TouchPhaseName(touch.phase)) + std::to_string(touch.delta.x);
-    if (Gamepad* g = input.CurrentGamepad()) t += "g" + std::to_string(g->LeftStick().x) + (g->Held(GamepadButton::South) ? "S" : "");
+    if (Gamepad* g = input.CurrentGamepad())
+        t += "g" + std::to_string(g->LeftStick().x) + (g->Held(GamepadButton::South) ? "S" : "");
     return t + "|";
 }
 

@@ -120,8 +120,8 @@ TEST_F(InputTest, MouseDeltaAndScrollAreThisFramesOnly) {
 
 TEST_F(InputTest, GamepadButtonsByNumberAndByName) {
     AddPad();
-    Push(InputEvent::PadButton(kPad, 1, true));     // joystick button 1: east
-    Push(InputEvent::PadButton(kPad, 17, true));    // an unnamed extra button
+    Push(InputEvent::PadButton(kPad, 1, true));   // joystick button 1: east
+    Push(InputEvent::PadButton(kPad, 17, true));  // an unnamed extra button
     Push(InputEvent::PadAxis(kPad, GamepadAxis::LeftX, 0.4f));
     Push(InputEvent::PadAxis(kPad, GamepadAxis::LeftY, -2.0f));  // clamped
     Push(InputEvent::PadAxis(kPad, GamepadAxis::RightTrigger, 0.7f));

@@ -1,7 +1,7 @@
 // Translation of SDL events into input events (no window needed).
 
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "platform/display/Display.h"
 #include "platform/input/InputSystem.h"

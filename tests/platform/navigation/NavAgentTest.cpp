@@ -11,7 +11,6 @@ namespace {
 using platform::NavAgent;
 using platform::NavPathStatus;
 
-
 struct ArrivalCase {
     float frameRate;
     float stoppingDistance;
@@ -55,9 +54,7 @@ TEST_P(CorridorArrival, ReachesTheGoalAndStopsWithinTheStoppingDistance) {
     Step(1.5f);  // it stays stopped
     const float left = Flat(a->GetTransform().Position(), goal);
     EXPECT_LE(left, GetParam().stoppingDistance + (GetParam().autoBraking ? 0.05f : 0.4f));
-    if (GetParam().autoBraking) {
-        EXPECT_GE(left, GetParam().stoppingDistance * 0.5f);
-    }
+    if (GetParam().autoBraking) { EXPECT_GE(left, GetParam().stoppingDistance * 0.5f); }
     EXPECT_LT(glm::length(a->Velocity()), 0.2f);
     // The agent turned its object towards the motion (+x).
     EXPECT_GT(a->GetTransform().Forward().x, 0.9f);
@@ -87,7 +84,8 @@ TEST_F(Corridor, RemainingDistanceFollowsThePathInTheFrameItIsSet) {
 }
 
 TEST_F(Corridor, ADestinationInTheAirLeadsToTheFloorBelowIt) {
-    // A target in the air, 3.5 m above the floor (a jump seen by a short chaser): the agent heads for the floor under it.
+    // A target in the air, 3.5 m above the floor (a jump seen by a short chaser): the agent heads for the floor under
+    // it.
     NavAgent* a = Agent(Vec3(1, 0, 0));
     Frames(1);
     ASSERT_TRUE(a->SetDestination(Vec3(9, 3.5f, 0)));

@@ -57,7 +57,8 @@ TEST_F(ColliderLevel, OnlySolidEnabledCollidersOnTheChosenLayersCount) {
              s.layers = platform::LayerMask(~(1u << 8));
          },
          false},
-        {"agent's body", [](BoxCollider& b, platform::NavSurface&) { b.Owner().AddComponent<platform::NavAgent>(); }, false},
+        {"agent's body", [](BoxCollider& b, platform::NavSurface&) { b.Owner().AddComponent<platform::NavAgent>(); },
+         false},
         {"on a dynamic body (a dropped weapon, a ragdoll)",
          [](BoxCollider& b, platform::NavSurface&) {
              b.Owner().AddComponent<platform::RigidBody>()->useGravity = false;
@@ -71,7 +72,9 @@ TEST_F(ColliderLevel, OnlySolidEnabledCollidersOnTheChosenLayersCount) {
          },
          false},
         {"on a kinematic body (a door)",
-         [](BoxCollider& b, platform::NavSurface&) { b.Owner().AddComponent<platform::RigidBody>()->isKinematic = true; },
+         [](BoxCollider& b, platform::NavSurface&) {
+             b.Owner().AddComponent<platform::RigidBody>()->isKinematic = true;
+         },
          true},
         {"part of a character's body",
          [](BoxCollider& b, platform::NavSurface&) {

@@ -33,8 +33,8 @@ TEST_F(OpenFloor, SamplingFindsPointsWithinTheDistanceAndNotBeyond) {
     };
     // The mesh is the floor shrunk by the agent radius (0.3): its edge lies at x = 9.7.
     const Case cases[] = {
-        {{5, 1.9f, 5}, 2.0f, true},   {{5, 2.1f, 5}, 2.0f, false}, {{5, -1.5f, 5}, 2.0f, true},
-        {{11.5f, 0, 5}, 2.0f, true},  {{11.9f, 0, 5}, 2.0f, false}, {{5, 0.5f, 5}, 0.4f, false},
+        {{5, 1.9f, 5}, 2.0f, true},  {{5, 2.1f, 5}, 2.0f, false},  {{5, -1.5f, 5}, 2.0f, true},
+        {{11.5f, 0, 5}, 2.0f, true}, {{11.9f, 0, 5}, 2.0f, false}, {{5, 0.5f, 5}, 0.4f, false},
         {{5, 0.05f, 5}, 0.1f, true},
     };
     for (const Case& c : cases) {
@@ -213,8 +213,8 @@ TEST_F(Maze, AnUnchangedRebuildTouchesNoTile) {
 class TwoFloors : public NavLevel {
 protected:
     void SetUp() override {
-        Floor(0, -2, 6, 2);          // lower floor
-        Floor(8, -2, 14, 2, 1.5f);   // upper floor, 1.5 m up across a gap
+        Floor(0, -2, 6, 2);         // lower floor
+        Floor(8, -2, 14, 2, 1.5f);  // upper floor, 1.5 m up across a gap
         platform::SceneObject* o = W().CreateObject("Ledge");
         link_ = o->AddComponent<platform::NavLink>();
         link_->start = Vec3(5.5f, 0, 0);
@@ -353,7 +353,7 @@ TEST_F(BlockedCorridor, AnObstacleSurvivesARebuildOfItsTiles) {
     platform::NavObstacle* ob = Block(false);
     Frames(1);
     ASSERT_TRUE(ob->IsCarving());
-    Wall(15, 0.8f, 15.2f, 1);  // a small change in another tile
+    Wall(15, 0.8f, 15.2f, 1);    // a small change in another tile
     Wall(9.8f, 0.8f, 10.2f, 1);  // and one under the obstacle
     surface_->BuildNow();
     Frames(1);

@@ -1,7 +1,7 @@
 // Rigid bodies: gravity and contacts, kinematic bodies, forces, explosion force, joints, determinism.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -138,7 +138,8 @@ TEST_F(BodyTest, AForceAddedBeforeAStepActsInItEvenWhenTheBodyIsRebuilt) {
     };
     const Case cases[] = {
         {"nothing changes", [](SphereCollider&, SphereCollider&) {}},
-        {"a radius written and announced", [](SphereCollider& own, SphereCollider&) {
+        {"a radius written and announced",
+         [](SphereCollider& own, SphereCollider&) {
              own.radius = 0.6f;
              own.ShapeChanged();
          }},
@@ -205,12 +206,12 @@ TEST_F(BodyTest, JointFramesStayWhereTheJointWasMadeWhenTheBodiesAreRebuilt) {
 }
 
 /// A chain of three capsule bodies joined end to end, dropped lying on its side above the ground.
-std::vector<Vec3> RunRagdoll(testing_support::WorldFixture& f, World& w, float seconds, std::vector<RigidBody*>* bodies) {
+std::vector<Vec3> RunRagdoll(testing_support::WorldFixture& f, World& w, float seconds,
+                             std::vector<RigidBody*>* bodies) {
     AddBox(w, {0, -0.5f, 0}, {20, 1, 20});
     std::vector<RigidBody*> parts;
     for (int i = 0; i < 3; ++i) {
-        CapsuleCollider* c = AddCapsule(w, {static_cast<float>(i) * 0.8f, 2.0f, 0}, 0.15f, 0.8f, 0, 0,
-                                        false, "bone");
+        CapsuleCollider* c = AddCapsule(w, {static_cast<float>(i) * 0.8f, 2.0f, 0}, 0.15f, 0.8f, 0, 0, false, "bone");
         RigidBody* b = c->Owner().AddComponent<RigidBody>();
         b->mass = 3.0f;
         b->angularDrag = 0.5f;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/Log.h"
 #include "platform/core/Json.h"
+#include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"

@@ -53,9 +53,18 @@ TEST_F(ExtremesTest, CollidersAndBodiesWithAbsurdValuesAreLeftOutWithOneLogLine)
         return s;
     };
     const Case cases[] = {
-        {"box far out", [&] { return AddBox(W(), {kHuge, 0, 0}, {1, 1, 1}, {}, 0, false, "far box"); }},
-        {"huge box", [&] { return AddBox(W(), {0, 0, 0}, {kHuge, 1, 1}, {}, 0, false, "huge box"); }},
-        {"huge sphere", [&] { return AddSphere(W(), {0, 0, 0}, kHuge, 0, false, "huge sphere"); }},
+        {"box far out",
+         [&] {
+             return AddBox(W(), {kHuge, 0, 0}, {1, 1, 1}, {}, 0, false, "far box");
+         }},
+        {"huge box",
+         [&] {
+             return AddBox(W(), {0, 0, 0}, {kHuge, 1, 1}, {}, 0, false, "huge box");
+         }},
+        {"huge sphere",
+         [&] {
+             return AddSphere(W(), {0, 0, 0}, kHuge, 0, false, "huge sphere");
+         }},
         {"huge scale",
          [&] {
              BoxCollider* b = AddBox(W(), {0, 0, 0}, {1, 1, 1}, {}, 0, false, "scaled box");
@@ -68,8 +77,16 @@ TEST_F(ExtremesTest, CollidersAndBodiesWithAbsurdValuesAreLeftOutWithOneLogLine)
              s->Owner().AddComponent<RigidBody>();
              return s;
          }},
-        {"body thrown by a huge force", [&] { return thrown("thrown ball", Vec3(0.0f), {0, 0, kHuge}); }, true},
-        {"body given a huge velocity", [&] { return thrown("flung ball", {0, 0, kHuge}, Vec3(0.0f)); }, true},
+        {"body thrown by a huge force",
+         [&] {
+             return thrown("thrown ball", Vec3(0.0f), {0, 0, kHuge});
+         },
+         true},
+        {"body given a huge velocity",
+         [&] {
+             return thrown("flung ball", {0, 0, kHuge}, Vec3(0.0f));
+         },
+         true},
         {"mesh with a far vertex",
          [&] {
              auto* m = W().CreateObject("far mesh")->AddComponent<MeshCollider>();
@@ -97,9 +114,7 @@ TEST_F(ExtremesTest, CollidersAndBodiesWithAbsurdValuesAreLeftOutWithOneLogLine)
         ExpectTheRestWorks();
         EXPECT_EQ(log.Count(LogLevel::Error), 0) << "logged once, not at every step: " << log.Dump();
         EXPECT_EQ(P().OverlapBox({0, 0, 0}, Vec3(1e5f)).size(), c.stopped ? 2u : 1u);
-        if (c.stopped) {
-            EXPECT_LT(Distance(collider->GetTransform().Position(), Vec3(15, 0.5f, 0)), 0.1f);
-        }
+        if (c.stopped) { EXPECT_LT(Distance(collider->GetTransform().Position(), Vec3(15, 0.5f, 0)), 0.1f); }
         W().Destroy(&collider->Owner());
         Frames(1);
     }

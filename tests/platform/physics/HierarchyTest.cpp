@@ -126,7 +126,8 @@ TEST_F(HierarchyTest, BodiesSwitchedOffOrDeactivatedHandTheirCollidersOn) {
         {"inner body enabled again", [&] { inner->SetEnabled(true); }, inner},
         {"both disabled: static", [&] { inner->SetEnabled(false), outer->SetEnabled(false); }, nullptr},
         {"outer enabled", [&] { outer->SetEnabled(true); }, outer},
-        {"outer object off and on again", [&] { outer->Owner().SetActive(false), outer->Owner().SetActive(true); }, outer},
+        {"outer object off and on again", [&] { outer->Owner().SetActive(false), outer->Owner().SetActive(true); },
+         outer},
         {"inner enabled while its object is off, then on",
          [&] {
              inner->Owner().SetActive(false);

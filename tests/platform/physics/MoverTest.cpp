@@ -1,7 +1,7 @@
 // The capsule mover: walking, steps, slopes, ceilings, the disabled state.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 

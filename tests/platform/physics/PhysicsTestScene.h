@@ -17,8 +17,8 @@ namespace physics_test {
 
 using namespace platform;
 
-inline BoxCollider* AddBox(World& w, const Vec3& pos, const Vec3& size, const Vec3& euler = Vec3(0.0f),
-                           int layer = 0, bool trigger = false, const char* name = "box") {
+inline BoxCollider* AddBox(World& w, const Vec3& pos, const Vec3& size, const Vec3& euler = Vec3(0.0f), int layer = 0,
+                           bool trigger = false, const char* name = "box") {
     SceneObject* o = w.CreateObject(name);
     o->GetTransform().SetPositionAndRotation(pos, Euler(euler));
     o->SetLayer(layer);
@@ -89,7 +89,8 @@ inline std::vector<RefHit> BruteRay(PhysicsWorld& physics, const Vec3& origin, c
         RefHit r{c, {}};
         if (shapes::RayShape(origin, d, maxDistance, s, r.hit)) out.push_back(r);
     }
-    std::stable_sort(out.begin(), out.end(), [](const RefHit& a, const RefHit& b) { return a.hit.distance < b.hit.distance; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const RefHit& a, const RefHit& b) { return a.hit.distance < b.hit.distance; });
     return out;
 }
 
@@ -106,13 +107,14 @@ inline std::vector<RefHit> BruteCast(PhysicsWorld& physics, const shapes::QueryS
         RefHit r{c, {}};
         if (shapes::Cast(q, d, maxDistance, s, r.hit)) out.push_back(r);
     }
-    std::stable_sort(out.begin(), out.end(), [](const RefHit& a, const RefHit& b) { return a.hit.distance < b.hit.distance; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const RefHit& a, const RefHit& b) { return a.hit.distance < b.hit.distance; });
     return out;
 }
 
 /// Every collider the shape overlaps, in the order they were enabled.
-inline std::vector<Collider*> BruteOverlap(PhysicsWorld& physics, const shapes::QueryShape& q, LayerMask mask = kAllLayers,
-                                           QueryTriggers triggers = QueryTriggers::Hit) {
+inline std::vector<Collider*> BruteOverlap(PhysicsWorld& physics, const shapes::QueryShape& q,
+                                           LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Hit) {
     std::vector<Collider*> out;
     for (Collider* c : physics.Colliders()) {
         if (!Accepts(*c, mask, triggers)) continue;

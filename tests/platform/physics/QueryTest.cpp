@@ -49,14 +49,11 @@ protected:
             const Vec3 pos{r(-10, 10), r(0.5f, 4), r(-10, 10)};
             switch (i % 4) {
                 case 0:
-                    AddBox(W(), pos, {r(0.5f, 3), r(0.5f, 3), r(0.5f, 3)}, {r(0, 90), r(0, 360), r(0, 90)}, layer, trigger);
+                    AddBox(W(), pos, {r(0.5f, 3), r(0.5f, 3), r(0.5f, 3)}, {r(0, 90), r(0, 360), r(0, 90)}, layer,
+                           trigger);
                     break;
-                case 1:
-                    AddSphere(W(), pos, r(0.3f, 1.5f), layer, trigger);
-                    break;
-                case 2:
-                    AddCapsule(W(), pos, r(0.2f, 0.8f), r(1, 4), i % 3, layer, trigger);
-                    break;
+                case 1: AddSphere(W(), pos, r(0.3f, 1.5f), layer, trigger); break;
+                case 2: AddCapsule(W(), pos, r(0.2f, 0.8f), r(1, 4), i % 3, layer, trigger); break;
                 case 3: {
                     BoxCollider* b = AddBox(W(), pos, {1, 1, 1}, {0, r(0, 360), 0}, layer, trigger);
                     auto* body = b->Owner().AddComponent<RigidBody>();
@@ -191,9 +188,7 @@ TEST_F(QueryTest, CastsAndOverlapsOfEveryShapeMatchBruteForce) {
                                        : P().OverlapCapsule(origin, p2, radius, mask, triggers);
         EXPECT_EQ(found, refOverlap) << what;
         overlaps += found.empty() ? 0 : 1;
-        if (kind == 0) {
-            EXPECT_EQ(P().CheckSphere(origin, radius, mask, triggers), !refOverlap.empty()) << what;
-        }
+        if (kind == 0) { EXPECT_EQ(P().CheckSphere(origin, radius, mask, triggers), !refOverlap.empty()) << what; }
     }
     EXPECT_GT(hits, 100);
     EXPECT_GT(overlaps, 20);
@@ -274,12 +269,12 @@ TEST_F(QueryTest, GrazingEdgesAndCornersAgreeOnBothRayPaths) {
         float distance;
     };
     const Case cases[] = {
-        {{0, 2, 0}, {0, 0, 1}, true, 4.5f},       // along the top face
-        {{2, 0, 0}, {0, 0, 1}, true, 4.5f},       // along a side face
-        {{2, 2, 0}, {0, 0, 1}, true, 4.5f},       // along an edge, into the corner
-        {{0, 2.0001f, 0}, {0, 0, 1}, false, 0},   // just over
-        {{-3, 2, 4.5f}, {1, 0, 0}, true, 1.0f},   // across the top edge of a side face
-        {{0, 5, 4.5f}, {0, -1, 0}, true, 3.0f},   // straight down onto the top
+        {{0, 2, 0}, {0, 0, 1}, true, 4.5f},      // along the top face
+        {{2, 0, 0}, {0, 0, 1}, true, 4.5f},      // along a side face
+        {{2, 2, 0}, {0, 0, 1}, true, 4.5f},      // along an edge, into the corner
+        {{0, 2.0001f, 0}, {0, 0, 1}, false, 0},  // just over
+        {{-3, 2, 4.5f}, {1, 0, 0}, true, 1.0f},  // across the top edge of a side face
+        {{0, 5, 4.5f}, {0, -1, 0}, true, 3.0f},  // straight down onto the top
     };
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1) box->GetTransform().SetPosition({0, 0, 5});  // written after a step: now a moving shape
@@ -288,9 +283,7 @@ TEST_F(QueryTest, GrazingEdgesAndCornersAgreeOnBothRayPaths) {
             const auto ref = BruteRay(P(), c.origin, c.dir, kUnlimited);
             ASSERT_EQ(ref.empty(), !c.hit);
             EXPECT_EQ(P().Raycast(c.origin, c.dir, hit), c.hit) << "pass " << pass << " y " << c.origin.y;
-            if (c.hit) {
-                EXPECT_NEAR(hit.distance, c.distance, 1e-5f);
-            }
+            if (c.hit) { EXPECT_NEAR(hit.distance, c.distance, 1e-5f); }
             std::vector<RayQuery> one{{c.origin, c.dir, kUnlimited}};
             std::vector<RaycastHit> batch(1);
             std::vector<std::uint8_t> flag(1);
@@ -338,8 +331,18 @@ TEST_F(QueryTest, ShapeFieldsWrittenFromCodeAreSeenByTheNextQuery) {
     };
     const Case cases[] = {
         {"sphere radius grown", [&] { noise->radius = 4.0f; }, noise, {3.5f, 0, 0}},
-        {"sphere centre moved", [&] { noise->center = {0, 6, 0}; }, noise, {0, 9.5f, 0}},
-        {"box size grown", [&] { shell->size = {1, 1, 1}; }, shell, {10.45f, 0, 0}},
+        {"sphere centre moved",
+         [&] {
+             noise->center = {0, 6, 0};
+         },
+         noise,
+         {0, 9.5f, 0}},
+        {"box size grown",
+         [&] {
+             shell->size = {1, 1, 1};
+         },
+         shell,
+         {10.45f, 0, 0}},
         {"capsule turned on its side", [&] { pole->direction = 0; }, pole, {20.9f, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -553,11 +556,11 @@ TEST_F(QueryTest, RaysAreRecordedOnlyWhileAsked) {
     EXPECT_TRUE(P().DebugRays().empty()) << "off by default";
 
     P().SetRayRecording(true);
-    P().Raycast(eye, ahead * 2.0f, hit);        // hits the box's near face at z = 4
-    P().Raycast(eye, up, hit);                  // unlimited miss: drawn to the recording length
-    P().Linecast(eye, {0, 0, 2}, hit);          // stops short of the box
+    P().Raycast(eye, ahead * 2.0f, hit);  // hits the box's near face at z = 4
+    P().Raycast(eye, up, hit);            // unlimited miss: drawn to the recording length
+    P().Linecast(eye, {0, 0, 2}, hit);    // stops short of the box
     P().RaycastBatchAny(batch, flags);
-    P().Raycast(eye, Vec3(0.0f), hit);          // a zero direction casts nothing
+    P().Raycast(eye, Vec3(0.0f), hit);  // a zero direction casts nothing
     const std::vector<DebugRay>& rays = P().DebugRays();
     struct Expect {
         Vec3 to;

@@ -1,7 +1,7 @@
 // Trigger enter / stay / exit sequences.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "platform/physics/CapsuleMover.h"
 #include "platform/physics/RigidBody.h"

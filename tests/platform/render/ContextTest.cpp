@@ -48,12 +48,9 @@ INSTANTIATE_TEST_SUITE_P(Offscreen, BackendTest,
                                            OffscreenBackend::OsMesa),
                          [](const auto& info) {
                              switch (info.param) {
-                                 case OffscreenBackend::EglDesktop:
-                                     return std::string("EglDesktop");
-                                 case OffscreenBackend::EglGles:
-                                     return std::string("EglGles");
-                                 default:
-                                     return std::string("OsMesa");
+                                 case OffscreenBackend::EglDesktop: return std::string("EglDesktop");
+                                 case OffscreenBackend::EglGles: return std::string("EglGles");
+                                 default: return std::string("OsMesa");
                              }
                          });
 
@@ -84,8 +81,7 @@ TEST(OffscreenContextTest, ResizeChangesThePictureAndKeepsDrawing) {
 TEST(OffscreenContextTest, FallsBackToOsMesaWhenEglHasNoDriver) {
     {
         LogCapture quiet;
-        if (!OffscreenContext::Create(8, 8, OffscreenBackend::OsMesa))
-            GTEST_SKIP() << "OSMesa is not available here";
+        if (!OffscreenContext::Create(8, 8, OffscreenBackend::OsMesa)) GTEST_SKIP() << "OSMesa is not available here";
     }
     // In a fresh process whose EGL finds no vendor driver, the automatic choice must end on OSMesa.
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -5,9 +5,7 @@
 #include "platform/core/Log.h"
 
 // Mesa's off-screen library keeps a few allocations of its current context until the process ends.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libOSMesa.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
 
 // The software GL driver's worker threads can crash the leak checker's stop-the-world tracer at exit, which
 // fails a test that passed. Address and undefined-behaviour checks stay on; leaks are checked elsewhere.
@@ -29,9 +27,7 @@ std::string ToString(Color32 c) {
     return ::testing::AssertionFailure() << "pixel " << ToString(a) << " expected " << ToString(e);
 }
 
-Color32 Expected(const Color& c) {
-    return Color32::FromColor(Color(c.r, c.g, c.b, 1.0f));
-}
+Color32 Expected(const Color& c) { return Color32::FromColor(Color(c.r, c.g, c.b, 1.0f)); }
 
 PixelBox Differing(const RgbaImage& image, Color32 bg, int tol) {
     PixelBox box;
@@ -51,9 +47,7 @@ PixelBox Differing(const RgbaImage& image, Color32 bg, int tol) {
     return box;
 }
 
-void RenderFixture::SetUp() {
-    Remake(kWidth, kHeight);
-}
+void RenderFixture::SetUp() { Remake(kWidth, kHeight); }
 
 void RenderFixture::Remake(int width, int height) {
     renderer_.reset();
@@ -62,9 +56,8 @@ void RenderFixture::Remake(int width, int height) {
         LogCapture quiet;  // backend fall-through lines are expected on some machines
         context_ = OffscreenContext::Create(width, height);
         if (!context_) {
-            GTEST_SKIP()
-                << "No OpenGL context can be made on this machine (tried EGL surfaceless and OSMesa):\n"
-                << quiet.Dump();
+            GTEST_SKIP() << "No OpenGL context can be made on this machine (tried EGL surfaceless and OSMesa):\n"
+                         << quiet.Dump();
         }
     }
     renderer_ = std::make_unique<Renderer>(*context_);
@@ -80,8 +73,8 @@ LightSettings RenderFixture::FlatLight() {
 }
 
 RenderCamera RenderFixture::LookAt(const Vec3& eye, const Vec3& target) const {
-    return RenderCamera::LookAt(
-        eye, target, 60.0f, static_cast<float>(context_->Width()) / static_cast<float>(context_->Height()));
+    return RenderCamera::LookAt(eye, target, 60.0f,
+                                static_cast<float>(context_->Width()) / static_cast<float>(context_->Height()));
 }
 
 RgbaImage RenderFixture::Finish() {

@@ -19,9 +19,7 @@ const Color kFloor(0.5f, 0.5f, 0.5f);
 const Color kRed(0.9f, 0.1f, 0.1f);
 const Color kGreen(0.1f, 0.8f, 0.2f);
 
-Mat4 At(const Vec3& p, const Vec3& size = Vec3(1.0f)) {
-    return glm::scale(glm::translate(Mat4(1.0f), p), size);
-}
+Mat4 At(const Vec3& p, const Vec3& size = Vec3(1.0f)) { return glm::scale(glm::translate(Mat4(1.0f), p), size); }
 
 using SceneTest = RenderFixture;
 
@@ -73,17 +71,16 @@ TEST_P(AxisTest, MarkerAppearsOnTheExpectedSide) {
     EXPECT_EQ(side(cy, my), c.expectRow) << "centre row " << cy;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Conventions, AxisTest,
-    ::testing::Values(AxisCase{"Ahead", {0, 0, 0}, {0, 0, 5}, 0, 0},
-                      AxisCase{"Right", {0, 0, 0}, {1.5f, 0, 5}, 1, 0},
-                      AxisCase{"Left", {0, 0, 0}, {-1.5f, 0, 5}, -1, 0},
-                      AxisCase{"Up", {0, 0, 0}, {0, 1.5f, 5}, 0, -1},
-                      AxisCase{"Behind", {0, 0, 0}, {0, 0, -5}, 0, 2},
-                      AxisCase{"YawRightFacesPlusX", {0, 90, 0}, {5, 0, 0}, 0, 0},
-                      AxisCase{"YawRightSeesForwardOnLeft", {0, 25, 0}, {0, 0, 5}, -1, 0},
-                      AxisCase{"PitchDownSeesFloorAhead", {30, 0, 0}, {0, -2.9f, 5}, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Conventions, AxisTest,
+                         ::testing::Values(AxisCase{"Ahead", {0, 0, 0}, {0, 0, 5}, 0, 0},
+                                           AxisCase{"Right", {0, 0, 0}, {1.5f, 0, 5}, 1, 0},
+                                           AxisCase{"Left", {0, 0, 0}, {-1.5f, 0, 5}, -1, 0},
+                                           AxisCase{"Up", {0, 0, 0}, {0, 1.5f, 5}, 0, -1},
+                                           AxisCase{"Behind", {0, 0, 0}, {0, 0, -5}, 0, 2},
+                                           AxisCase{"YawRightFacesPlusX", {0, 90, 0}, {5, 0, 0}, 0, 0},
+                                           AxisCase{"YawRightSeesForwardOnLeft", {0, 25, 0}, {0, 0, 5}, -1, 0},
+                                           AxisCase{"PitchDownSeesFloorAhead", {30, 0, 0}, {0, -2.9f, 5}, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTest, NearerSolidHidesFartherWhateverTheDrawOrder) {
     for (bool nearFirst : {true, false}) {
@@ -133,13 +130,12 @@ TEST_F(SceneTest, PrimitivesFillTheirNominalSize) {
         float widthM, heightM;
     };
     const Shape shapes[] = {
-        {"box", [](Renderer& r) { r.DrawBox(At(Vec3(0), Vec3(1.0f, 2.0f, 1.0f)), Color::White()); }, 1.0f,
-         2.0f},
+        {"box", [](Renderer& r) { r.DrawBox(At(Vec3(0), Vec3(1.0f, 2.0f, 1.0f)), Color::White()); }, 1.0f, 2.0f},
         {"sphere", [](Renderer& r) { r.DrawSphere(At(Vec3(0), Vec3(2.0f)), Color::White()); }, 2.0f, 2.0f},
         {"cylinder", [](Renderer& r) { r.DrawCylinder(Mat4(1.0f), 0.5f, 3.0f, Color::White()); }, 1.0f, 3.0f},
         {"capsule", [](Renderer& r) { r.DrawCapsule(Mat4(1.0f), 0.5f, 3.0f, Color::White()); }, 1.0f, 3.0f},
-        {"short capsule is a ball",
-         [](Renderer& r) { r.DrawCapsule(Mat4(1.0f), 0.75f, 0.5f, Color::White()); }, 1.5f, 1.5f},
+        {"short capsule is a ball", [](Renderer& r) { r.DrawCapsule(Mat4(1.0f), 0.75f, 0.5f, Color::White()); }, 1.5f,
+         1.5f},
     };
     for (const Shape& s : shapes) {
         renderer_->BeginFrame(cam, Color::Black());
@@ -220,10 +216,8 @@ TEST_F(SceneTest, SpriteFacesTheCameraWithThePictureUpright) {
         const int dx = 8, dy = 8, cx = kWidth / 2, cy = kHeight / 2;
         EXPECT_TRUE(Near(img.At(cx - dx, cy - dy), Color32(255, 0, 0, 255))) << "top-left, eye x " << eye.x;
         EXPECT_TRUE(Near(img.At(cx + dx, cy - dy), Color32(0, 255, 0, 255))) << "top-right, eye x " << eye.x;
-        EXPECT_TRUE(Near(img.At(cx - dx, cy + dy), Color32(0, 0, 255, 255)))
-            << "bottom-left, eye x " << eye.x;
-        EXPECT_TRUE(Near(img.At(cx + dx, cy + dy), Color32(255, 255, 255, 255)))
-            << "bottom-right, eye x " << eye.x;
+        EXPECT_TRUE(Near(img.At(cx - dx, cy + dy), Color32(0, 0, 255, 255))) << "bottom-left, eye x " << eye.x;
+        EXPECT_TRUE(Near(img.At(cx + dx, cy + dy), Color32(255, 255, 255, 255))) << "bottom-right, eye x " << eye.x;
     }
 }
 
@@ -293,9 +287,9 @@ TEST_F(SceneTest, UnusableLensIsReplacedAndStillShowsTheScene) {
         float fov, aspect, nearPlane, farPlane;
     };
     const float nan = std::nanf("");
-    for (const Lens& l : {Lens{0, 1.3f, 0.1f, 100}, Lens{200, 1.3f, 0.1f, 100}, Lens{60, 0, 0.1f, 100},
-                          Lens{60, 1.3f, 0, 100}, Lens{60, 1.3f, 10, 5}, Lens{nan, 1.3f, 0.1f, 100},
-                          Lens{60, 1.3f, 0.1f, INFINITY}}) {
+    for (const Lens& l :
+         {Lens{0, 1.3f, 0.1f, 100}, Lens{200, 1.3f, 0.1f, 100}, Lens{60, 0, 0.1f, 100}, Lens{60, 1.3f, 0, 100},
+          Lens{60, 1.3f, 10, 5}, Lens{nan, 1.3f, 0.1f, 100}, Lens{60, 1.3f, 0.1f, INFINITY}}) {
         LogCapture log;
         RenderCamera cam;
         cam.view = RenderCamera::ViewFrom(Vec3(0, 0, -5), kQuatIdentity);

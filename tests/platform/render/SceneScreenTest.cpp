@@ -121,8 +121,8 @@ TEST_F(SceneScreenTest, FilledImagesDrawTheirAmount) {
             return img.At(static_cast<int>(f.x * static_cast<float>(img.width)),
                           static_cast<int>(f.y * static_cast<float>(img.height)));
         };
-        const std::string what = "method " + std::to_string(static_cast<int>(c.method)) + " origin " +
-                                 std::to_string(c.origin);
+        const std::string what =
+            "method " + std::to_string(static_cast<int>(c.method)) + " origin " + std::to_string(c.origin);
         EXPECT_TRUE(Near(at(c.inked), Color32(255, 255, 255, 255))) << what;
         EXPECT_TRUE(Near(at(c.clear), kBlack32)) << what;
     }

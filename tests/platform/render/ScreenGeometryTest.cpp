@@ -38,8 +38,7 @@ float ExpectedArea(const ScreenRect& r, const FillCase& c) {
             bool in = false;
             if (c.method == RectFill::Horizontal) in = c.origin == 1 ? fx > 1.0f - amount : fx < amount;
             if (c.method == RectFill::Vertical) in = c.origin == 1 ? fy > 1.0f - amount : fy < amount;
-            if (c.method == RectFill::Radial360 || c.method == RectFill::Radial90 ||
-                c.method == RectFill::Radial180) {
+            if (c.method == RectFill::Radial360 || c.method == RectFill::Radial90 || c.method == RectFill::Radial180) {
                 // Pivot (fractions of the rectangle) and start angle of each origin, clockwise and not.
                 struct Sweep {
                     float px, py, cw, ccw;
@@ -47,15 +46,14 @@ float ExpectedArea(const ScreenRect& r, const FillCase& c) {
                 static constexpr Sweep kFull[4] = {
                     {0.5f, 0.5f, -90, -90}, {0.5f, 0.5f, 0, 0}, {0.5f, 0.5f, 90, 90}, {0.5f, 0.5f, 180, 180}};
                 // Corners bottom-left, top-left, top-right, bottom-right, each starting along an edge.
-                static constexpr Sweep kQuarter[4] = {
-                    {0, 0, 90, 0}, {0, 1, 0, -90}, {1, 1, -90, 180}, {1, 0, 180, 90}};
+                static constexpr Sweep kQuarter[4] = {{0, 0, 90, 0}, {0, 1, 0, -90}, {1, 1, -90, 180}, {1, 0, 180, 90}};
                 // Middles of the bottom, left, top and right edges.
                 static constexpr Sweep kHalf[4] = {
                     {0.5f, 0, 180, 0}, {0, 0.5f, 90, -90}, {0.5f, 1, 0, 180}, {1, 0.5f, -90, 90}};
-                const Sweep& w = c.method == RectFill::Radial360 ? kFull[c.origin]
+                const Sweep& w = c.method == RectFill::Radial360  ? kFull[c.origin]
                                  : c.method == RectFill::Radial90 ? kQuarter[c.origin]
                                                                   : kHalf[c.origin];
-                const float range = c.method == RectFill::Radial360 ? 360.0f
+                const float range = c.method == RectFill::Radial360  ? 360.0f
                                     : c.method == RectFill::Radial90 ? 90.0f
                                                                      : 180.0f;
                 const float angle = std::atan2((fy - w.py) * r.height, (fx - w.px) * r.width) * kRad2Deg;
@@ -70,8 +68,8 @@ float ExpectedArea(const ScreenRect& r, const FillCase& c) {
 
 void PrintTo(const FillCase& c, std::ostream* os) {
     static constexpr const char* kNames[] = {"none", "horizontal", "vertical", "radial", "quarter", "half"};
-    *os << kNames[static_cast<int>(c.method)] << " origin " << c.origin << (c.clockwise ? " cw" : " ccw")
-        << " amount " << c.amount;
+    *os << kNames[static_cast<int>(c.method)] << " origin " << c.origin << (c.clockwise ? " cw" : " ccw") << " amount "
+        << c.amount;
 }
 
 class FillAreaTest : public ::testing::TestWithParam<FillCase> {};
@@ -90,8 +88,7 @@ TEST_P(FillAreaTest, CoversTheFilledShareOfTheRectangle) {
     const float expected = ExpectedArea(rect, c);
     EXPECT_NEAR(TrianglesArea(v), expected, 1e-2f * rect.width * rect.height);
     for (std::size_t i = 0; i + 2 < v.size(); i += 3) {
-        const std::vector<ScreenVertex> tri(v.begin() + static_cast<long>(i),
-                                            v.begin() + static_cast<long>(i) + 3);
+        const std::vector<ScreenVertex> tri(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(i) + 3);
         EXPECT_GE(TrianglesArea(tri), -1e-3f) << "triangle " << i / 3 << " is wound clockwise";
     }
     for (const ScreenVertex& p : v) {
@@ -164,8 +161,7 @@ TEST(ScreenGeometry, RotationTurnsAboutThePivotAndKeepsTheArea) {
 }
 
 TEST(ScreenGeometry, EmptyRectanglesGiveNothing) {
-    for (const ScreenRect& r : {ScreenRect{0, 0, 0, 10}, ScreenRect{0, 0, 10, -1}})
-        EXPECT_TRUE(Build(r, {}).empty());
+    for (const ScreenRect& r : {ScreenRect{0, 0, 0, 10}, ScreenRect{0, 0, 10, -1}}) EXPECT_TRUE(Build(r, {}).empty());
 }
 
 TEST(Utf8, DecodesAndReplacesMalformedBytes) {

@@ -37,8 +37,8 @@ TEST_F(ScreenTest, AlphaIsClampedAndBlends) {
         Color32 expected;
     };
     // Grey 0.5 over black: alpha above 1 draws opaque, below 0 draws nothing.
-    for (const Case& c : {Case{0.5f, Color32(64, 64, 64)}, Case{3.0f, Color32(128, 128, 128)},
-                          Case{-2.0f, Color32(0, 0, 0)}}) {
+    for (const Case& c :
+         {Case{0.5f, Color32(64, 64, 64)}, Case{3.0f, Color32(128, 128, 128)}, Case{-2.0f, Color32(0, 0, 0)}}) {
         Begin();
         RectStyle style;
         style.color = Color(0.5f, 0.5f, 0.5f, c.alpha);
@@ -58,40 +58,15 @@ TEST_F(ScreenTest, FillsCoverTheFilledPartOnly) {
     };
     const float w = kWidth, h = kHeight;
     const Case cases[] = {
-        {"horizontal from left",
-         RectFill::Horizontal,
-         0,
-         true,
-         {w * 0.25f, h * 0.5f},
-         {w * 0.75f, h * 0.5f}},
-        {"horizontal from right",
-         RectFill::Horizontal,
-         1,
-         true,
-         {w * 0.75f, h * 0.5f},
-         {w * 0.25f, h * 0.5f}},
+        {"horizontal from left", RectFill::Horizontal, 0, true, {w * 0.25f, h * 0.5f}, {w * 0.75f, h * 0.5f}},
+        {"horizontal from right", RectFill::Horizontal, 1, true, {w * 0.75f, h * 0.5f}, {w * 0.25f, h * 0.5f}},
         {"vertical from bottom", RectFill::Vertical, 0, true, {w * 0.5f, h * 0.25f}, {w * 0.5f, h * 0.75f}},
         {"vertical from top", RectFill::Vertical, 1, true, {w * 0.5f, h * 0.75f}, {w * 0.5f, h * 0.25f}},
         // Half a turn clockwise from the top covers the right half.
-        {"radial from top clockwise",
-         RectFill::Radial360,
-         2,
-         true,
-         {w * 0.8f, h * 0.5f},
-         {w * 0.2f, h * 0.5f}},
-        {"radial from top anticlockwise",
-         RectFill::Radial360,
-         2,
-         false,
-         {w * 0.2f, h * 0.5f},
-         {w * 0.8f, h * 0.5f}},
+        {"radial from top clockwise", RectFill::Radial360, 2, true, {w * 0.8f, h * 0.5f}, {w * 0.2f, h * 0.5f}},
+        {"radial from top anticlockwise", RectFill::Radial360, 2, false, {w * 0.2f, h * 0.5f}, {w * 0.8f, h * 0.5f}},
         // Half a turn clockwise from the bottom covers the left half.
-        {"radial from bottom clockwise",
-         RectFill::Radial360,
-         0,
-         true,
-         {w * 0.2f, h * 0.5f},
-         {w * 0.8f, h * 0.5f}},
+        {"radial from bottom clockwise", RectFill::Radial360, 0, true, {w * 0.2f, h * 0.5f}, {w * 0.8f, h * 0.5f}},
     };
     for (const Case& c : cases) {
         Begin();
@@ -210,9 +185,7 @@ TEST_F(TextTest, AlignmentPlacesTheBlock) {
         const int row = cy < 20 ? -1 : (cy > 40 ? 1 : 0);
         EXPECT_EQ(column, c.column) << "centre x " << cx;
         EXPECT_EQ(row, c.row) << "centre y " << cy;
-        if (c.h == TextAlignH::Center) {
-            EXPECT_NEAR(cx, 80.0f, 3.0f);
-        }
+        if (c.h == TextAlignH::Center) { EXPECT_NEAR(cx, 80.0f, 3.0f); }
     }
 }
 

@@ -48,10 +48,8 @@ TEST_F(WindowTest, DrawsAndReadsBackTheBackBuffer) {
 
 TEST_F(WindowTest, EventsReachTheHooksAndQuitIsRecorded) {
     std::vector<Uint32> overlaySeen, inputSeen;
-    window_->SetOverlayHook(
-        [&](const void* e) { overlaySeen.push_back(static_cast<const SDL_Event*>(e)->type); });
-    window_->SetEventHook(
-        [&](const void* e) { inputSeen.push_back(static_cast<const SDL_Event*>(e)->type); });
+    window_->SetOverlayHook([&](const void* e) { overlaySeen.push_back(static_cast<const SDL_Event*>(e)->type); });
+    window_->SetEventHook([&](const void* e) { inputSeen.push_back(static_cast<const SDL_Event*>(e)->type); });
     window_->PollEvents();  // drain what the driver queued on opening
     overlaySeen.clear();
     inputSeen.clear();

@@ -18,8 +18,9 @@ namespace {
 /// A fake /sys/class/net with interfaces and their states.
 class FakeNet {
 public:
-    FakeNet() : dir_(std::filesystem::temp_directory_path() / ("fake_net_" + std::to_string(::getpid()) + "_" +
-                                                             std::to_string(counter_++))) {
+    FakeNet()
+        : dir_(std::filesystem::temp_directory_path() /
+               ("fake_net_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++))) {
         std::filesystem::create_directories(dir_ / "net");
     }
     ~FakeNet() { std::filesystem::remove_all(dir_); }
@@ -32,7 +33,8 @@ public:
     static std::string Routes(std::initializer_list<const char*> defaults) {
         std::string t = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
         t += "eth0\t0001A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n";  // a local subnet only
-        for (const char* i : defaults) t += std::string(i) + "\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+        for (const char* i : defaults)
+            t += std::string(i) + "\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
         return t;
     }
     std::filesystem::path Net() const { return dir_ / "net"; }

@@ -57,7 +57,8 @@ TEST_F(UrlOpenerTest, RefusalTable) {
     for (const Case& c : refused) {
         LogCapture log;
         EXPECT_FALSE(opener->Open(c.url)) << c.url;
-        EXPECT_NE(UrlOpener::Check(c.url).find(c.reason), std::string::npos) << c.url << ": " << UrlOpener::Check(c.url);
+        EXPECT_NE(UrlOpener::Check(c.url).find(c.reason), std::string::npos)
+            << c.url << ": " << UrlOpener::Check(c.url);
         EXPECT_EQ(log.Count("Refused to open address"), 1) << c.url;
     }
     EXPECT_TRUE(launched.empty());
@@ -109,8 +110,10 @@ TEST_F(UrlOpenerTest, WithoutABrowserOneLineSaysSoAndTheOpenersOwnOutputIsHidden
         }
         EXPECT_EQ(opener->Pending(), 0u) << c.program;
         EXPECT_EQ(stderrText.Text(), "") << c.program;
-        EXPECT_EQ(log.Count("No browser could open the address</color> [https://example.invalid/privacy]"), c.complaints)
-            << c.program << "\n" << log.Dump();
+        EXPECT_EQ(log.Count("No browser could open the address</color> [https://example.invalid/privacy]"),
+                  c.complaints)
+            << c.program << "\n"
+            << log.Dump();
     }
 }
 

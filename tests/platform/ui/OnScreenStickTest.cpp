@@ -24,16 +24,15 @@ protected:
 TEST_F(OnScreenStickTest, DragGivesAValueWithinTheRange) {
     const Vec2 start{260, 240};
     struct Case {
-        Vec2 offset;   ///< finger movement, pixels
-        Vec2 value;    ///< expected stick value
-        Vec2 knobAt;   ///< expected knob centre
+        Vec2 offset;  ///< finger movement, pixels
+        Vec2 value;   ///< expected stick value
+        Vec2 knobAt;  ///< expected knob centre
     };
     const Case cases[] = {
-        {{25, 0}, {0.5f, 0}, {285, 240}},
-        {{0, -50}, {0, -1}, {260, 190}},
-        {{150, 0}, {1, 0}, {310, 240}},                  // held at the rim
-        {{30, 40}, {0.6f, 0.8f}, {290, 280}},            // exactly on the rim
-        {{60, 80}, {0.6f, 0.8f}, {290, 280}},            // beyond it, same direction
+        {{25, 0}, {0.5f, 0}, {285, 240}},     {{0, -50}, {0, -1}, {260, 190}},
+        {{150, 0}, {1, 0}, {310, 240}},        // held at the rim
+        {{30, 40}, {0.6f, 0.8f}, {290, 280}},  // exactly on the rim
+        {{60, 80}, {0.6f, 0.8f}, {290, 280}},  // beyond it, same direction
     };
     Finger(0, TouchPhase::Began, start);
     Frames(1);

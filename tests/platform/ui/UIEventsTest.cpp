@@ -13,9 +13,9 @@ class UIEventsTest : public testing_support::UIFixture {};
 
 TEST_F(UIEventsTest, HitTestTakesTheElementDrawnLast) {
     SceneObject* back = Element("Back", nullptr, {400, 400});
-    SceneObject* front = Element("Front", nullptr, {100, 100}, {50, 0});     // later sibling, drawn over Back
+    SceneObject* front = Element("Front", nullptr, {100, 100}, {50, 0});  // later sibling, drawn over Back
     SceneObject* child = Element("Child", &back->GetTransform(), {40, 40}, {-150, 0});  // over its parent
-    SceneObject* glass = Element("Glass", nullptr, {400, 400});              // on top of all, lets hits through
+    SceneObject* glass = Element("Glass", nullptr, {400, 400});  // on top of all, lets hits through
     glass->GetComponent<UIImage>()->raycastTarget = false;
 
     struct Case {
@@ -222,9 +222,9 @@ TEST_F(UIEventsTest, TouchRoutingThroughAFullPhaseCycle) {
     Finger(2, TouchPhase::Ended, {970, 540});
     Frames(1);
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(seen, (std::vector<UIEventKind>{UIEventKind::PointerEnter, UIEventKind::PointerDown,
-                                              UIEventKind::PointerUp, UIEventKind::PointerClick,
-                                              UIEventKind::PointerExit}));
+    EXPECT_EQ(seen,
+              (std::vector<UIEventKind>{UIEventKind::PointerEnter, UIEventKind::PointerDown, UIEventKind::PointerUp,
+                                        UIEventKind::PointerClick, UIEventKind::PointerExit}));
 
     // Cancelled: released, but no click.
     seen.clear();
@@ -253,8 +253,8 @@ TEST_F(UIEventsTest, NavigationMovesInGridOrderAndSubmitsTheSelection) {
 
     auto selected = [&] { return eventSystem_->Selected() ? eventSystem_->Selected()->Name() : std::string("none"); };
     std::vector<std::string> path;
-    for (platform::Key k : {Key::RightArrow, Key::RightArrow, Key::RightArrow, Key::DownArrow, Key::LeftArrow, Key::LeftArrow,
-                  Key::UpArrow}) {
+    for (platform::Key k : {Key::RightArrow, Key::RightArrow, Key::RightArrow, Key::DownArrow, Key::LeftArrow,
+                            Key::LeftArrow, Key::UpArrow}) {
         Tap(k);
         path.push_back(selected());
     }

@@ -7,8 +7,8 @@
 #include "platform/input/InputSystem.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UICanvas.h"
-#include "platform/ui/UIEvents.h"
 #include "platform/ui/UIEventTrigger.h"
+#include "platform/ui/UIEvents.h"
 #include "platform/ui/UIGraphic.h"
 #include "tests/support/WorldFixture.h"
 
@@ -56,8 +56,8 @@ protected:
         mouse_ = p;
     }
     void MouseButton(bool down) {
-        Script().Push(platform::InputEvent::MouseButtonChange(platform::InputScript::kMouse,
-                                                              platform::MouseButton::Left, down));
+        Script().Push(
+            platform::InputEvent::MouseButtonChange(platform::InputScript::kMouse, platform::MouseButton::Left, down));
     }
     /// Press at p (one frame), release at q (next frame).
     void Click(platform::Vec2 p, std::optional<platform::Vec2> q = std::nullopt) {

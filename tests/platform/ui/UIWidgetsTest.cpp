@@ -109,7 +109,8 @@ TEST_F(UIWidgetsTest, LayoutGroupsPlaceActiveChildren) {
     vertical->spacing = 5;
     vertical->controlChildWidth = true;
     std::vector<UIRect*> rows;
-    for (int i = 0; i < 4; ++i) rows.push_back(Element("Row", &column->GetTransform(), {50, 40})->GetComponent<UIRect>());
+    for (int i = 0; i < 4; ++i)
+        rows.push_back(Element("Row", &column->GetTransform(), {50, 40})->GetComponent<UIRect>());
     rows[2]->Owner().SetActive(false);  // hidden rows take no space
     UICanvas::ForceUpdateCanvases(W());
     // Column top is at 540 + 200 = 740; rows start 20 below it, 45 apart, 280 wide.
