@@ -359,10 +359,10 @@ DEFAULTS = {"OnFloor": True, "OnFloorForward": True, "TPS": True, "Speed Devider
             "RunAnimationMultiplier": 1.0, "AimAnimationSpeed": 1.0}
 
 
-def cond(spec):
+def cond(text):
     """"Move" -> true, "!Move" -> false, "Angle>60" / "Angle<-60" -> float comparisons."""
     out = []
-    for c in spec.split():
+    for c in text.split():
         if ">" in c or "<" in c:
             op = ">" if ">" in c else "<"
             name, value = c.split(op)
