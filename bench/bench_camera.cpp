@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GameTypes.h"
 #include "bench/CounterReporter.h"
 #include "bench/MazeWalls.h"
 #include "camera/CameraController.h"
@@ -41,19 +42,6 @@ using CharacterHelper::CameraType;
 constexpr int kCells = 12;
 constexpr float kCellSize = 2.0f;  // [Units: m]
 constexpr float kFrame = 1.0f / 60.0f;
-
-void RegisterTypes() {
-    RegisterPhysicsTypes();
-    RegisterAudioTypes();
-    platform::RegisterUITypes();
-    RegisterDisplayTypes();
-    ::RegisterUITypes();
-    RegisterCharacterTypes();
-    RegisterCameraTypes();
-    RegisterInventoryTypes();
-    RegisterWeaponsTypes();
-    RegisterLevelTypes();
-}
 
 struct Scene {
     std::unique_ptr<World> world;
@@ -165,7 +153,7 @@ double AllocationsPerUpdate() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterTypes();
+    RegisterGameTypes();
     benchmark::Initialize(&argc, argv);
     bench::CounterReporter reporter("ns_per_update");
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 
+#include "app/GameTypes.h"
 #include "bench/CounterReporter.h"
 #include "bench/MazeWalls.h"
 #include "camera/CameraController.h"
@@ -45,19 +46,6 @@ using namespace platform;
 constexpr int kCells = 12;         // maze cells per side
 constexpr float kCellSize = 2.0f;  // the maze's 1 m cells scaled up to fit a character. [Units: m]
 constexpr float kFrame = 1.0f / 60.0f;
-
-void RegisterTypes() {
-    RegisterPhysicsTypes();
-    RegisterAudioTypes();
-    platform::RegisterUITypes();
-    RegisterDisplayTypes();
-    ::RegisterUITypes();
-    RegisterCharacterTypes();
-    RegisterCameraTypes();
-    RegisterInventoryTypes();
-    RegisterWeaponsTypes();
-    RegisterLevelTypes();
-}
 
 struct Scene {
     std::unique_ptr<World> world;
@@ -156,7 +144,7 @@ std::string FixedRunHash(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterTypes();
+    RegisterGameTypes();
     benchmark::Initialize(&argc, argv);
     bench::CounterReporter reporter("ns_per_character");
     benchmark::RunSpecifiedBenchmarks(&reporter);

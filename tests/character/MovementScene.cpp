@@ -1,5 +1,6 @@
 #include "tests/character/MovementScene.h"
 
+#include "app/GameTypes.h"
 #include "camera/CameraController.h"
 #include "inventory/InventoryManager.h"
 #include "level/LevelTypes.h"
@@ -67,16 +68,7 @@ std::shared_ptr<const platform::AnimationGraph> WalkerGraph() {
 
 MovementWorld::MovementWorld(float frameStep) : WorldFixture(frameStep) {
     // The stored UI root the set-up makes without a game manager names these types.
-    platform::RegisterPhysicsTypes();
-    platform::RegisterAudioTypes();
-    platform::RegisterUITypes();
-    platform::RegisterDisplayTypes();
-    ::RegisterUITypes();
-    RegisterCharacterTypes();
-    RegisterCameraTypes();
-    RegisterInventoryTypes();
-    RegisterWeaponsTypes();
-    RegisterLevelTypes();
+    RegisterGameTypes();
     FreshWorld();
 }
 
