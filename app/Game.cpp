@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Autoplay.h"
 #include "app/CharacterTrace.h"
 #include "app/ContentCheck.h"
 #include "app/GameOptions.h"
@@ -126,6 +127,7 @@ int Play(GameOptions& options, const std::filesystem::path& content, std::option
     start.seed = options.seed;
     start.preferences = prefs.Values();
     StartInput(world, replay ? &*replay : nullptr, !options.record.empty());
+    if (options.autoplay) world.GetSystem<Autoplay>().Start();
     const ReplayClock clock = replay ? ReplayClock(replay->script) : ReplayClock();
 
     int code = kExitOk;

@@ -64,7 +64,7 @@ std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptio
                                     std::FILE* errFile) {
     CLI::App app{
         "Plays the game's levels: in a window where there is a display (from the home screen), else\n"
-        "headless (level 1, printing what happens and how it ends)."};
+        "headless (level 1, played by the game itself, printing what happens and how it ends)."};
     app.footer(kExitCodes);
     std::string level, seed, seconds, frames;
     bool headless = false;
@@ -105,9 +105,16 @@ std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptio
     app.add_flag("--window", out.windowRequested, "Open a window")->excludes(headlessOpt);
     app.add_option("--screenshot", out.screenshot, "Write an offscreen PNG after --frames frames")->type_name("FILE");
     app.add_option("--record", out.record, "Record the run's input to this file")->type_name("FILE");
-    app.add_option("--replay", out.replay,
-                   "Replay a recorded run (its level, seed, frame times and screen size) from this file")
-        ->type_name("FILE");
+    auto* replayOpt =
+        app.add_option("--replay", out.replay,
+                       "Replay a recorded run (its level, seed, frame times and screen size) from this file")
+            ->type_name("FILE");
+    auto* autoplayOpt =
+        app.add_flag("--autoplay", out.autoplay,
+                     "The game plays itself through a virtual gamepad (the default headless, without --replay)");
+    app.add_flag("--idle", out.idle, "Nothing drives the player: headless, it stands where it spawned")
+        ->excludes(autoplayOpt);
+    autoplayOpt->excludes(replayOpt);
     app.add_option("--trace", out.trace,
                    "Write one JSON line per frame and player character (position, yaw, velocity, states, view, camera)")
         ->type_name("FILE");
@@ -152,5 +159,7 @@ std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptio
     bool hasDisplay = (display != nullptr && *display) || (wayland != nullptr && *wayland);
     // A screenshot is drawn offscreen, so it never needs the window.
     out.headless = headless || !out.screenshot.empty() || (!out.windowRequested && !hasDisplay);
+    // Headless, the game plays itself unless it replays a run or is told to stand.
+    if (out.headless && out.replay.empty() && !out.idle) out.autoplay = true;
     return std::nullopt;
 }

@@ -30,6 +30,9 @@ struct GameOptions {
     std::string replay;             ///< play this input script
     std::string trace;              ///< write the player characters' frames here (JSON lines)
     bool checkContent = false;      ///< load every scene and template, report every fault, exit
+    bool autoplay = false;          ///< the game plays itself through a virtual gamepad: --autoplay, or by
+                                    ///< default headless without --replay or --idle
+    bool idle = false;              ///< --idle: nothing drives the player (headless, it stands)
     std::string contentRoot;        ///< content folder; found next to the program when empty
 };
 

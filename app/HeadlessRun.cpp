@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/Autoplay.h"
 #include "app/InputRecording.h"
 #include "character/Controller.h"
 #include "level/GameManager.h"
@@ -49,8 +50,11 @@ std::string StatusLine(World& world) {
     std::string time = rules != nullptr ? rules->TimeText() : "--:--";
     std::string kills = rules != nullptr ? rules->KillText() : "-/-";
     std::string health = player != nullptr ? FormatF0(player->health) : "-";
-    return "t=" + FormatF0(world.GetTime().time) + " time " + time + " kills " + kills + " health " + health +
-           " chasing " + std::to_string(chasing);
+    std::string line = "t=" + FormatF0(world.GetTime().time) + " time " + time + " kills " + kills + " health " +
+                       health + " chasing " + std::to_string(chasing);
+    if (const Autoplay* bot = world.FindSystem<Autoplay>(); bot != nullptr && bot->Started())
+        line += std::string(" bot ") + Autoplay::ActivityName(bot->CurrentActivity());
+    return line;
 }
 
 // The game-over menu the game manager opens for a dead character.

@@ -158,8 +158,8 @@ int RunWindowed(World& world, Window& window, const GameOptions& options, const 
     AudioSystem& audio = world.GetSystem<AudioSystem>();
     audio.OpenOutputDevice();
 
-    // Real devices, unless a recorded run is being replayed.
-    if (options.replay.empty()) {
+    // Real devices, unless a recorded run is being replayed or the game plays itself.
+    if (options.replay.empty() && !options.autoplay) {
         auto source = std::make_unique<SdlInputSource>(world);
         SdlInputSource* sdl = source.get();
         world.GetSystem<InputSystem>().SetSource(std::move(source));

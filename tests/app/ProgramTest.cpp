@@ -88,6 +88,8 @@ TEST_F(ProgramTest, TheCommandLineSaysWhatIsWrong) {
         {{"--content", "/no/such/folder"}, 2, "no such folder: /no/such/folder"},
         {{"--record", "/no/such/folder/run.json"}, 3, "cannot record to /no/such/folder/run.json"},
         {{"--replay", "/no/such/run.json"}, 3, "cannot read the recording /no/such/run.json"},
+        {{"--autoplay", "--replay", "run.json"}, 2, "--replay excludes --autoplay"},
+        {{"--autoplay", "--idle"}, 2, "excludes"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -111,8 +113,8 @@ TEST_F(ProgramTest, TheCommandLineSaysWhatIsWrong) {
 }
 
 TEST_F(ProgramTest, AHeadlessRunEndsWhenTheOutcomeIsDecidedOrAtItsCaps) {
-    // Seed 7 loses level 1 within seconds: --seconds is only a cap.
-    const Result lost = Game({"--headless", "--level", "1", "--seed", "7", "--seconds", "200"});
+    // Standing unattended, seed 7 loses level 1 within seconds: --seconds is only a cap.
+    const Result lost = Game({"--headless", "--idle", "--level", "1", "--seed", "7", "--seconds", "200"});
     ASSERT_EQ(lost.code, 0) << lost.err;
     EXPECT_EQ(lost.Last("outcome"), "lost");
     EXPECT_EQ(lost.Last("menu"), "game over");
@@ -133,7 +135,7 @@ TEST_F(ProgramTest, AHeadlessRunEndsWhenTheOutcomeIsDecidedOrAtItsCaps) {
 
 // The main job's state at its end. Anything that changes how level 1 plays with seed 7 changes this value:
 // change it in the same commit and say there why the run changed.
-constexpr const char* kLevelOneSeedSevenHash = "26cc216f09b7fdef";
+constexpr const char* kLevelOneSeedSevenHash = "08965d61438649e2";
 
 TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenEndsInItsPinnedState) {
     const Result run = Game({"--headless", "--level", "1", "--seed", "7"});
@@ -172,6 +174,20 @@ TEST_F(ProgramTest, ARecordingReplaysToTheRecordedStateHeadless) {
 
     std::ofstream(File("bad.json")) << "{ not a script";
     EXPECT_EQ(Game({"--headless", "--replay", File("bad.json")}).code, 3);
+}
+
+TEST_F(ProgramTest, AnAutoplayRunIsTheDefaultHeadlessAndItsRecordingReplaysToItsHash) {
+    const Result played =
+        Game({"--headless", "--level", "1", "--seed", "3", "--frames", "240", "--record", File("bot.json")});
+    ASSERT_EQ(played.code, 0) << played.err;
+    EXPECT_NE(played.out.find(" bot "), std::string::npos) << "the status line says what the bot does";
+    const Result replayed = Game({"--headless", "--replay", File("bot.json")});
+    ASSERT_EQ(replayed.code, 0) << replayed.err;
+    EXPECT_EQ(replayed.Last("hash"), played.Last("hash"));
+    EXPECT_EQ(replayed.out.find(" bot "), std::string::npos) << "a replay plays without the bot";
+    // The player standing still ends elsewhere.
+    const Result idle = Game({"--headless", "--idle", "--level", "1", "--seed", "3", "--frames", "240"});
+    EXPECT_NE(idle.Last("hash"), played.Last("hash"));
 }
 
 TEST(Preferences, AValueWrittenInOneRunIsReadByTheNext) {

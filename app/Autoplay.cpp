@@ -1,0 +1,207 @@
+#include "app/Autoplay.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "camera/CameraController.h"
+#include "character/Controller.h"
+#include "common/HelperGeometry.h"
+#include "level/myenemctr.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/VirtualGamepad.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/physics/PhysicsWorld.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr float kRadToDeg = 57.29577951308232f;
+/// Height of a chaser's middle above its object's origin (the origin is at mid-body). [Units: m]
+constexpr float kChaserAim = 0.0f;
+/// The seed offset that keeps the bot's numbers apart from the world's own sequence.
+constexpr std::uint64_t kSeedSalt = 0x9e3779b97f4a7c15ull;
+/// Seconds between scans for chasers.
+constexpr double kChaserScanSeconds = 2.0;
+/// Frames the view takes to close its error at most (the stick is proportional below it).
+constexpr float kLookFrames = 3.0f;
+/// The stick's dead zone as the camera rig reads it.
+constexpr float kStickDeadZone = 0.1f;
+
+/// The yaw (degrees) of a direction on the ground: 0 along +z, 90 along +x.
+float YawOf(const Vec3& d) { return std::atan2(d.x, d.z) * kRadToDeg; }
+
+/// a - b folded into (-180, 180].
+float AngleDelta(float a, float b) {
+    float d = std::fmod(a - b, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d <= -180.0f) d += 360.0f;
+    return d;
+}
+
+/// A stick value that moves the view by about error this frame, past the dead zone when it moves at all.
+float StickFor(float error, float degreesPerFullStick) {
+    if (degreesPerFullStick <= 0.0f) return 0.0f;
+    float v = error / (degreesPerFullStick * kLookFrames);
+    if (std::fabs(error) < 0.25f) return 0.0f;
+    if (std::fabs(v) < kStickDeadZone + 0.01f) v = std::copysign(kStickDeadZone + 0.01f, v);
+    return Clamp(v, -1.0f, 1.0f);
+}
+
+}  // namespace
+
+void Autoplay::Start() {
+    World& world = GetWorld();
+    random_.Seed(world.Rand().State() ^ kSeedSalt);
+    auto pad = std::make_unique<VirtualGamepad>();
+    pad_ = pad.get();
+    pad_->SetDriver([this](VirtualGamepad& p, long long frame) { Drive(p, frame); });
+    world.GetSystem<InputSystem>().SetSource(std::move(pad));
+}
+
+const char* Autoplay::ActivityName(Activity a) {
+    switch (a) {
+        case Activity::Hunting: return "hunting";
+        case Activity::Engaging: return "engaging";
+        default: return "waiting";
+    }
+}
+
+Controller* Autoplay::Player() const {
+    for (Controller* c : GetWorld().FindAll<Controller>())
+        if (c->ActiveCharacter) return c;
+    return nullptr;
+}
+
+void Autoplay::RefreshChasers() {
+    chasers_.clear();
+    for (myenemctr* c : GetWorld().FindAll<myenemctr>()) chasers_.emplace_back(c);
+}
+
+myenemctr* Autoplay::NearestChaser(const Vec3& from) const {
+    myenemctr* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (const Handle<myenemctr>& h : chasers_) {
+        myenemctr* c = h.Get();
+        if (c == nullptr || c->Dead() || !c->Owner().ActiveInHierarchy()) continue;
+        const float d = Distance(c->GetTransform().Position(), from);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = c;
+        }
+    }
+    return best;
+}
+
+myenemctr* Autoplay::VisibleChaser(const Vec3& eye) {
+    World& world = GetWorld();
+    PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
+    const LayerMask walls = Helper::LayerMask(world.GetLayers());
+    myenemctr* best = nullptr;
+    float bestDistance = kSightRange;
+    for (const Handle<myenemctr>& h : chasers_) {
+        myenemctr* c = h.Get();
+        if (c == nullptr || c->Dead() || !c->Owner().ActiveInHierarchy()) continue;
+        const Vec3 at = c->GetTransform().Position() + Vec3{0.0f, kChaserAim, 0.0f};
+        const float d = Distance(at, eye);
+        if (d >= bestDistance) continue;
+        RaycastHit hit;
+        if (physics.Linecast(eye, at, hit, walls, QueryTriggers::Ignore)) continue;
+        bestDistance = d;
+        best = c;
+    }
+    return best;
+}
+
+Vec3 Autoplay::NextWaypoint(const Vec3& from, const Vec3& goal) {
+    const double now = GetWorld().GetTime().time;
+    if (now >= nextRepath_ || Distance(goal, pathGoal_) > 1.0f) {
+        nextRepath_ = now + kRepathSeconds;
+        pathGoal_ = goal;
+        corner_ = 0;
+        if (!GetWorld().GetSystem<Navigation>().CalculatePath(from, goal, 0xFFFFFFFFu, path_)) path_.Clear();
+    }
+    // The first corner is where the path starts (under the player's feet).
+    while (corner_ < path_.corners.size()) {
+        Vec3 d = path_.corners[corner_] - from;
+        d.y = 0.0f;
+        if (Length(d) > kCornerReached) break;
+        ++corner_;
+    }
+    return corner_ < path_.corners.size() ? path_.corners[corner_] : goal;
+}
+
+void Autoplay::Look(VirtualGamepad& pad, float yaw, float pitch, float viewYaw, float viewPitch, float sensitivityX,
+                    float sensitivityY) {
+    // The rig turns its yaw by half the stick times its sensitivity each frame, and its pitch the other way.
+    const float x = StickFor(AngleDelta(yaw, viewYaw), 0.5f * sensitivityX);
+    const float y = -StickFor(pitch - viewPitch, 0.5f * sensitivityY);
+    pad.SetStick(GamepadStick::Right, {x, y});
+}
+
+void Autoplay::Drive(VirtualGamepad& pad, long long) {
+    World& world = GetWorld();
+    const double now = world.GetTime().time;
+    if (now >= nextChaserScan_ || chasers_.empty()) {
+        nextChaserScan_ = now + kChaserScanSeconds;
+        RefreshChasers();
+    }
+    pad.SetStick(GamepadStick::Left, {0.0f, 0.0f});
+    pad.SetStick(GamepadStick::Right, {0.0f, 0.0f});
+    pad.SetTrigger(GamepadStick::Right, 0.0f);
+    pad.SetTrigger(GamepadStick::Left, 0.0f);
+
+    Controller* me = Player();
+    CameraController* rig = me != nullptr ? me->CameraController.Get() : nullptr;
+    if (me == nullptr || rig == nullptr || me->health <= 0.0f || me->isPause) {
+        activity_ = Activity::Waiting;
+        return;
+    }
+    const Vec3 feet = me->GetTransform().Position();
+    const Vec3 eye = feet + Vec3{0.0f, kEyeHeight, 0.0f};
+    const float viewYaw = rig->mouseX;
+    const float viewPitch = rig->mouseY;
+    const CharacterHelper::CameraParameters& camera = me->CameraParameters;
+
+    myenemctr* seen = VisibleChaser(eye);
+    if (seen != nullptr) {
+        activity_ = Activity::Engaging;
+        if (target_.Get() != seen) {
+            target_ = Handle<myenemctr>(seen);
+            targetSince_ = now;
+            reaction_ = random_.Range(0.08f, 0.2f);
+        }
+        const Vec3 at = seen->GetTransform().Position() + Vec3{0.0f, kChaserAim, 0.0f};
+        const Vec3 to = at - eye;
+        const float yaw = YawOf(to);
+        const float flat = std::sqrt(to.x * to.x + to.z * to.z);
+        const float pitch = -std::atan2(to.y, flat) * kRadToDeg;
+        Look(pad, yaw, pitch, viewYaw, viewPitch, camera.tpXMouseSensitivity, camera.tpYMouseSensitivity);
+        // Aim, and fire once the view is on the chaser and the reaction time has passed.
+        pad.SetTrigger(GamepadStick::Left, 1.0f);
+        if (std::fabs(AngleDelta(yaw, viewYaw)) < kFireCone && now - targetSince_ >= reaction_)
+            pad.SetTrigger(GamepadStick::Right, 1.0f);
+        return;
+    }
+
+    target_ = {};
+    myenemctr* hunted = NearestChaser(feet);
+    if (hunted == nullptr) {
+        activity_ = Activity::Waiting;
+        return;
+    }
+    activity_ = Activity::Hunting;
+    const Vec3 next = NextWaypoint(feet, hunted->GetTransform().Position());
+    Vec3 to = next - feet;
+    to.y = 0.0f;
+    if (Length(to) < 1e-3f) return;
+    const float yaw = YawOf(to);
+    Look(pad, yaw, 10.0f, viewYaw, viewPitch, camera.tpXMouseSensitivity, camera.tpYMouseSensitivity);
+    // Walk where the view looks: slower while the view is still turning towards the way.
+    const float error = std::fabs(AngleDelta(yaw, viewYaw));
+    const float push = error < 30.0f ? 1.0f : (error < 90.0f ? 0.5f : 0.0f);
+    // The stick is read in the view's frame: forward is where the view looks.
+    const float r = (yaw - viewYaw) / kRadToDeg;
+    pad.SetStick(GamepadStick::Left, Vec2{std::sin(r), std::cos(r)} * push);
+}

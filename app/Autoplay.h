@@ -1,0 +1,75 @@
+#pragma once
+// The game playing itself: a bot that works a virtual gamepad, the way a person holds one, to drive the player
+// character through the input system. Each frame, before the input is sampled, it looks at the level as it
+// stands after the previous frame: it walks the maze along navigation paths towards the nearest chaser still
+// alive, looks for chasers with line-of-sight tests, turns the view to the nearest one it sees and, with the
+// view on it, fires whatever the player holds.
+//
+// The bot only presses the pad, so a recording of its run (the pad's events) replays to the same state with no
+// bot at all. Its own choices draw from a generator seeded from the world's, without drawing from the world's.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Random.h"
+#include "platform/core/World.h"
+#include "platform/navigation/NavTypes.h"
+
+namespace platform {
+class VirtualGamepad;
+}
+class Controller;
+class myenemctr;
+
+class Autoplay final : public platform::WorldSystem {
+public:
+    explicit Autoplay(platform::World& world) : WorldSystem(world) {}
+
+    /// Makes a virtual gamepad the world's input source and drives it from the next sampling on.
+    void Start();
+    bool Started() const { return pad_ != nullptr; }
+
+    /// What the bot is doing, for the status line.
+    enum class Activity { Waiting, Hunting, Engaging };
+    Activity CurrentActivity() const { return activity_; }
+    static const char* ActivityName(Activity a);
+
+    // ---- Tuning ----
+    /// Eye height of the player above its feet, from which it looks for chasers. [Units: m]
+    static constexpr float kEyeHeight = 1.5f;
+    /// Chasers farther than this are not looked for. [Units: m]
+    static constexpr float kSightRange = 30.0f;
+    /// A path corner closer than this counts as reached. [Units: m]
+    static constexpr float kCornerReached = 0.6f;
+    /// Seconds between path searches while hunting.
+    static constexpr float kRepathSeconds = 0.5f;
+    /// The view's yaw error under which the bot fires. [Units: degrees]
+    static constexpr float kFireCone = 4.0f;
+
+private:
+    void Drive(platform::VirtualGamepad& pad, long long frame);
+    Controller* Player() const;
+    void RefreshChasers();
+    /// The nearest living chaser in sight of eye; null when none is.
+    myenemctr* VisibleChaser(const platform::Vec3& eye);
+    /// The nearest living chaser by straight distance; null when none is left.
+    myenemctr* NearestChaser(const platform::Vec3& from) const;
+    /// The next point to walk to on the way to goal (a path corner), or goal itself without a path.
+    platform::Vec3 NextWaypoint(const platform::Vec3& from, const platform::Vec3& goal);
+    /// Turns the view by the right stick towards yaw and pitch (degrees) given the view's current angles.
+    void Look(platform::VirtualGamepad& pad, float yaw, float pitch, float viewYaw, float viewPitch,
+              float sensitivityX, float sensitivityY);
+
+    platform::VirtualGamepad* pad_ = nullptr;
+    platform::Random random_;
+    Activity activity_ = Activity::Waiting;
+    std::vector<platform::Handle<myenemctr>> chasers_;
+    double nextChaserScan_ = 0.0;
+    platform::NavPath path_;
+    std::size_t corner_ = 0;
+    platform::Vec3 pathGoal_{0.0f};
+    double nextRepath_ = 0.0;
+    platform::Handle<myenemctr> target_;
+    double targetSince_ = 0.0;
+    float reaction_ = 0.0f;  ///< seconds from first sight of a target to the first shot
+};
