@@ -178,8 +178,10 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
         const float flat = std::sqrt(to.x * to.x + to.z * to.z);
         const float pitch = -std::atan2(to.y, flat) * kRadToDeg;
         Look(pad, yaw, pitch, viewYaw, viewPitch, camera.tpXMouseSensitivity, camera.tpYMouseSensitivity);
-        // Aim, and fire once the view is on the chaser and the reaction time has passed.
+        // Aim, and fire once the view is on the chaser and the reaction time has passed; back away from one
+        // that comes close.
         pad.SetTrigger(GamepadStick::Left, 1.0f);
+        if (Length(Vec3{to.x, 0.0f, to.z}) < kKeepAway) pad.SetStick(GamepadStick::Left, {0.0f, -1.0f});
         if (std::fabs(AngleDelta(yaw, viewYaw)) < kFireCone && now - targetSince_ >= reaction_)
             pad.SetTrigger(GamepadStick::Right, 1.0f);
         return;

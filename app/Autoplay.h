@@ -43,6 +43,8 @@ public:
     static constexpr float kCornerReached = 0.6f;
     /// Seconds between path searches while hunting.
     static constexpr float kRepathSeconds = 0.5f;
+    /// A chaser in sight closer than this is backed away from. [Units: m]
+    static constexpr float kKeepAway = 6.0f;
     /// The view's yaw error under which the bot fires. [Units: degrees]
     static constexpr float kFireCone = 4.0f;
 
@@ -57,8 +59,8 @@ private:
     /// The next point to walk to on the way to goal (a path corner), or goal itself without a path.
     platform::Vec3 NextWaypoint(const platform::Vec3& from, const platform::Vec3& goal);
     /// Turns the view by the right stick towards yaw and pitch (degrees) given the view's current angles.
-    void Look(platform::VirtualGamepad& pad, float yaw, float pitch, float viewYaw, float viewPitch,
-              float sensitivityX, float sensitivityY);
+    void Look(platform::VirtualGamepad& pad, float yaw, float pitch, float viewYaw, float viewPitch, float sensitivityX,
+              float sensitivityY);
 
     platform::VirtualGamepad* pad_ = nullptr;
     platform::Random random_;

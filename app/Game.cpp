@@ -12,6 +12,7 @@
 #include "app/GameTypes.h"
 #include "app/HeadlessRun.h"
 #include "app/InputRecording.h"
+#include "app/RunReport.h"
 #include "app/Screenshot.h"
 #include "app/WindowRun.h"
 #include "platform/core/Preferences.h"
@@ -84,6 +85,7 @@ int RunGame(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     }
     if (!options.record.empty() && !CheckWritable(options.record, err)) return kExitFailed;
     if (!options.trace.empty() && !CheckWritable(options.trace, err)) return kExitFailed;
+    if (!options.report.empty() && !CheckWritable(options.report, err, "write the report to")) return kExitFailed;
 
     // A replay reads the preferences the recorded run started with and writes none. They outlive the
     // world, so that what its last callbacks write is saved too.
@@ -106,6 +108,7 @@ int Play(GameOptions& options, const std::filesystem::path& content, std::option
     world.SetPrefs(&prefs);
     if (!options.trace.empty() && !world.GetSystem<CharacterTrace>().Open(options.trace)) return kExitFailed;
     KeepPreferencesSaved(world);
+    RunReport& report = world.GetSystem<RunReport>();
 
     // The window opens before the scene loads: where it cannot, the game plays headless, level 1 first.
     std::unique_ptr<Window> window;
@@ -144,6 +147,11 @@ int Play(GameOptions& options, const std::filesystem::path& content, std::option
         code = window ? RunWindowed(world, *window, options, clock, out) : RunHeadless(world, options, clock, out);
     }
     if (!FinishRecording(world, options.record, start, err)) code = kExitFailed;
+    if (!options.report.empty() &&
+        !RunReport::Write(report.Current(RunOutcome(world)), options.level, options.seed, options.report)) {
+        std::fprintf(err, "game: cannot write the report %s\n", options.report.c_str());
+        code = kExitFailed;
+    }
     return code;
 }
 

@@ -19,7 +19,7 @@ constexpr const char* kExitCodes =
     "  1  --check-content found faults\n"
     "  2  the command line was refused\n"
     "  3  no content or no such level, an unreadable replay, or a file that could not be written\n"
-    "     (the recording, the screenshot, the trace)";
+    "     (the recording, the screenshot, the trace, the report)";
 
 /// A whole number in [low, high] from text; the complaint when it is not one.
 template <class Int>
@@ -117,6 +117,9 @@ std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptio
     autoplayOpt->excludes(replayOpt);
     app.add_option("--trace", out.trace,
                    "Write one JSON line per frame and player character (position, yaw, velocity, states, view, camera)")
+        ->type_name("FILE");
+    app.add_option("--report", out.report,
+                   "Write the run's report (outcome, time, kills, shots, hits, damage, distance, frame times) as JSON")
         ->type_name("FILE");
     app.add_flag("--check-content", out.checkContent, "Load every scene and template and report every fault");
     app.add_option("--content", out.contentRoot, "Content folder")

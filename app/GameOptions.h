@@ -12,7 +12,7 @@ enum ExitCode : int {
     kExitContentFaults = 1,  ///< --check-content found faults
     kExitUsage = 2,          ///< the command line was refused
     kExitFailed = 3,         ///< no content or no such level, an unreadable replay, or a file that could not be
-                             ///< written (recording, screenshot, trace)
+                             ///< written (recording, screenshot, trace, report)
 };
 
 struct GameOptions {
@@ -29,6 +29,7 @@ struct GameOptions {
     std::string record;             ///< write the run's input script here
     std::string replay;             ///< play this input script
     std::string trace;              ///< write the player characters' frames here (JSON lines)
+    std::string report;             ///< write the run's report here (JSON)
     bool checkContent = false;      ///< load every scene and template, report every fault, exit
     bool autoplay = false;          ///< the game plays itself through a virtual gamepad: --autoplay, or by
                                     ///< default headless without --replay or --idle

@@ -1,10 +1,12 @@
 #include "app/HeadlessRun.h"
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
 #include "app/Autoplay.h"
 #include "app/InputRecording.h"
+#include "app/RunReport.h"
 #include "character/Controller.h"
 #include "level/GameManager.h"
 #include "level/ingamemanage.h"
@@ -77,6 +79,8 @@ int RunHeadless(World& world, const GameOptions& options, const ReplayClock& rep
         timedReplay ? replay.Frames() : static_cast<long long>(std::ceil(limit / kHeadlessFrameSeconds));
     if (options.frames) maxFrames = std::min<long long>(maxFrames, *options.frames);
     Display& display = world.GetSystem<Display>();
+    RunReport& report = world.GetSystem<RunReport>();
+    report.ReserveFrames(static_cast<std::size_t>(std::max<long long>(maxFrames, 0)));
 
     double nextStatus = 1.0;
     std::string lastStatus;
@@ -87,7 +91,10 @@ int RunHeadless(World& world, const GameOptions& options, const ReplayClock& rep
             if (const auto screen = replay.Screen(frame);
                 screen && (screen->width != display.Width() || screen->height != display.Height()))
                 display.SetScreenSize(screen->width, screen->height);
+        const auto began = std::chrono::steady_clock::now();
         world.Tick(timedReplay ? replay.Delta(frame, kHeadlessFrameSeconds) : kHeadlessFrameSeconds);
+        report.NoteFrameTime(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count());
         if (world.GetTime().time + 1e-9 >= nextStatus) {
             lastStatus = StatusLine(world);
             std::fprintf(out, "%s\n", lastStatus.c_str());
@@ -105,8 +112,11 @@ int RunHeadless(World& world, const GameOptions& options, const ReplayClock& rep
     return kExitOk;
 }
 
+const char* RunOutcome(World& world) { return OutcomeName(Judge(world)); }
+
 void PrintRunEnd(World& world, std::FILE* out) {
-    std::fprintf(out, "outcome: %s\n", OutcomeName(Judge(world)));
+    RunReport::Print(world.GetSystem<RunReport>().Current(RunOutcome(world)), out);
+    std::fprintf(out, "outcome: %s\n", RunOutcome(world));
     if (GameOverShown(world)) std::fprintf(out, "menu: game over\n");
     std::fprintf(out, "hash: %s\n", HashWorldHex(world).c_str());
     std::fflush(out);

@@ -20,6 +20,9 @@ inline constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 /// the recorded frames instead (within the caps), so that it ends where the recorded run ended.
 int RunHeadless(platform::World& world, const GameOptions& options, const ReplayClock& replay, std::FILE* out);
 
-/// The end of a run: the outcome ("won", "lost", "still running"), "menu: game over" when that menu shows,
-/// and the state hash.
+/// How the level stands: "won", "lost" or "still running".
+const char* RunOutcome(platform::World& world);
+
+/// The end of a run: the run's report (RunReport), the outcome ("won", "lost", "still running"), "menu: game
+/// over" when that menu shows, and the state hash.
 void PrintRunEnd(platform::World& world, std::FILE* out);

@@ -1,6 +1,6 @@
 #include "app/InputRecording.h"
 
-#include <unistd.h>
+#include "app/AtomicFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -15,9 +15,6 @@ using namespace platform;
 
 namespace {
 constexpr std::uintmax_t kMaxScriptBytes = 256u << 20;
-
-/// A file name beside file for writing before the rename.
-std::string TemporaryBeside(const std::string& file) { return file + "." + std::to_string(::getpid()) + ".tmp"; }
 }  // namespace
 
 ReplayClock::ReplayClock(const InputScript& script) {
@@ -77,17 +74,17 @@ std::optional<RecordedRun> ReadRecordedRun(const std::string& file, std::FILE* e
     return run;
 }
 
-bool CheckWritable(const std::string& file, std::FILE* err) {
+bool CheckWritable(const std::string& file, std::FILE* err, const char* doing) {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
-        std::fprintf(err, "game: cannot record to %s: it is a folder\n", file.c_str());
+        std::fprintf(err, "game: cannot %s %s: it is a folder\n", doing, file.c_str());
         return false;
     }
     const std::string probe = TemporaryBeside(file);
     {
         std::ofstream out(probe, std::ios::binary | std::ios::trunc);
         if (!out) {
-            std::fprintf(err, "game: cannot record to %s: its folder is missing or cannot be written\n", file.c_str());
+            std::fprintf(err, "game: cannot %s %s: its folder is missing or cannot be written\n", doing, file.c_str());
             return false;
         }
     }
@@ -115,22 +112,9 @@ bool FinishRecording(World& world, const std::string& file, const RecordedRun& s
         run["preferences"] = std::move(prefs);
     }
     doc["run"] = std::move(run);
-    // Written beside the target and renamed over it, so a failed write never leaves half a script.
-    const std::string tmp = TemporaryBeside(file);
-    std::error_code ec;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << doc.dump(1);
-        if (!out.flush()) {
-            std::fprintf(err, "game: cannot write the recording %s\n", file.c_str());
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::fprintf(err, "game: cannot write the recording %s (%s)\n", file.c_str(), ec.message().c_str());
-        std::filesystem::remove(tmp, ec);
+    std::string why;
+    if (!WriteFileAtomically(file, doc.dump(1), &why)) {
+        std::fprintf(err, "game: cannot write the recording %s (%s)\n", file.c_str(), why.c_str());
         return false;
     }
     return true;

@@ -48,7 +48,7 @@ private:
 std::optional<RecordedRun> ReadRecordedRun(const std::string& file, std::FILE* err);
 /// Before the run: false, after a line on err, when file cannot be written (its folder is missing or
 /// read-only). Leaves nothing behind.
-bool CheckWritable(const std::string& file, std::FILE* err);
+bool CheckWritable(const std::string& file, std::FILE* err, const char* doing = "record to");
 /// Before the first frame: plays replay's script (when given) and starts recording (when record).
 void StartInput(platform::World& world, RecordedRun* replay, bool record);
 /// After the run: writes what was recorded, with start, to file atomically. False (a line on err) when it

@@ -10,6 +10,7 @@
 #include "app/FramePacer.h"
 #include "app/HeadlessRun.h"
 #include "app/InputRecording.h"
+#include "app/RunReport.h"
 #include "level/myenemctr.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/World.h"
@@ -138,7 +139,10 @@ void GameScreen::Frame(float seconds) {
     const int height = s.screenHeight > 0 ? s.screenHeight : s.context.Height();
     if (display.Width() != width || display.Height() != height) display.SetScreenSize(width, height);
     s.context.MakeCurrent();
+    const auto began = std::chrono::steady_clock::now();
     s.world.Tick(dt);
+    s.world.GetSystem<RunReport>().NoteFrameTime(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count());
     s.context.Present();
 }
 

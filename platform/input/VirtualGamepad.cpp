@@ -49,7 +49,7 @@ Vec2 VirtualGamepad::Stick(GamepadStick stick) const {
 
 float VirtualGamepad::Trigger(GamepadStick side) const {
     return axes_[static_cast<std::size_t>(side == GamepadStick::Left ? GamepadAxis::LeftTrigger
-                                                                      : GamepadAxis::RightTrigger)];
+                                                                     : GamepadAxis::RightTrigger)];
 }
 
 void VirtualGamepad::Poll(long long frame, std::vector<InputEvent>& out) {

@@ -3,15 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "app/Game.h"
 #include "app/GameTypes.h"
 #include "character/Controller.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/Preferences.h"
 #include "platform/core/World.h"
@@ -135,7 +138,7 @@ TEST_F(ProgramTest, AHeadlessRunEndsWhenTheOutcomeIsDecidedOrAtItsCaps) {
 
 // The main job's state at its end. Anything that changes how level 1 plays with seed 7 changes this value:
 // change it in the same commit and say there why the run changed.
-constexpr const char* kLevelOneSeedSevenHash = "08965d61438649e2";
+constexpr const char* kLevelOneSeedSevenHash = "0e780e934b538e1d";
 
 TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenEndsInItsPinnedState) {
     const Result run = Game({"--headless", "--level", "1", "--seed", "7"});
@@ -188,6 +191,42 @@ TEST_F(ProgramTest, AnAutoplayRunIsTheDefaultHeadlessAndItsRecordingReplaysToIts
     // The player standing still ends elsewhere.
     const Result idle = Game({"--headless", "--idle", "--level", "1", "--seed", "3", "--frames", "240"});
     EXPECT_NE(idle.Last("hash"), played.Last("hash"));
+}
+
+TEST_F(ProgramTest, TheRunReportAgreesWithTheTrace) {
+    const Result run = Game(
+        {"--headless", "--level", "1", "--seed", "2", "--trace", File("trace.jsonl"), "--report", File("report.json")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::ifstream reportFile(File("report.json"));
+    const Json report = Json::parse(reportFile, nullptr, false);
+    ASSERT_TRUE(report.is_object());
+
+    double distance = 0.0, damage = 0.0, lastTime = 0.0;
+    long long lastFrame = 0;
+    std::optional<Json> previous;
+    std::ifstream trace(File("trace.jsonl"));
+    for (std::string line; std::getline(trace, line);) {
+        const Json frame = Json::parse(line);
+        if (previous) {
+            const Json &a = (*previous)["position"], &b = frame["position"];
+            distance += std::hypot(b[0].get<double>() - a[0].get<double>(), b[2].get<double>() - a[2].get<double>());
+            damage += std::max(0.0, (*previous)["health"].get<double>() - frame["health"].get<double>());
+        }
+        lastFrame = frame["frame"].get<long long>();
+        lastTime = frame["time"].get<double>();
+        previous = frame;
+    }
+    ASSERT_TRUE(previous);
+    EXPECT_GT(distance, 0.5) << "the bot moved";
+    EXPECT_NEAR(report["distance"].get<double>(), distance, 0.01);
+    EXPECT_NEAR(report["damageTaken"].get<double>(), damage, 0.05);
+    EXPECT_EQ(report["frames"].get<long long>(), lastFrame);
+    EXPECT_NEAR(report["time"].get<double>(), lastTime, 1e-3);
+    EXPECT_EQ(report["outcome"].get<std::string>(), run.Last("outcome"));
+    EXPECT_EQ(report["kills"].get<int>(), std::stoi(run.Last("kills")));
+    EXPECT_LE(report["frameNs"]["median"].get<long long>(), report["frameNs"]["p99"].get<long long>());
+    EXPECT_LE(report["frameNs"]["p99"].get<long long>(), report["frameNs"]["worst"].get<long long>());
+    EXPECT_GT(report["frameNs"]["median"].get<long long>(), 0);
 }
 
 TEST(Preferences, AValueWrittenInOneRunIsReadByTheNext) {

@@ -1,0 +1,119 @@
+#include "app/RunReport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/AtomicFile.h"
+#include "character/Controller.h"
+#include "level/ingamemanage.h"
+#include "level/myenemctr.h"
+#include "platform/core/Json.h"
+
+using namespace platform;
+
+namespace {
+
+/// The value at fraction q of sorted (nearest rank).
+std::int64_t Percentile(const std::vector<std::int64_t>& sorted, double q) {
+    if (sorted.empty()) return 0;
+    const auto rank = static_cast<std::size_t>(std::ceil(q * static_cast<double>(sorted.size())));
+    return sorted[std::min(sorted.size(), std::max<std::size_t>(rank, 1)) - 1];
+}
+
+}  // namespace
+
+void RunReport::TrackChasers() {
+    if (chasersFound_) return;
+    for (myenemctr* c : GetWorld().FindAll<myenemctr>()) chasers_.push_back({Handle<myenemctr>(c), c->kilnum});
+    chasersFound_ = !chasers_.empty();
+}
+
+void RunReport::OnFrameEnd() {
+    World& world = GetWorld();
+    Controller* player = player_.Get();
+    if (player == nullptr && !player_) {
+        // Not seen yet (a player that is gone stays gone: its last state was counted).
+        if (Controller* found = world.FindFirst<Controller>()) {
+            player_ = Handle<Controller>(found);
+            player = found;
+            lastPosition_ = found->GetTransform().Position();
+            lastHealth_ = found->health;
+        }
+    } else if (player != nullptr) {
+        const Vec3 p = player->GetTransform().Position();
+        distance_ += std::hypot(static_cast<double>(p.x - lastPosition_.x), static_cast<double>(p.z - lastPosition_.z));
+        lastPosition_ = p;
+        if (player->health < lastHealth_) damageTaken_ += static_cast<double>(lastHealth_ - player->health);
+        lastHealth_ = player->health;
+    }
+
+    TrackChasers();
+    for (Tracked& t : chasers_) {
+        if (t.hits >= myenemctr::kHitsToDie) continue;
+        if (const myenemctr* c = t.chaser.Get()) {
+            chaserHits_ += std::max(0, c->kilnum - t.hits);
+            t.hits = std::max(t.hits, c->kilnum);
+        } else {
+            // Gone: it died at its third bullet.
+            chaserHits_ += myenemctr::kHitsToDie - t.hits;
+            t.hits = myenemctr::kHitsToDie;
+        }
+    }
+}
+
+void RunReport::NoteFrameTime(std::int64_t nanoseconds) { frameNs_.push_back(nanoseconds); }
+
+RunReport::Numbers RunReport::Current(const std::string& outcome) const {
+    World& world = GetWorld();
+    Numbers n;
+    n.outcome = outcome;
+    n.time = world.GetTime().time;
+    n.frames = world.GetTime().frameCount;
+    if (const ingamemanage* rules = world.FindFirst<ingamemanage>()) {
+        n.kills = rules->enemkiled;
+        n.enemies = rules->enemnumber;
+    }
+    n.shots = shots_;
+    n.hits = chaserHits_;
+    n.accuracy = n.shots > 0 ? static_cast<double>(n.hits) / static_cast<double>(n.shots) : 0.0;
+    n.damageDealt = static_cast<double>(chaserHits_) * kChaserHitDamage;
+    n.damageTaken = damageTaken_;
+    n.distance = distance_;
+    std::vector<std::int64_t> sorted = frameNs_;
+    std::sort(sorted.begin(), sorted.end());
+    n.frameNsMedian = Percentile(sorted, 0.5);
+    n.frameNsP99 = Percentile(sorted, 0.99);
+    n.frameNsWorst = sorted.empty() ? 0 : sorted.back();
+    return n;
+}
+
+void RunReport::Print(const Numbers& n, std::FILE* out) {
+    std::fprintf(out, "time: %.2f s in %lld frames\n", n.time, n.frames);
+    std::fprintf(out, "kills: %d/%d\n", n.kills, n.enemies);
+    std::fprintf(out, "shots: %lld, hits %lld, accuracy %.1f %%\n", n.shots, n.hits, n.accuracy * 100.0);
+    std::fprintf(out, "damage: dealt %.1f, taken %.1f\n", n.damageDealt, n.damageTaken);
+    std::fprintf(out, "distance: %.2f m\n", n.distance);
+    // The only line that differs between two runs of the same seed: it measures this machine.
+    std::fprintf(out, "frame time: median %.1f us, 99th %.1f us, worst %.1f us\n",
+                 static_cast<double>(n.frameNsMedian) / 1000.0, static_cast<double>(n.frameNsP99) / 1000.0,
+                 static_cast<double>(n.frameNsWorst) / 1000.0);
+}
+
+bool RunReport::Write(const Numbers& n, int level, std::uint64_t seed, const std::string& path) {
+    Json doc = Json::object();
+    doc["level"] = level;
+    doc["seed"] = seed;
+    doc["outcome"] = n.outcome;
+    doc["time"] = n.time;
+    doc["frames"] = n.frames;
+    doc["kills"] = n.kills;
+    doc["enemies"] = n.enemies;
+    doc["shots"] = n.shots;
+    doc["hits"] = n.hits;
+    doc["accuracy"] = n.accuracy;
+    doc["damageDealt"] = n.damageDealt;
+    doc["damageTaken"] = n.damageTaken;
+    doc["distance"] = n.distance;
+    doc["frameNs"] = {{"median", n.frameNsMedian}, {"p99", n.frameNsP99}, {"worst", n.frameNsWorst}};
+    return WriteFileAtomically(path, doc.dump(1) + "\n");
+}
