@@ -2,6 +2,7 @@
 
 #include "level/GameManager.h"
 #include "level/SpawnZone.h"
+#include "level/StealthZone.h"
 #include "level/checkmyint.h"
 #include "level/deleteffect.h"
 #include "level/homecontrol.h"
@@ -16,6 +17,7 @@
 void RegisterLevelTypes() {
     platform::TypeOf<GameManager>();
     platform::TypeOf<SpawnZone>();
+    platform::TypeOf<StealthZone>();
     platform::TypeOf<ingamemanage>();
     platform::TypeOf<myenemctr>();
     platform::TypeOf<homecontrol>();
