@@ -64,14 +64,17 @@ const char* Autoplay::ActivityName(Activity a) {
     switch (a) {
         case Activity::Hunting: return "hunting";
         case Activity::Engaging: return "engaging";
+        case Activity::Fleeing: return "fleeing";
         default: return "waiting";
     }
 }
 
-Controller* Autoplay::Player() const {
+Controller* Autoplay::Player() {
+    if (Controller* c = player_.Get(); c != nullptr && c->ActiveCharacter) return c;
+    player_ = {};
     for (Controller* c : GetWorld().FindAll<Controller>())
-        if (c->ActiveCharacter) return c;
-    return nullptr;
+        if (c->ActiveCharacter) player_ = Handle<Controller>(c);
+    return player_.Get();
 }
 
 void Autoplay::RefreshChasers() {
@@ -116,12 +119,17 @@ myenemctr* Autoplay::VisibleChaser(const Vec3& eye) {
 
 Vec3 Autoplay::NextWaypoint(const Vec3& from, const Vec3& goal) {
     const double now = GetWorld().GetTime().time;
-    if (now >= nextRepath_ || Distance(goal, pathGoal_) > 1.0f) {
+    if (fleeing_ || now >= nextRepath_ || Distance(goal, pathGoal_) > 1.0f) {
+        fleeing_ = false;
         nextRepath_ = now + kRepathSeconds;
         pathGoal_ = goal;
         corner_ = 0;
         if (!GetWorld().GetSystem<Navigation>().CalculatePath(from, goal, 0xFFFFFFFFu, path_)) path_.Clear();
     }
+    return FollowPath(from, goal);
+}
+
+Vec3 Autoplay::FollowPath(const Vec3& from, const Vec3& fallback) {
     // The first corner is where the path starts (under the player's feet).
     while (corner_ < path_.corners.size()) {
         Vec3 d = path_.corners[corner_] - from;
@@ -129,7 +137,44 @@ Vec3 Autoplay::NextWaypoint(const Vec3& from, const Vec3& goal) {
         if (Length(d) > kCornerReached) break;
         ++corner_;
     }
-    return corner_ < path_.corners.size() ? path_.corners[corner_] : goal;
+    return corner_ < path_.corners.size() ? path_.corners[corner_] : fallback;
+}
+
+Vec3 Autoplay::FleeWaypoint(const Vec3& from, const Vec3& threat) {
+    const double now = GetWorld().GetTime().time;
+    if (!fleeing_ || now >= nextRepath_ || corner_ >= path_.corners.size()) {
+        fleeing_ = true;
+        nextRepath_ = now + kRepathSeconds;
+        Navigation& nav = GetWorld().GetSystem<Navigation>();
+        Vec3 away = from - threat;
+        away.y = 0.0f;
+        away = Length(away) > 1e-3f ? Normalize(away) : Vec3{0.0f, 0.0f, 1.0f};
+        // Ways out in eight directions (turned by a random offset): the best starts away from the threat, ends
+        // far from it and is short.
+        const float offset = random_.Range(0.0f, 45.0f);
+        float bestScore = -std::numeric_limits<float>::max();
+        bool found = false;
+        for (int k = 0; k < kFleeDirections; ++k) {
+            const float r = (offset + 360.0f * static_cast<float>(k) / kFleeDirections) / kRadToDeg;
+            const Vec3 probe = from + Vec3{std::sin(r), 0.0f, std::cos(r)} * kFleeDistance;
+            NavHit hit;
+            if (!nav.SamplePosition(probe, 3.0f, 0xFFFFFFFFu, hit)) continue;
+            if (!nav.CalculatePath(from, hit.position, 0xFFFFFFFFu, scratch_) || scratch_.corners.size() < 2) continue;
+            Vec3 leg = scratch_.corners[1] - from;
+            leg.y = 0.0f;
+            if (Length(leg) < 1e-3f) continue;
+            const float score = 2.0f * Dot(Normalize(leg), away) +
+                                Distance(scratch_.corners.back(), threat) / kFleeDistance -
+                                scratch_.Length() / (2.0f * kFleeDistance);
+            if (score <= bestScore) continue;
+            bestScore = score;
+            found = true;
+            std::swap(path_, scratch_);
+        }
+        if (!found) path_.Clear();
+        corner_ = 0;
+    }
+    return FollowPath(from, from + (from - threat));
 }
 
 void Autoplay::Look(VirtualGamepad& pad, float yaw, float pitch, float viewYaw, float viewPitch, float sensitivityX,
@@ -178,10 +223,14 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
         const float flat = std::sqrt(to.x * to.x + to.z * to.z);
         const float pitch = -std::atan2(to.y, flat) * kRadToDeg;
         Look(pad, yaw, pitch, viewYaw, viewPitch, camera.tpXMouseSensitivity, camera.tpYMouseSensitivity);
-        // Aim, and fire once the view is on the chaser and the reaction time has passed; back away from one
-        // that comes close.
+        // Run from one that comes too close, and turn to face it again once there is room.
+        if (std::sqrt(to.x * to.x + to.z * to.z) < kKeepAway) {
+            activity_ = Activity::Fleeing;
+            Walk(pad, *me, feet, FleeWaypoint(feet, at), viewYaw, viewPitch, true);
+            return;
+        }
+        // Aim, and fire once the view is on the chaser and the reaction time has passed.
         pad.SetTrigger(GamepadStick::Left, 1.0f);
-        if (Length(Vec3{to.x, 0.0f, to.z}) < kKeepAway) pad.SetStick(GamepadStick::Left, {0.0f, -1.0f});
         if (std::fabs(AngleDelta(yaw, viewYaw)) < kFireCone && now - targetSince_ >= reaction_)
             pad.SetTrigger(GamepadStick::Right, 1.0f);
         return;
@@ -194,16 +243,23 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
         return;
     }
     activity_ = Activity::Hunting;
-    const Vec3 next = NextWaypoint(feet, hunted->GetTransform().Position());
+    Walk(pad, *me, feet, NextWaypoint(feet, hunted->GetTransform().Position()), viewYaw, viewPitch, false);
+}
+
+void Autoplay::Walk(VirtualGamepad& pad, const Controller& me, const Vec3& feet, const Vec3& next, float viewYaw,
+                    float viewPitch, bool sprint) {
     Vec3 to = next - feet;
     to.y = 0.0f;
     if (Length(to) < 1e-3f) return;
     const float yaw = YawOf(to);
-    Look(pad, yaw, 10.0f, viewYaw, viewPitch, camera.tpXMouseSensitivity, camera.tpYMouseSensitivity);
+    const CharacterHelper::CameraParameters& camera = me.CameraParameters;
+    Look(pad, yaw, kWalkPitch, viewYaw, viewPitch, camera.tpXMouseSensitivity, camera.tpYMouseSensitivity);
     // Walk where the view looks: slower while the view is still turning towards the way.
     const float error = std::fabs(AngleDelta(yaw, viewYaw));
     const float push = error < 30.0f ? 1.0f : (error < 90.0f ? 0.5f : 0.0f);
     // The stick is read in the view's frame: forward is where the view looks.
     const float r = (yaw - viewYaw) / kRadToDeg;
     pad.SetStick(GamepadStick::Left, Vec2{std::sin(r), std::cos(r)} * push);
+    // Sprint is a toggle on the stick's press: pressed whenever it is not as wanted.
+    if (sprint != me.isSprint && push > 0.0f) pad.Tap(GamepadButton::LeftStickPress);
 }

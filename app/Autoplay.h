@@ -30,7 +30,7 @@ public:
     bool Started() const { return pad_ != nullptr; }
 
     /// What the bot is doing, for the status line.
-    enum class Activity { Waiting, Hunting, Engaging };
+    enum class Activity { Waiting, Hunting, Engaging, Fleeing };
     Activity CurrentActivity() const { return activity_; }
     static const char* ActivityName(Activity a);
 
@@ -43,14 +43,20 @@ public:
     static constexpr float kCornerReached = 0.6f;
     /// Seconds between path searches while hunting.
     static constexpr float kRepathSeconds = 0.5f;
-    /// A chaser in sight closer than this is backed away from. [Units: m]
-    static constexpr float kKeepAway = 6.0f;
+    /// A chaser in sight closer than this is run from. [Units: m]
+    static constexpr float kKeepAway = 4.0f;
+    /// How far the ways out that the bot weighs when it runs reach, and how many it weighs. [Units: m]
+    static constexpr float kFleeDistance = 8.0f;
+    static constexpr int kFleeDirections = 8;
+    /// The view's pitch while walking: a little down the way. [Units: degrees]
+    static constexpr float kWalkPitch = 10.0f;
     /// The view's yaw error under which the bot fires. [Units: degrees]
     static constexpr float kFireCone = 4.0f;
 
 private:
     void Drive(platform::VirtualGamepad& pad, long long frame);
-    Controller* Player() const;
+    /// The character under control (kept from frame to frame).
+    Controller* Player();
     void RefreshChasers();
     /// The nearest living chaser in sight of eye; null when none is.
     myenemctr* VisibleChaser(const platform::Vec3& eye);
@@ -58,16 +64,26 @@ private:
     myenemctr* NearestChaser(const platform::Vec3& from) const;
     /// The next point to walk to on the way to goal (a path corner), or goal itself without a path.
     platform::Vec3 NextWaypoint(const platform::Vec3& from, const platform::Vec3& goal);
+    /// The next corner of the path kept, past those within reach of from; fallback when none is left.
+    platform::Vec3 FollowPath(const platform::Vec3& from, const platform::Vec3& fallback);
+    /// The next point of a way out from threat (chosen again every repath interval).
+    platform::Vec3 FleeWaypoint(const platform::Vec3& from, const platform::Vec3& threat);
+    /// Walks (or sprints) towards next: the view turns down the way, the left stick pushes along it.
+    void Walk(platform::VirtualGamepad& pad, const Controller& me, const platform::Vec3& feet,
+              const platform::Vec3& next, float viewYaw, float viewPitch, bool sprint);
     /// Turns the view by the right stick towards yaw and pitch (degrees) given the view's current angles.
     void Look(platform::VirtualGamepad& pad, float yaw, float pitch, float viewYaw, float viewPitch, float sensitivityX,
               float sensitivityY);
 
     platform::VirtualGamepad* pad_ = nullptr;
+    platform::Handle<Controller> player_;
     platform::Random random_;
     Activity activity_ = Activity::Waiting;
     std::vector<platform::Handle<myenemctr>> chasers_;
     double nextChaserScan_ = 0.0;
     platform::NavPath path_;
+    platform::NavPath scratch_;
+    bool fleeing_ = false;
     std::size_t corner_ = 0;
     platform::Vec3 pathGoal_{0.0f};
     double nextRepath_ = 0.0;

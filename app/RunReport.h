@@ -48,6 +48,8 @@ public:
         double distance = 0.0;  ///< metres on the ground
         std::int64_t frameNsMedian = 0, frameNsP99 = 0, frameNsWorst = 0;
     };
+    /// Every frame time noted so far, in frame order.
+    const std::vector<std::int64_t>& FrameTimes() const { return frameNs_; }
     /// The numbers so far, with outcome as given.
     Numbers Current(const std::string& outcome) const;
 

@@ -280,3 +280,39 @@ TEST(WindowLoop, EachOverlaySwitchDrawsItsLayer) {
 }
 
 }  // namespace
+
+// The mannequin: walking poses the character's body-part colliders (the arms and legs move against its root,
+// not only along with it), and the picture, drawn from those colliders, changes from one frame to the next.
+TEST(WindowLoop, AWalkingCharactersMannequinMovesItsLimbsBetweenFrames) {
+    LogCapture quiet;
+    Game game(1);
+    ASSERT_NE(game.screen, nullptr) << "no offscreen context: " << quiet.Dump();
+    game.Frames(5);
+    game.Script().Push(InputEvent::KeyChange(InputScript::kKeyboard, Key::W, true));
+    game.Frames(40);
+    Controller* player = game.world->FindFirst<Controller>();
+    ASSERT_NE(player, nullptr);
+    auto pose = [&] {
+        std::vector<Vec3> local;
+        for (const Handle<SceneObject>& part : player->BodyParts)
+            if (const SceneObject* o = part.Get())
+                local.push_back(player->GetTransform().InverseTransformPoint(o->GetTransform().Position()));
+        return local;
+    };
+    const std::vector<Vec3> first = pose();
+    const RgbaImage before = game.context->ReadPixels();
+    game.Frames(8);
+    const std::vector<Vec3> second = pose();
+    const RgbaImage after = game.context->ReadPixels();
+    ASSERT_EQ(first.size(), 11u) << "every body part is there";
+    float moved = 0.0f;
+    for (std::size_t i = 0; i < first.size(); ++i) moved = std::max(moved, Distance(first[i], second[i]));
+    EXPECT_GT(moved, 0.02f) << "a limb swings against the body";
+    ASSERT_EQ(before.pixels.size(), after.pixels.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < before.pixels.size(); i += 4)
+        if (before.pixels[i] != after.pixels[i] || before.pixels[i + 1] != after.pixels[i + 1] ||
+            before.pixels[i + 2] != after.pixels[i + 2])
+            ++differing;
+    EXPECT_GT(differing, before.pixels.size() / 4 / 100) << "at least 1 % of the picture changes";
+}
