@@ -5,8 +5,25 @@
 #include "camera/CameraController.h"
 #include "character/Controller.h"
 #include "platform/core/Reflection.h"
+#include "props/DamageZone.h"
+#include "props/Door.h"
+#include "props/Portal.h"
 
 using namespace platform;
+
+namespace {
+
+/// A name as a JSON string body: quotes and backslashes escaped, control characters dropped.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        if (ch == '"' || ch == '\\') out += '\\';
+        if (static_cast<unsigned char>(ch) >= 0x20) out += ch;
+    }
+    return out;
+}
+
+}  // namespace
 
 CharacterTrace::~CharacterTrace() {
     if (file_ != nullptr) std::fclose(file_);
@@ -38,11 +55,7 @@ void CharacterTrace::OnFrameEnd() {
             if (time.deltaTime > 0.0f) v = (p - last->position) / time.deltaTime;
             last->position = p;
         }
-        std::string name;
-        for (char ch : c->Owner().Name()) {
-            if (ch == '"' || ch == '\\') name += '\\';
-            if (static_cast<unsigned char>(ch) >= 0x20) name += ch;
-        }
+        const std::string name = Escaped(c->Owner().Name());
         // The character's camera: where it is, where it looks, its field of view and whether a wall hides
         // the character from its ideal spot.
         std::string camera = "null";
@@ -70,5 +83,51 @@ void CharacterTrace::OnFrameEnd() {
             std::string(EnumNames<CharacterHelper::CameraType>::names[static_cast<int>(c->TypeOfCamera)]).c_str(),
             camera.c_str());
     }
+    TraceProps();
     std::fflush(file_);
+}
+
+CharacterTrace::PropSeen& CharacterTrace::Seen(int id) {
+    auto it = std::find_if(props_.begin(), props_.end(), [id](const PropSeen& p) { return p.id == id; });
+    if (it != props_.end()) return *it;
+    props_.push_back({id});
+    return props_.back();
+}
+
+void CharacterTrace::TraceProps() {
+    World& world = GetWorld();
+    const Time& time = world.GetTime();
+    for (const Door* d : world.FindAll<Door>()) {
+        PropSeen& seen = Seen(d->InstanceId());
+        const int state = static_cast<int>(d->CurrentState());
+        if (seen.count == state) continue;
+        seen.count = state;
+        static constexpr const char* kStates[] = {"closed", "opening", "open", "waiting", "closing"};
+        std::fprintf(file_, "{\"frame\": %lld, \"time\": %.4f, \"door\": \"%s\", \"state\": \"%s\"}\n", time.frameCount,
+                     time.time, Escaped(d->Owner().Name()).c_str(), kStates[state]);
+    }
+    for (const Portal* p : world.FindAll<Portal>()) {
+        PropSeen& seen = Seen(p->InstanceId());
+        if (seen.count == p->TransferCount()) continue;
+        seen.count = p->TransferCount();
+        const SceneObject* to = p->destination.Get();
+        const Vec3 at = to != nullptr ? to->GetTransform().Position() : Vec3(0.0f);
+        std::fprintf(file_,
+                     "{\"frame\": %lld, \"time\": %.4f, \"portal\": \"%s\", \"traveller\": \"%s\", "
+                     "\"to\": [%.4f, %.4f, %.4f]}\n",
+                     time.frameCount, time.time, Escaped(p->Owner().Name()).c_str(),
+                     Escaped(p->LastTraveller()).c_str(), at.x, at.y, at.z);
+    }
+    for (const DamageZone* z : world.FindAll<DamageZone>()) {
+        PropSeen& seen = Seen(z->InstanceId());
+        if (seen.count == z->HitCount()) continue;
+        const int hits = z->HitCount() - std::max(seen.count, 0);
+        const float damage = z->DamageDealt() - seen.amount;
+        seen.count = z->HitCount();
+        seen.amount = z->DamageDealt();
+        std::fprintf(file_,
+                     "{\"frame\": %lld, \"time\": %.4f, \"damageZone\": \"%s\", \"hits\": %d, "
+                     "\"damage\": %.4f}\n",
+                     time.frameCount, time.time, Escaped(z->Owner().Name()).c_str(), hits, damage);
+    }
 }

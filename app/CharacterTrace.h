@@ -10,6 +10,13 @@
 //   grounded  the ground check found the floor; crouching, sprinting, jumping: the movement states
 //   health    current health
 //   view      the current camera type: "ThirdPerson", "FirstPerson" or "TopDown"
+//   camera    the character's camera (position, rotation, field of view, occluded) or null
+// After them, a line for each level prop that did something this frame:
+//   {"frame", "time", "door": name, "state": "closed" | "opening" | "open" | "waiting" | "closing"}
+//     when a door's state changes (and once for each door in its first traced frame);
+//   {"frame", "time", "portal": name, "traveller": name, "to": [x, y, z]} for a transfer;
+//   {"frame", "time", "damageZone": name, "hits": n, "damage": d} for the burns of the frame (one hit is one
+//     character or soldier burnt in one physics step).
 
 #include <cstdio>
 #include <string>
@@ -32,6 +39,16 @@ private:
         int id = 0;
         platform::Vec3 position{0.0f};
     };
+    /// What the trace last wrote about a prop: a door's state, a portal's transfers, a zone's hits and damage.
+    struct PropSeen {
+        int id = 0;
+        int count = -1;
+        float amount = 0.0f;
+    };
+    PropSeen& Seen(int id);
+    void TraceProps();
+
     std::FILE* file_ = nullptr;
     std::vector<Last> last_;
+    std::vector<PropSeen> props_;
 };

@@ -13,6 +13,7 @@
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/ui/UIEvents.h"
+#include "props/PropsTypes.h"
 #include "ui/UIManager.h"
 #include "weapons/WeaponController.h"
 
@@ -32,4 +33,5 @@ void RegisterGameTypes() {
     RegisterCameraTypes();
     RegisterUITypes();
     RegisterLevelTypes();
+    RegisterPropsTypes();
 }

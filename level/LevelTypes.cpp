@@ -1,6 +1,7 @@
 #include "level/LevelTypes.h"
 
 #include "level/GameManager.h"
+#include "level/GenerateFloor.h"
 #include "level/SpawnZone.h"
 #include "level/StealthZone.h"
 #include "level/checkmyint.h"
@@ -18,6 +19,7 @@ void RegisterLevelTypes() {
     platform::TypeOf<GameManager>();
     platform::TypeOf<SpawnZone>();
     platform::TypeOf<StealthZone>();
+    platform::TypeOf<GenerateFloor>();
     platform::TypeOf<ingamemanage>();
     platform::TypeOf<myenemctr>();
     platform::TypeOf<homecontrol>();
