@@ -58,6 +58,11 @@ constexpr int kStartOcclusionSteps = 25;  // (kPullInLimit / kPullIn, and a marg
 
 bool Same(float a, float b, float within) { return std::fabs(a - b) < within; }
 
+const WeaponController* WeaponInHand(const Controller& c) {
+    const InventoryManager* inventory = c.inventoryManager.Get();
+    return inventory != nullptr ? inventory->ActiveWeapon() : nullptr;
+}
+
 }  // namespace
 
 // ---- CharacterHelper placement and probe ----
@@ -215,7 +220,7 @@ void CameraController::InitializeParameters() {
         }
     }
     // 2. The normal field of view. The HUD's aim placeholder and scope fills are hidden by the aiming view.
-    if (const platform::Camera* camera = Camera.Get()) normFieldOfView = camera->fieldOfView;
+    if (const platform::Camera* camera = Camera.Get()) normDepth = camera->fieldOfView;
     if (::UIManager* ui = c->UIManager.Get())
         if (UIRawImage* placeholder = ui->CharacterUI.aimPlaceholder.Get()) placeholder->Owner().SetActive(false);
 
@@ -376,9 +381,10 @@ void CameraController::SetSensitivity() {
         currentSensitivityY = aiming ? p.tpAimYMouseSensitivity : p.tpYMouseSensitivity;
     } else if (c->TypeOfCamera == CameraType::FirstPerson) {
         if (isCameraAimEnabled) {
-            // A weapon aiming through a full-screen aim texture divides these by 10; weapons do not carry
-            // aim textures yet.
-            const float divider = 1.0f;
+            // Aiming through a full-screen aim texture (a sniper's zoom) turns the view ten times slower.
+            const ::InventoryManager* inventory = c->inventoryManager.Get();
+            const ::WeaponController* weapon = inventory != nullptr ? inventory->ActiveWeapon() : nullptr;
+            const float divider = weapon != nullptr && weapon->useAimTexture ? 10.0f : 1.0f;
             currentSensitivityX = p.fpAimXMouseSensitivity / divider;
             currentSensitivityY = p.fpAimYMouseSensitivity / divider;
         } else {
@@ -401,7 +407,7 @@ void CameraController::ReloadParameters() {
         mouseY = FoldAngle(a.x);
     }
     // The view is applied again as it stands.
-    CharacterHelper::ChangeCameraType(c->TypeOfCamera, c->TypeOfCamera, *c);
+    CharacterHelper::ResetCameraParameters(c->TypeOfCamera, c->TypeOfCamera, *c);
     SetAnimVariables();
     Reset();
 }
@@ -418,6 +424,7 @@ void CameraController::OnLateUpdate() {
     if (c == nullptr) return;
     if (!initialized_) return;  // the character's first frame sets the rig up
     const CharacterHelper::CameraParameters& p = c->CameraParameters;
+    AdvanceBobbing(*c);
     if (c->TypeOfCamera != CameraType::FirstPerson) {
         if (setCameraType && !(c->TypeOfCamera == CameraType::TopDown && p.lockCamera)) GetMouseAxis();
         if (c->TypeOfCamera == CameraType::TopDown || ThirdPersonPlaysTopDown()) {
@@ -766,7 +773,10 @@ void CameraController::FPCameraUpdate() {
         if (top != nullptr) top->GetTransform().SetRotation(pivot->Rotation());
         c->TopBodyOffset();
         c->CharacterRotation();
-        // Head bobbing joins here with the aiming view.
+        if (!(c->AdjustmentScene && WeaponInHand(*c) == nullptr)) {
+            UpdateBobbing(*c);
+            CameraTransform()->SetRotation(BobbedRotation(eye->GetTransform()));
+        }
         pivot->SetPosition(eye->GetTransform().Position());
     } else {
         _mouseAbsolute = isDeepAimEnabled ? Vec2{-3.5f, -6.0f} : Vec2{0.0f};

@@ -7,9 +7,12 @@
 // from above, free or fixed), keeps walls out of the third-person view, travels between views, places the
 // point `BodyLookAt` the upper body aims at, and then lets the character turn.
 //
+// The rig also owns the aiming view (CameraAim.cpp): the camera moves to its aiming offsets and narrows its
+// field of view, a weapon may show its scope picture or a full-screen aim texture, and some weapons switch to
+// first person for a deep aim. Every frame it decides the cursor, whether and where the HUD crosshair shows and
+// in which colour; in first person it bobs the view (CameraBobbing.cpp).
+//
 // A rig without a character logs "Disconnect between camera and controller" and switches itself off.
-// The aiming view, crosshair and head bobbing join this class with their own work; until then aiming
-// changes nothing here (see Aim).
 
 #include <array>
 
@@ -19,9 +22,11 @@
 #include "platform/core/Routine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/display/Camera.h"
+#include "platform/math/Curve.h"
 #include "platform/math/Math.h"
 
 class Controller;
+class WeaponController;
 
 namespace platform {
 class Collider;
@@ -63,7 +68,6 @@ class CameraController : public platform::Component {
     float cameraMovementDistance = 5.0f;     ///< third-person pivot distance behind the character. [Units: m]
     float cameraDistanse = 0.0f;             ///< fixed top-down: camera to ground along the view. [Units: m]
     platform::Vec3 LastMousePosition{0.0f};  ///< fixed top-down: the cursor's point in the world
-    float normFieldOfView = 60.0f;           ///< the camera's field of view outside aiming
     bool setCameraType = false;              ///< the camera has arrived in the current view
     bool canViewTarget = false;              ///< set 0.01 s after leaving first person
     bool cameraOcclusion = false;            ///< the ideal third-person spot is blocked
@@ -71,8 +75,12 @@ class CameraController : public platform::Component {
     bool useGamepad = false;                 ///< the last look input came from a gamepad
     bool cameraPause = false;                ///< the camera alone is paused
     bool canUseCursorInPause = false;
-    bool isCameraAimEnabled = false;
-    bool isDeepAimEnabled = false;
+    bool isCameraAimEnabled = false;       ///< the view is aiming
+    bool isDeepAimEnabled = false;         ///< the view switched to first person for a deep aim
+    float enableAimTextureTimeout = 0.0f;  ///< seconds since the aim was last toggled
+    float CrosshairOffsetX = 0.0f;         ///< free top-down: the crosshair's screen position. [Units: px]
+    float CrosshairOffsetY = 300.0f;
+    CharacterHelper::BobbingValues currentBobbingValues;  ///< the bobbing in use; set with the weapon
 
     static void Describe(auto& f) {
         f.Field("Controller", &CameraController::Controller)
@@ -84,8 +92,14 @@ class CameraController : public platform::Component {
             .Field("CameraPosition", &CameraController::CameraPosition)
             .Field("BodyLookAt", &CameraController::BodyLookAt)
             .Field("CameraFollowCharacter", &CameraController::CameraFollowCharacter)
-            .Field("cameraDebug", &CameraController::cameraDebug);
+            .Field("cameraDebug", &CameraController::cameraDebug)
+            .Field("CrosshairOffsetX", &CameraController::CrosshairOffsetX)
+            .Field("CrosshairOffsetY", &CameraController::CrosshairOffsetY);
     }
+
+    /// The aiming view's frame: the aim camera, the cursor and crosshair, the aiming offsets and distance, and
+    /// the field of view.
+    void OnUpdate() override;
 
     /// Takes the object's camera and creates the pivot "Camera <-> <character>" when there is none.
     void OnCreate() override;
@@ -122,8 +136,27 @@ class CameraController : public platform::Component {
                                     bool includeRotation);
     /// Started when leaving first person: canViewTarget 0.01 s later.
     platform::Routine CameraTimeout();
-    /// Ends or starts the aiming view. The aiming view comes later; until then this changes nothing.
-    void Aim() {}
+    /// Toggles the aiming view: third person and first person toggle isCameraAimEnabled and the graph's "Aim";
+    /// ending a first-person aim during a deep aim goes back to third person. Nothing in top-down.
+    void Aim();
+    /// Starts the switch into (or out of) the deep aim in the next frame.
+    void DeepAim();
+    /// Cursor visibility and lock, the crosshair's visibility, spread, colour and place, and the pick-up prompt.
+    void ControlCrosshair();
+    /// Fades the aim texture out, and drives the aim camera: into the scope screen for a scope weapon, off
+    /// otherwise.
+    void DisableAimTextures();
+    /// The bobbing of the weapon taken (or the character's own for bare hands, no weapon, or a weapon using the
+    /// common values); the curves are rebuilt and the idle curve plays.
+    void InitializeHeadBobbingValues(const ::WeaponController* weaponController);
+    /// Builds the four bobbing curves for amplitude (degrees) and duration (seconds).
+    void SetBoobingValues(float amplitude, float duration);
+    /// The current bobbing angle. [Units: degrees]
+    float BobbingValue() const { return bobbingValue; }
+    /// The normal field of view, taken at set-up. [Units: degrees]
+    float NormalFieldOfView() const { return normDepth; }
+    /// The spread handed to the crosshair layout: 1.5 while attacking, 2 while moving, else 1.
+    float CrosshairMultiplier() const { return crosshairMultiplier; }
 
 private:
     /// The character, or null after reporting the disconnect once and switching the rig off.
@@ -140,6 +173,20 @@ private:
     /// The three cameras stop (hide) or start drawing a layer.
     void CullLayer(std::string_view layer, bool show);
     void FixedTopDownLookAt(::Controller& c, float floorHeight);
+    /// The switch into or out of the deep aim, one frame after DeepAim.
+    platform::Routine DeepAimDelay();
+    /// Aiming offsets, distance and field of view of the frame.
+    void AimingView(::Controller& c);
+    void FieldOfView(::Controller& c);
+    /// The aim placeholder and scope fills blend their alpha towards target; false without a placeholder.
+    bool BlendAimTexture(::Controller& c, float target);
+    void CrosshairColor(::Controller& c, const ::WeaponController& weapon);
+    /// Advances the bobbing clock (once a frame).
+    void AdvanceBobbing(const ::Controller& c);
+    /// The bobbing angle of the frame (first person, once the camera has arrived).
+    void UpdateBobbing(const ::Controller& c);
+    /// CameraPosition's pitch and yaw, with the bobbing angle taken off its axis.
+    platform::Quat BobbedRotation(const platform::Transform& eye) const;
 
     platform::Handle<platform::SceneObject> preOcclededCamera;  ///< the unobstructed third-person spot
     platform::Handle<platform::SceneObject> body;               ///< the character's TopBody
@@ -156,6 +203,24 @@ private:
     platform::Vec2 MobileTouchjPointA{0.0f};
     platform::Vec2 MobileTouchjPointB{0.0f};
     platform::Vec2 mobileCameraStickDirection{0.0f};
+    // Aiming view
+    float normDepth = 60.0f;  ///< the camera's field of view outside aiming
+    float crosshairMultiplier = 1.0f;
+    std::array<platform::Vec2, 5> currentCrosshairPositions{};  ///< entries 1-4: top, bottom, right, left part
+    bool cursorImageHasChanged = false;                         ///< the fixed top-down cursor picture is in use
+    bool crosshairPlaced_ = false;                              ///< the crosshair sits where the view wants it
+    platform::Vec2 crosshairPlace_{0.0f};
+    // Bobbing
+    platform::FlatCurve fpIdleCurve, fpWalkCurve, fpRunCurve, fpCrouchCurve;
+    enum class BobbingCurve { Idle, Walk, Run, Crouch };
+    const platform::FlatCurve& CurveOf(BobbingCurve curve) const;
+    BobbingCurve currentCurve = BobbingCurve::Idle;  ///< the curve playing
+    BobbingCurve newCurve = BobbingCurve::Idle;      ///< the one to change to
+    float bobbingTime = 0.0f;
+    float bobbingValue = 0.0f;
+    bool canUseNewBobbingCurve = false;
+    bool bobbingInitialized_ = false;
+
     bool connected_ = false;           ///< a character was attached at set-up
     bool disconnectReported_ = false;  ///< the missing character was reported
     bool ownsPivot_ = false;           ///< the pivot was created by this rig

@@ -1,13 +1,19 @@
-// Applying a view to the character and its animation graph. The weapon's hand transitions, the camera
-// rig's reset and the on-screen buttons join this when the weapons, the rig and the touch buttons exist.
+// View switching: the view binding's cycle, the guarded switch every change goes through, applying a view to
+// the character, its animation graph and its camera rig, and the movement-type and top-down mode cycle.
 
 #include "camera/CameraController.h"
 #include "character/CharacterHelper.h"
 #include "character/Controller.h"
+#include "inventory/InventoryManager.h"
+#include "platform/core/World.h"
+#include "platform/physics/CapsuleMover.h"
+#include "ui/UIButtons.h"
+#include "ui/UIManager.h"
+#include "weapons/WeaponController.h"
 
 using namespace platform;
-
-namespace CharacterHelper {
+using CharacterHelper::CameraType;
+using CharacterHelper::MovementType;
 
 namespace {
 
@@ -16,6 +22,8 @@ namespace {
 constexpr int kFirstPersonLayer = 1;
 constexpr int kThirdPersonLayer = 2;
 constexpr int kExtraLayer = 3;
+// A second press of the view binding within this long after a change is refused. [Units: s]
+constexpr float kViewChangePause = 1.0f;
 
 void SetViewBools(AnimationStateMachine& machine, CameraType type) {
     machine.SetBool("TPS", type == CameraType::ThirdPerson);
@@ -23,13 +31,46 @@ void SetViewBools(AnimationStateMachine& machine, CameraType type) {
     machine.SetBool("TDS", type == CameraType::TopDown);
 }
 
-void SetLayerWeights(AnimationStateMachine& machine, float firstPerson, float thirdPerson, float extra) {
-    if (machine.LayerCount() > kFirstPersonLayer) machine.SetLayerWeight(kFirstPersonLayer, firstPerson);
-    if (machine.LayerCount() > kThirdPersonLayer) machine.SetLayerWeight(kThirdPersonLayer, thirdPerson);
-    if (machine.LayerCount() > kExtraLayer) machine.SetLayerWeight(kExtraLayer, extra);
+void SetLayerWeight(AnimationStateMachine* machine, int layer, float weight) {
+    if (machine != nullptr && machine->LayerCount() > layer) machine->SetLayerWeight(layer, weight);
+}
+
+bool GetBool(const AnimationStateMachine* machine, std::string_view name) {
+    return machine != nullptr && machine->GetBool(name);
+}
+
+WeaponController* WeaponInHand(const Controller& controller) {
+    const InventoryManager* inventory = controller.inventoryManager.Get();
+    return inventory != nullptr ? inventory->ActiveWeapon() : nullptr;
+}
+
+// Without a weapon in hand there is no hand transition to wait for.
+bool HandsSettled(const Controller& controller) {
+    const WeaponController* weapon = WeaponInHand(controller);
+    return weapon == nullptr || weapon->setHandsPositionsAim;
+}
+
+bool Reloading(const Controller& controller) {
+    const WeaponController* weapon = WeaponInHand(controller);
+    return weapon != nullptr && weapon->isReloadEnabled;
+}
+
+bool DeepAiming(const Controller& controller) {
+    const CameraController* rig = controller.CameraController.Get();
+    return rig != nullptr && rig->isDeepAimEnabled;
+}
+
+/// The inventory carries a weapon in some slot (bare hands do not count).
+bool CarriesAnyWeapon(const InventoryManager& inventory) {
+    for (const CharacterHelper::InventorySlot& slot : inventory.slots)
+        for (const CharacterHelper::Weapon& entry : slot.weaponSlotInGame)
+            if (!entry.fistAttack && entry.weapon) return true;
+    return inventory.hasAnyWeapon;
 }
 
 }  // namespace
+
+namespace CharacterHelper {
 
 void MovementInAllDirectionsStatus(Controller& controller) {
     if (AnimationStateMachine* machine = controller.anim.Get())
@@ -38,13 +79,58 @@ void MovementInAllDirectionsStatus(Controller& controller) {
                                                             controller.isAlwaysTpAimEnabled));
 }
 
+void SwitchCamera(CameraType curType, CameraType newType, Controller& controller) {
+    // 1. Leaving first person or top-down for third person, or the free top-down view (which is played as third
+    // person) for anything.
+    if ((curType == CameraType::FirstPerson || curType == CameraType::TopDown) && newType == CameraType::ThirdPerson)
+        MovementInAllDirectionsStatus(controller);
+    if (curType == CameraType::ThirdPerson && controller.emulateTDModeLikeTP) {
+        controller.emulateTDModeLikeTP = false;
+        MovementInAllDirectionsStatus(controller);
+        curType = CameraType::TopDown;
+    }
+    // 2.
+    if (newType == curType) return;
+    // 3. Top-down without always-aim or a fixed camera is the free top-down view.
+    const CameraParameters& p = controller.CameraParameters;
+    if (newType == CameraType::TopDown && !controller.AdjustmentScene && !p.alwaysTDAim && !p.lockCamera) {
+        controller.emulateTDModeLikeTP = true;
+        if (AnimationStateMachine* machine = controller.anim.Get())
+            machine->SetBool("Movement in All Directions", false);
+        newType = CameraType::ThirdPerson;
+    }
+    // 4.
+    ResetAnimations(controller, newType);
+    ChangeCameraType(curType, newType, controller);
+}
+
+void ResetAnimations(Controller& controller, CameraType /*cameraType*/) {
+    InventoryManager* inventory = controller.inventoryManager.Get();
+    if (inventory == nullptr || !CarriesAnyWeapon(*inventory)) return;
+    if (AnimationStateMachine* machine = controller.anim.Get()) {
+        if (machine->LayerCount() > kFirstPersonLayer) machine->CrossFade("Idle", 0.0f, kFirstPersonLayer);
+        if (machine->LayerCount() > kThirdPersonLayer) machine->CrossFade("Idle", 0.0f, kThirdPersonLayer);
+        machine->SetBool("CanWalkWithWeapon", false);
+    }
+}
+
 void ChangeCameraType(CameraType curType, CameraType newType, Controller& controller) {
     AnimationStateMachine* machine = controller.anim.Get();
     ::CameraController* rig = controller.CameraController.Get();
     const CameraParameters& p = controller.CameraParameters;
+    WeaponController* weapon = WeaponInHand(controller);
+
+    // 1. A view change ends the hands' transitions at once.
+    if (weapon != nullptr) {
+        weapon->setHandsPositionsAim = true;
+        weapon->setHandsPositionsCrouch = true;
+        weapon->setHandsPositionsObjectDetection = true;
+    }
+    // 2.
     controller.PreviousTypeOfCamera = curType;
 
     if (newType == CameraType::TopDown && p.activeTD) {
+        // 3. Top-down.
         if (controller.isCrouch) controller.DeactivateCrouch();
         controller.TypeOfCamera = CameraType::TopDown;
         controller.isAlwaysTpAimEnabled = false;
@@ -52,15 +138,29 @@ void ChangeCameraType(CameraType curType, CameraType newType, Controller& contro
         if (machine != nullptr) {
             SetViewBools(*machine, CameraType::TopDown);
             machine->SetBool("Movement in All Directions", false);
-            SetLayerWeights(*machine, 0.0f, 1.0f, 0.0f);
         }
+        SetLayerWeight(machine, kThirdPersonLayer, 1.0f);
+        SetLayerWeight(machine, kFirstPersonLayer, 0.0f);
+        SetLayerWeight(machine, kExtraLayer, 0.0f);
         controller.currentAnimatorLayer = kThirdPersonLayer;
+        if (curType == CameraType::FirstPerson) {
+            if (rig != nullptr)
+                if (SceneObject* look = rig->BodyLookAt.Get())
+                    look->GetTransform().SetPosition(controller.GetTransform().Position());
+            SetFPCamera(controller);
+        }
     } else if (newType == CameraType::FirstPerson && p.activeFP) {
+        // 4. First person.
         controller.TypeOfCamera = CameraType::FirstPerson;
         controller.isAlwaysTpAimEnabled = false;
         if (rig != nullptr) {
             rig->maxMouseAbsolute = controller.middleAngleX + p.fpXLimitMax;
             rig->minMouseAbsolute = controller.middleAngleX + p.fpXLimitMin;
+            if (const SceneObject* top = controller.BodyObjects.TopBody.Get()) {
+                const Vec3 a = top->GetTransform().EulerAngles();
+                rig->targetDirection = Vec2{a.x - controller.CharacterOffset.xRotationOffset,
+                                            a.y - controller.CharacterOffset.yRotationOffset};
+            }
             rig->_mouseAbsolute = Vec2{0.0f};
             rig->_smoothMouse = Vec2{0.0f};
             rig->setCameraType = false;
@@ -70,28 +170,211 @@ void ChangeCameraType(CameraType curType, CameraType newType, Controller& contro
             machine->SetBool("HasWeaponTaken", false);
             machine->SetBool("Movement in All Directions", false);
             machine->Play("Walk", 0);
-            SetLayerWeights(*machine, 1.0f, 0.0f, 0.0f);
         }
+        if (rig != nullptr && (weapon == nullptr || !weapon->isAimEnabled)) rig->isCameraAimEnabled = false;
+        SetLayerWeight(machine, kThirdPersonLayer, 0.0f);
+        SetLayerWeight(machine, kExtraLayer, 0.0f);
+        SetLayerWeight(machine, kFirstPersonLayer, 1.0f);
         controller.currentAnimatorLayer = kFirstPersonLayer;
         // Raising the capsule centre lowers the character and its first-person camera.
         if (controller.isCrouch) controller.defaultCharacterCenter += controller.CrouchHeight;
     } else if (newType == CameraType::ThirdPerson) {
-        controller.isAlwaysTpAimEnabled = controller.emulateTDModeLikeTP ? false : p.alwaysTPAimMode;
-        if (controller.isAlwaysTpAimEnabled) {
-            if (machine != nullptr) machine->SetBool("Movement in All Directions", true);
-            if (rig != nullptr) rig->isCameraAimEnabled = true;
-            if (controller.isCrouch) controller.DeactivateCrouch();
+        // 5.1 The always-aiming third person, unless the view stands for the free top-down one.
+        if (controller.emulateTDModeLikeTP) {
+            controller.isAlwaysTpAimEnabled = false;
+        } else {
+            controller.isAlwaysTpAimEnabled = p.alwaysTPAimMode;
+            if (controller.isAlwaysTpAimEnabled) {
+                if (machine != nullptr) machine->SetBool("Movement in All Directions", true);
+                if (rig != nullptr) rig->isCameraAimEnabled = true;
+                if (weapon != nullptr) weapon->isAimEnabled = false;
+                if (controller.isCrouch) controller.DeactivateCrouch();
+            }
         }
+        // 5.2
         controller.TypeOfCamera = CameraType::ThirdPerson;
-        if (rig != nullptr) rig->setCameraType = false;
-        if (machine != nullptr) {
-            // Bare hands: the upper-body layer plays at full weight.
-            SetLayerWeights(*machine, 0.0f, 1.0f,
-                            machine->LayerCount() > kExtraLayer ? machine->GetLayerWeight(kExtraLayer) : 0.0f);
-            SetViewBools(*machine, CameraType::ThirdPerson);
+        // 5.3 The aim ends with the change, unless the hands keep aiming through it: not coming from a fixed or
+        // always-aiming top-down view, and either always-aim is on or the weapon stays in third person to aim.
+        if (weapon != nullptr) {
+            const bool fromAimingTopDown = curType == CameraType::TopDown && (p.lockCamera || p.alwaysTDAim);
+            const bool staysInThirdPerson = !weapon->switchToFpCamera || controller.emulateTDModeLikeTP;
+            const bool keepAim = !fromAimingTopDown && (controller.isAlwaysTpAimEnabled || staysInThirdPerson);
+            if (!keepAim) {
+                weapon->isAimEnabled = false;
+                if (rig != nullptr && rig->isCameraAimEnabled) rig->Aim();
+            }
         }
+        // 5.4
+        if (rig != nullptr) rig->setCameraType = false;
+        // 5.5 The upper-body layer: a melee weapon leaves the arms to the base layer.
+        float upperBody = 1.0f;
+        if (weapon != nullptr) {
+            const WeaponsHelper::Attack* attack = weapon->CurrentAttack();
+            if (attack != nullptr && attack->AttackType == WeaponsHelper::TypeOfAttack::Melee) upperBody = 0.0f;
+        }
+        SetLayerWeight(machine, kThirdPersonLayer, upperBody);
+        SetLayerWeight(machine, kFirstPersonLayer, 0.0f);
         controller.currentAnimatorLayer = kThirdPersonLayer;
+        if (machine != nullptr) SetViewBools(*machine, CameraType::ThirdPerson);
+        // 5.6 A deep aim that came back to third person: the next aim transition switches to first person again.
+        if (weapon != nullptr && weapon->switchToFpCamera && weapon->isAimEnabled && DeepAiming(controller)) {
+            weapon->switchToFpCamera = false;
+            weapon->wasSetSwitchToFP = true;
+        }
+        // 5.7
+        if (curType == CameraType::FirstPerson) SetFPCamera(controller);
+    }
+
+    // 6. The on-screen buttons for the new view.
+    InventoryManager* inventory = controller.inventoryManager.Get();
+    ::UIManager* ui = controller.UIManager.Get();
+    if (inventory != nullptr && ui != nullptr) UIHelper::ManageUIButtons(controller, *inventory, *ui, false);
+    // 7. The designers' adjustment scene shows the character at the origin.
+    if (controller.AdjustmentScene) {
+        controller.GetTransform().SetPositionAndRotation(Vec3{0.0f}, kQuatIdentity);
+        if (SceneObject* top = controller.BodyObjects.TopBody.Get()) top->GetTransform().SetRotation(kQuatIdentity);
+        if (rig != nullptr) rig->mouseX = rig->mouseY = 0.0f;
+    }
+    // 8. The rig's distances and sensitivities for the view.
+    if (rig != nullptr) rig->Reset();
+}
+
+void ResetCameraParameters(CameraType curType, CameraType newType, Controller& controller) {
+    ChangeCameraType(curType, newType, controller);
+}
+
+void ChangeTDMode(Controller& controller) {
+    CameraParameters& p = controller.CameraParameters;
+    if (controller.emulateTDModeLikeTP) {
+        // free camera -> always aiming
+        controller.emulateTDModeLikeTP = false;
+        controller.TypeOfCamera = CameraType::TopDown;
+        p.alwaysTDAim = true;
+    } else if (!p.lockCamera) {
+        // always aiming -> fixed camera
+        p.lockCamera = true;
+        p.lookAtCursor = false;
+    } else if (!p.lookAtCursor) {
+        // fixed camera -> fixed camera turning to the cursor
+        p.lookAtCursor = true;
+    } else {
+        // -> free camera; turning to the cursor stays on for the next round
+        controller.emulateTDModeLikeTP = true;
+        p.alwaysTDAim = false;
+        p.lockCamera = false;
+        controller.TypeOfCamera = CameraType::ThirdPerson;
+    }
+}
+
+void SetFPCamera(Controller& controller) {
+    if (::CameraController* rig = controller.CameraController.Get()) {
+        rig->canViewTarget = false;
+        rig->StartRoutine(rig->CameraTimeout());
+    }
+    if (controller.isCrouch) {
+        controller.defaultCharacterCenter -= controller.CrouchHeight;
+        if (CapsuleMover* mover = controller.CharacterController.Get()) {
+            mover->center.y = controller.defaultCharacterCenter;
+            mover->ShapeChanged();
+        }
     }
 }
 
 }  // namespace CharacterHelper
+
+// ---- The character's bindings ----
+
+void Controller::ChangeCameraType() {
+    const AnimationStateMachine* machine = anim.Get();
+    // 1. Refusals change nothing, not even the wait between presses.
+    if ((isPause && !AdjustmentScene) || isJump || GetBool(machine, "Pause") || Reloading(*this) ||
+        changeCameraTypeTimeout <= kViewChangePause || !HandsSettled(*this) || DeepAiming(*this))
+        return;
+
+    const CharacterHelper::CameraParameters& p = CameraParameters;
+    switch (TypeOfCamera) {
+        case CameraType::TopDown:
+            if (p.activeTP)
+                CharacterHelper::SwitchCamera(TypeOfCamera, CameraType::ThirdPerson, *this);
+            else if (p.activeFP)
+                CharacterHelper::SwitchCamera(TypeOfCamera, CameraType::FirstPerson, *this);
+            break;
+        case CameraType::FirstPerson:
+            if (p.activeTD)
+                CharacterHelper::SwitchCamera(TypeOfCamera, CameraType::TopDown, *this);
+            else if (p.activeTP)
+                CharacterHelper::SwitchCamera(TypeOfCamera, CameraType::ThirdPerson, *this);
+            break;
+        case CameraType::ThirdPerson:
+            if (p.activeFP) {
+                const bool toThirdPerson = emulateTDModeLikeTP && p.activeTP;
+                CharacterHelper::SwitchCamera(TypeOfCamera,
+                                              toThirdPerson ? CameraType::ThirdPerson : CameraType::FirstPerson, *this);
+            } else if (p.activeTD) {
+                if (emulateTDModeLikeTP) {
+                    CharacterHelper::SwitchCamera(TypeOfCamera, CameraType::ThirdPerson, *this);
+                    break;
+                }
+                // An aiming weapon ends its aim first; the view follows once the hands have settled.
+                WeaponController* weapon = WeaponInHand(*this);
+                ::CameraController* rig = CameraController.Get();
+                if (weapon != nullptr && (p.lockCamera || p.alwaysTDAim) && weapon->isAimEnabled) {
+                    weapon->isAimEnabled = false;
+                    if (rig != nullptr && rig->isCameraAimEnabled) rig->Aim();
+                    StartRoutine(ChangeCameraTimeout(CameraType::TopDown), "ChangeCameraTimeout");
+                } else {
+                    CharacterHelper::SwitchCamera(TypeOfCamera, CameraType::TopDown, *this);
+                }
+            }
+            break;
+    }
+    changeCameraTypeTimeout = 0.0f;
+}
+
+void Controller::ChangeCameraType(CameraType type) {
+    if (isPause && !AdjustmentScene) return;
+    changeCameraTypeTimeout = 0.0f;
+    CharacterHelper::SwitchCamera(TypeOfCamera, type, *this);
+}
+
+platform::Routine Controller::ChangeCameraTimeout(CameraType type) {
+    // The wait ends when the hands have settled or the weapon has left them (switched, dropped, destroyed); a
+    // character that died meanwhile keeps its view.
+    while (!HandsSettled(*this)) {
+        if (dead_) co_return;
+        co_await NextFrame{};
+    }
+    if (dead_) co_return;
+    if (type == CameraType::TopDown && emulateTDModeLikeTP) type = CameraType::ThirdPerson;
+    CharacterHelper::SwitchCamera(TypeOfCamera, type, *this);
+}
+
+void Controller::ChangeMovementType() {
+    const AnimationStateMachine* machine = anim.Get();
+    const bool blocked = isPause || isJump || GetBool(machine, "Pause") || Reloading(*this);
+    ::CameraController* rig = CameraController.Get();
+
+    if (TypeOfCamera == CameraType::TopDown || emulateTDModeLikeTP) {
+        if (blocked) return;
+        CharacterHelper::ChangeTDMode(*this);
+        if (rig != nullptr) rig->ReloadParameters();
+    } else if (TypeOfCamera == CameraType::ThirdPerson) {
+        CharacterHelper::CameraParameters& p = CameraParameters;
+        if (movementType == MovementType::Standard) {
+            movementType = MovementType::AllDirections;
+        } else if (!p.alwaysTPAimMode) {
+            p.alwaysTPAimMode = true;
+        } else {
+            p.alwaysTPAimMode = false;
+            movementType = MovementType::Standard;
+        }
+        if (rig != nullptr) rig->ReloadParameters();
+        if (AnimationStateMachine* m = anim.Get())
+            m->SetBool("Movement in All Directions",
+                       movementType == MovementType::AllDirections || isAlwaysTpAimEnabled);
+        if (WeaponController* weapon = WeaponInHand(*this)) {
+            weapon->ActiveCrouchHands = false;
+            weapon->isAimEnabled = false;
+        }
+    }
+}

@@ -301,6 +301,21 @@ class Controller : public platform::Component {
     /// "Player". Never adds a second device subscription.
     void InitializeParameters();
 
+    // ---- Views (CharacterViews.cpp) ----
+
+    /// The view binding's cycle through the views the character may use. Refused (nothing changes, not even
+    /// the wait between presses) while paused, jumping, in the graph's "Pause", while the weapon reloads or
+    /// its hands are still moving to aim, during a deep aim, and within 1 s of the last change.
+    void ChangeCameraType();
+    /// Switches straight to type (deep aim); only refused while paused.
+    void ChangeCameraType(CharacterHelper::CameraType type);
+    /// The movement binding: in top-down the next of the four top-down modes; in third person Standard ->
+    /// AllDirections -> always aiming -> Standard; nothing in first person.
+    void ChangeMovementType();
+    /// Switches to type once the weapon's hands have settled from its aim (or it has left the hand); ends
+    /// without a switch when the character dies first.
+    platform::Routine ChangeCameraTimeout(CharacterHelper::CameraType type);
+
     // ---- Frame (ControllerLocomotion.cpp) ----
 
     /// The frame order of the character: view timer, sprint timer and noise radius, then (for the active

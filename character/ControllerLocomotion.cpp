@@ -26,6 +26,10 @@ namespace {
 
 // Keyboard, gamepad and axis slots of the bindings read here.
 constexpr int kJumpSlot = 2;
+constexpr int kViewSlot = 11;  // the same number for its switch, its key and its gamepad button
+constexpr int kMovementTypeActivity = 20;
+constexpr int kMovementTypeKey = 21;
+constexpr int kMovementTypePad = 19;
 constexpr int kMovementAxis = 0;
 constexpr float kStickDeadZone = 0.1f;
 // A stick pushed less than the sprint range ends a stick sprint only after this long. [Units: s]
@@ -81,8 +85,13 @@ void Controller::OnUpdate() {
     World& world = GetWorld();
     const float dt = world.DeltaTime();
     changeCameraTypeTimeout += dt;
-    // There is no adjustment scene in this game; its view key comes with view switching.
-    if (AdjustmentScene) return;
+    // The designers' adjustment scene changes the view by the C key and does nothing else.
+    if (AdjustmentScene) {
+        if (const Keyboard* keyboard = world.GetSystem<InputSystem>().GetKeyboard();
+            keyboard != nullptr && keyboard->Pressed(Key::C))
+            ChangeCameraType();
+        return;
+    }
 
     changeSprintStateTimeout += dt;
     if (SphereCollider* noise = noiseCollider.Get(); noise != nullptr && noiseRadius != appliedNoiseRadius_) {
@@ -106,9 +115,17 @@ void Controller::OnUpdate() {
         machine->SetFloat(P::kCameraAngle, Helper::AngleBetween(GetTransform().Forward(), towards));
     }
 
-    // Bindings: the view and movement-type cycles join with view switching; the jump binding asks for a jump.
+    // Bindings: the view cycle, the movement-type cycle and the jump.
     if (projectSettings) {
         InputSystem& input = world.GetSystem<InputSystem>();
+        auto pressed = [&](int activity, int keyboardSlot, int gamepadSlot) {
+            return projectSettings->IsActive(activity) &&
+                   (InputHelper::WasKeyboardOrMouseButtonPressed(input,
+                                                                 projectSettings->KeyboardControl(keyboardSlot)) ||
+                    InputHelper::WasGamepadButtonPressed(input, projectSettings->GamepadControl(gamepadSlot), *this));
+        };
+        if (pressed(kViewSlot, kViewSlot, kViewSlot)) ChangeCameraType();
+        if (pressed(kMovementTypeActivity, kMovementTypeKey, kMovementTypePad)) ChangeMovementType();
         if (InputHelper::WasKeyboardOrMouseButtonPressed(input, projectSettings->KeyboardControl(kJumpSlot)) ||
             InputHelper::WasGamepadButtonPressed(input, projectSettings->GamepadControl(kJumpSlot), *this))
             Jump();

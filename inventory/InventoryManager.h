@@ -2,11 +2,13 @@
 // The player character's inventory: the carried weapons in eight slots, the active one (or bare hands),
 // kits and punches. Weapon switching, the wheel, kits and pickups fill this class in with their own work.
 
+#include <memory>
 #include <vector>
 
 #include "character/CharacterHelper.h"
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
+#include "platform/display/Texture.h"
 
 class Controller;
 class WeaponController;
@@ -30,8 +32,12 @@ class InventoryManager : public platform::Component {
     /// The character carrying this inventory.
     platform::Handle<::Controller> Controller;
     int currentSlot = 0;
-    bool hasAnyWeapon = false;    ///< a weapon (not bare hands) is active
-    bool hasWeaponTaken = false;  ///< the take animation of the active weapon has finished
+    bool hasAnyWeapon = false;         ///< a weapon (not bare hands) is active
+    bool hasWeaponTaken = false;       ///< the take animation of the active weapon has finished
+    bool inventoryIsOpened = false;    ///< the weapon wheel is open
+    bool enablePickUpTooltip = false;  ///< a pick-up is offered
+    /// The picture inside the active weapon's scope; made when a scope weapon with a scope screen is taken.
+    std::shared_ptr<platform::RenderTexture> ScopeScreenTexture;
 
     static void Describe(auto& f) {
         f.Field("slots", &InventoryManager::slots)

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "character/CharacterHelper.h"
 #include "platform/core/Component.h"
 #include "weapons/WeaponsHelper.h"
 
@@ -19,8 +20,38 @@ class WeaponController : public platform::Component {
     /// The carrier; set when the inventory creates the weapon.
     platform::Handle<::Controller> Controller;
 
+    // ---- Aiming view ----
+    float aimingSpeed = 1.0f;                      ///< how fast the view zooms in to aim. [Limit: 0.01 to 5]
+    bool switchToFpCamera = false;                 ///< aiming switches to the first-person deep aim
+    bool useScope = false;                         ///< the weapon has a scope screen
+    bool useAimTexture = false;                    ///< aiming shows a full-screen aim texture
+    float scopeDepth = 0.0f;                       ///< field of view of the scope camera. [Units: degrees]
+    float aimTextureDepth = 0.0f;                  ///< field of view while the aim texture shows. [Units: degrees]
+    CharacterHelper::BobbingValues bobbingValues;  ///< first-person bobbing while this weapon is in hand
+
+    // ---- Runtime ----
+    bool isAimEnabled = false;     ///< the weapon is aiming
+    bool isReloadEnabled = false;  ///< a reload is under way
+    bool DetectObject = false;     ///< a wall right in front blocks the weapon
+    bool canEnableAimTexture = false;
+    bool wasSetSwitchToFP = false;  ///< switchToFpCamera was cleared by a deep aim back in third person
+    bool ActiveCrouchHands = false;
+    /// The hands have finished their move into (or out of) the aim, the crouch and the wall pose.
+    bool setHandsPositionsAim = true;
+    bool setHandsPositionsCrouch = true;
+    bool setHandsPositionsObjectDetection = true;
+
     static void Describe(auto& f) {
-        f.Field("Attacks", &WeaponController::Attacks).Field("currentAttack", &WeaponController::currentAttack);
+        f.Field("Attacks", &WeaponController::Attacks)
+            .Field("currentAttack", &WeaponController::currentAttack)
+            .Field("aimingSpeed", &WeaponController::aimingSpeed)
+            .Range(0.01, 5)
+            .Field("switchToFpCamera", &WeaponController::switchToFpCamera)
+            .Field("useScope", &WeaponController::useScope)
+            .Field("useAimTexture", &WeaponController::useAimTexture)
+            .Field("scopeDepth", &WeaponController::scopeDepth)
+            .Field("aimTextureDepth", &WeaponController::aimTextureDepth)
+            .Field("bobbingValues", &WeaponController::bobbingValues);
     }
 
     /// The current attack, or null when currentAttack is outside Attacks (a content fault the caller

@@ -34,6 +34,7 @@ struct Attack {
     int weapon_damage = 10;
     float RateOfAttack = 0.5f;                 ///< seconds between two attacks. [Limit: 0 to 10]
     float attackNoiseRadiusMultiplier = 2.0f;  ///< factor on the carrier's noise while attacking. [Limit: 1 to 20]
+    float attackDistance = 50.0f;              ///< the crosshair marks targets within this. [Units: m]
     /// Damage volume of Melee and Flame attacks; switched on only during a strike or while flame is fired.
     platform::Handle<platform::BoxCollider> AttackCollider;
 
@@ -45,6 +46,7 @@ struct Attack {
             .Field("RateOfAttack", &Attack::RateOfAttack)
             .Range(0, 10)
             .Field("attackNoiseRadiusMultiplier", &Attack::attackNoiseRadiusMultiplier)
+            .Field("attackDistance", &Attack::attackDistance)
             .Field("AttackCollider", &Attack::AttackCollider);
     }
 };

@@ -11,49 +11,14 @@
 #include "platform/display/Camera.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
-#include "tests/character/MovementScene.h"
+#include "tests/camera/RigScene.h"
 
 namespace {
 
 using namespace character_tests;
+using namespace camera_tests;
 using CharacterHelper::CameraType;
 using platform::Vec3;
-
-struct Rig {
-    Walker walker;
-    CameraController* rig = nullptr;
-    platform::Transform* camera = nullptr;
-    platform::Transform* pivot = nullptr;
-};
-
-class RigWorld : public MovementWorld {
-protected:
-    explicit RigWorld(float frameStep = 1.0f / 60.0f) : MovementWorld(frameStep) {}
-
-    /// A standing third-person character facing +z at the origin with its rig: the pivot 5 m behind, the
-    /// camera 1.5 m in front of the pivot and 0.5 m to the right.
-    Rig MakeRig(CameraType view = CameraType::ThirdPerson) {
-        Floor();
-        Rig r;
-        r.walker = MakeWalker({0.0f, 0.0f, 0.0f}, view);
-        platform::SceneObject* holder = W().CreateObject("Rig", &r.walker.root->GetTransform());
-        holder->AddComponent<platform::Camera>();
-        r.rig = holder->AddComponent<CameraController>();
-        r.rig->CameraOffset.normCameraOffsetX = 0.5f;
-        r.rig->CameraOffset.normDistance = 1.5f;
-        platform::SceneObject* eye = W().CreateObject("Eye", &holder->GetTransform());
-        r.rig->CameraPosition = eye->GetHandle();
-        Settle();
-        r.camera = &holder->GetTransform();
-        r.pivot = r.rig->MainCamera.Get() != nullptr ? &r.rig->MainCamera.Get()->GetTransform() : nullptr;
-        return r;
-    }
-
-    void MoveMouse(platform::Vec2 movement) {
-        W().GetSystem<platform::InputSystem>().Scripted().Push(
-            platform::InputEvent::MouseMoveTo(platform::InputScript::kMouse, {400.0f, 300.0f}, movement));
-    }
-};
 
 class CameraRig : public RigWorld {};
 
