@@ -193,7 +193,10 @@ TEST_F(BodyParts, SoldiersStrikeWithTheirFirstAttack) {
     auto* soldier = soldierRoot->AddComponent<AIController>();
     soldier->Attacks[0].AttackType = AIHelper::AttackTypes::Melee;
     soldier->Attacks[0].Damage = 15;
-    soldier->Attacks.push_back({AIHelper::AttackTypes::Melee, 99});  // never used
+    AIHelper::EnemyAttack unused;  // never used
+    unused.AttackType = AIHelper::AttackTypes::Melee;
+    unused.Damage = 99;
+    soldier->Attacks.push_back(unused);
     platform::SceneObject* blade = W().CreateObject("Blade", &soldierRoot->GetTransform());
     blade->SetTag("Melee Collider");
     auto* box = blade->AddComponent<platform::BoxCollider>();

@@ -79,8 +79,8 @@ TEST_F(SoldierBodyColliders, ShortListsAndMissingBodiesAreReportedNotFatal) {
 
 TEST_F(SoldierBodyColliders, GenericCollidersKeepTheHeadPartAndTheirBodies) {
     std::vector<AIHelper::GenericCollider> colliders(3);
-    colliders[0] = {Bone("jaw"), 2.0f};
-    colliders[2] = {Bone("tail"), 0.5f};  // entry 1 left empty
+    colliders[0] = {"jaw", Bone("jaw"), 2.0f};
+    colliders[2] = {"tail", Bone("tail"), 0.5f};  // entry 1 left empty
     Helper::ManageBodyColliders(colliders, *soldier);
     ASSERT_EQ(soldier->allBodyColliders.size(), 2u);
     BodyPartCollider* jaw = colliders[0].collider.Get()->GetComponent<BodyPartCollider>();
