@@ -254,12 +254,10 @@ void Autoplay::Walk(VirtualGamepad& pad, const Controller& me, const Vec3& feet,
     const float yaw = YawOf(to);
     const CharacterHelper::CameraParameters& camera = me.CameraParameters;
     Look(pad, yaw, kWalkPitch, viewYaw, viewPitch, camera.tpXMouseSensitivity, camera.tpYMouseSensitivity);
-    // Walk where the view looks: slower while the view is still turning towards the way.
-    const float error = std::fabs(AngleDelta(yaw, viewYaw));
-    const float push = error < 30.0f ? 1.0f : (error < 90.0f ? 0.5f : 0.0f);
-    // The stick is read in the view's frame: forward is where the view looks.
+    // The stick is read in the view's frame (forward is where the view looks): it pushes along the way at once,
+    // while the view turns down it.
     const float r = (yaw - viewYaw) / kRadToDeg;
-    pad.SetStick(GamepadStick::Left, Vec2{std::sin(r), std::cos(r)} * push);
+    pad.SetStick(GamepadStick::Left, Vec2{std::sin(r), std::cos(r)});
     // Sprint is a toggle on the stick's press: pressed whenever it is not as wanted.
-    if (sprint != me.isSprint && push > 0.0f) pad.Tap(GamepadButton::LeftStickPress);
+    if (sprint != me.isSprint) pad.Tap(GamepadButton::LeftStickPress);
 }

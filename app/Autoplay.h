@@ -40,7 +40,7 @@ public:
     /// Chasers farther than this are not looked for. [Units: m]
     static constexpr float kSightRange = 30.0f;
     /// A path corner closer than this counts as reached. [Units: m]
-    static constexpr float kCornerReached = 0.6f;
+    static constexpr float kCornerReached = 1.2f;
     /// Seconds between path searches while hunting.
     static constexpr float kRepathSeconds = 0.5f;
     /// A chaser in sight closer than this is run from. [Units: m]

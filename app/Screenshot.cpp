@@ -1,5 +1,6 @@
 #include "app/Screenshot.h"
 
+#include "app/GameDrawing.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/render/OffscreenContext.h"
@@ -14,6 +15,7 @@ bool SaveScreenshot(platform::World& world, const std::string& path, int width, 
     }
     platform::Renderer renderer(*context);
     platform::SceneRenderer scene(renderer);
+    AddGameDrawing(scene);
     scene.Draw(world);
     return context->SavePng(path);
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/FramePacer.h"
+#include "app/GameDrawing.h"
 #include "app/HeadlessRun.h"
 #include "app/InputRecording.h"
 #include "app/RunReport.h"
@@ -73,6 +74,7 @@ struct GameScreen::State {
     State(World& w, RenderContext& c, Window* window)
         : world(w), context(c), renderer(c), scene(renderer), overlay(renderer, window) {
         overlay.SetVisible(false);
+        AddGameDrawing(scene);
     }
 
     DebugStats Stats() const {

@@ -130,6 +130,7 @@ void SceneRenderer::DrawWorld(World& world, const SceneDrawOptions& options) {
         if (!id.Valid()) continue;
         renderer_.DrawSprite(s->GetTransform().Position(), s->size, id, s->color);
     }
+    if (worldPass_) worldPass_(world, renderer_);
 }
 
 void SceneRenderer::DrawEffects(World& world) {

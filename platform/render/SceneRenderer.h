@@ -35,6 +35,11 @@ public:
     /// records last.
     void Draw(World& world, const SceneDrawOptions& options = {}, const OverlayFn& overlay = {});
 
+    /// Draws more of the world after the colliders, agents and sprites, before the effects (what the game knows
+    /// how to show and the platform does not: a weapon in a hand).
+    using WorldPassFn = std::function<void(World&, Renderer&)>;
+    void SetWorldPass(WorldPassFn pass) { worldPass_ = std::move(pass); }
+
 private:
     void DrawWorld(World& world, const SceneDrawOptions& options);
     /// Particles, trails and line strips.
@@ -46,6 +51,7 @@ private:
     TextureId TextureFor(const std::shared_ptr<const Texture>& texture);
 
     Renderer& renderer_;
+    WorldPassFn worldPass_;
     std::vector<Vec3> navTriangles_;
     std::vector<Vec3> effectPoints_;
     std::vector<std::uint32_t> navIndices_;

@@ -1,0 +1,57 @@
+// The game's own drawing pass: a held weapon shows as a box at its place, and one put away shows nothing.
+
+#include <gtest/gtest.h>
+
+#include "app/GameDrawing.h"
+#include "platform/core/World.h"
+#include "platform/display/Camera.h"
+#include "platform/render/OffscreenContext.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SceneRenderer.h"
+#include "weapons/WeaponController.h"
+
+using namespace platform;
+
+namespace {
+
+/// Pixels of the picture that are not the clear colour (black).
+int Drawn(const RgbaImage& image) {
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4)
+        if (image.pixels[i] + image.pixels[i + 1] + image.pixels[i + 2] > 0) ++n;
+    return n;
+}
+
+TEST(GameDrawing, AHeldWeaponIsABoxAtItsPlace) {
+    auto context = OffscreenContext::Create(64, 48);
+    if (!context) GTEST_SKIP() << "no offscreen drawing context on this machine";
+    Renderer renderer(*context);
+    SceneRenderer scene(renderer);
+    AddGameDrawing(scene);
+    World world;
+    SceneObject* cam = world.CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<Camera>();
+    cam->GetTransform().SetPosition(Vec3(0.0f, 0.0f, -1.0f));
+    // Held across the view: its length lies along the picture's rows.
+    SceneObject* hand = world.CreateObject("Hand");
+    hand->GetTransform().SetPosition(Vec3(-0.12f, 0.0f, 0.0f));
+    hand->GetTransform().SetEulerAngles(Vec3(0.0f, 90.0f, 0.0f));
+    WeaponController* weapon = hand->AddComponent<WeaponController>();
+    SceneDrawOptions options;
+    options.clearColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
+    auto picture = [&] {
+        scene.Draw(world, options);
+        return context->ReadPixels();
+    };
+
+    const RgbaImage held = picture();
+    // 0.32 m by 0.12 m seen from 1 m away: about 13 by 5 pixels of the 48 rows that show 1.15 m.
+    EXPECT_GT(Drawn(held), 40) << "the box is drawn whole";
+    const std::size_t middle = (static_cast<std::size_t>(24) * 64 + 32) * 4;
+    EXPECT_GT(held.pixels[middle] + held.pixels[middle + 1] + held.pixels[middle + 2], 0) << "at its place";
+    weapon->SetEnabled(false);
+    EXPECT_EQ(Drawn(picture()), 0) << "a weapon put away is not drawn";
+}
+
+}  // namespace
