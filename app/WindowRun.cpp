@@ -1,11 +1,13 @@
 #include "app/WindowRun.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "app/FramePacer.h"
 #include "app/GameDrawing.h"
@@ -46,8 +48,20 @@ public:
 class WindowDisplay final : public DisplayBackend {
 public:
     explicit WindowDisplay(Window& window) : window_(window) {}
-    void ApplyResolution(const Resolution& resolution, WindowMode) override {
-        window_.Resize(resolution.width, resolution.height);
+    void ApplyResolution(const Resolution& resolution, WindowMode mode) override {
+        switch (mode) {
+            case WindowMode::ExclusiveFullScreen:
+                window_.SetMode(Window::Mode::Windowed);
+                window_.Resize(resolution.width, resolution.height);
+                window_.SetMode(Window::Mode::Exclusive, resolution.width, resolution.height);
+                break;
+            case WindowMode::FullScreenWindow: window_.SetMode(Window::Mode::Borderless); break;
+            case WindowMode::MaximizedWindow:
+            case WindowMode::Windowed:
+                window_.SetMode(Window::Mode::Windowed);
+                window_.Resize(resolution.width, resolution.height);
+                break;
+        }
     }
     void ApplyVSync(int count) override { window_.SetVsync(count > 0); }
     void ApplyCursor(bool shown, CursorLock lock) override {
@@ -59,7 +73,32 @@ private:
     Window& window_;
 };
 
+// Window sizes offered besides the screen's own modes: a desktop's window can take any size, and a screen
+// that lists only its native mode would leave the windowed choice nothing to offer.
+constexpr std::array<std::array<int, 2>, 6> kWindowSizes{
+    {{1024, 576}, {1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}}};
+
 }  // namespace
+
+void AttachWindowToDisplay(World& world, Window& window) {
+    Display& display = world.GetSystem<Display>();
+    const std::array<int, 3> desktop = window.DesktopMode();
+    if (desktop[0] > 0 && desktop[1] > 0) display.SetCurrentResolution({desktop[0], desktop[1], desktop[2]});
+    std::vector<Resolution> list;
+    for (const auto& m : window.ScreenModes()) list.push_back({m[0], m[1], m[2]});
+    for (const auto& size : kWindowSizes) {
+        const bool listed = std::any_of(list.begin(), list.end(),
+                                        [&](const Resolution& r) { return r.width == size[0] && r.height == size[1]; });
+        if (!listed && (desktop[0] <= 0 || (size[0] < desktop[0] && size[1] < desktop[1])))
+            list.push_back({size[0], size[1], 0});
+    }
+    std::sort(list.begin(), list.end(), [](const Resolution& a, const Resolution& b) {
+        return static_cast<long long>(a.width) * a.height < static_cast<long long>(b.width) * b.height;
+    });
+    if (!list.empty()) display.SetResolutions(std::move(list));
+    display.SetWindowModeReported(WindowMode::Windowed);
+    display.SetBackend(std::make_unique<WindowDisplay>(window));
+}
 
 struct GameScreen::State {
     World& world;
@@ -158,7 +197,7 @@ std::unique_ptr<Window> OpenGameWindow() {
 
 int RunWindowed(World& world, Window& window, const GameOptions& options, const ReplayClock& replay, std::FILE* out) {
     Display& display = world.GetSystem<Display>();
-    display.SetBackend(std::make_unique<WindowDisplay>(window));
+    if (!display.HasWindow()) AttachWindowToDisplay(world, window);
     GameScreen screen(world, window, &window);
     // Sound plays through the machine's output; without one the game goes on silent (logged).
     AudioSystem& audio = world.GetSystem<AudioSystem>();

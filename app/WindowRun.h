@@ -48,6 +48,10 @@ private:
 
 /// Opens the game's window. Null, after a line on stderr saying why, when it cannot.
 std::unique_ptr<platform::Window> OpenGameWindow();
+/// Makes the display's settings act on the window: the screen's resolutions (and common window sizes
+/// smaller than it), the desktop's mode, and the window's size, mode, vertical sync and cursor from now on.
+/// Done before a scene loads, so the options menu's stored choices reach the window.
+void AttachWindowToDisplay(platform::World& world, platform::Window& window);
 
 /// Plays the loaded world in window until the window is closed, the world quits, options.seconds of game
 /// time or options.frames frames have passed, or a replay's recorded frames are done. Real devices drive

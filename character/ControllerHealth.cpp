@@ -16,25 +16,13 @@
 #include "platform/math/Format.h"
 #include "platform/physics/RigidBody.h"
 #include "ui/UIButtons.h"
+#include "ui/UIHud.h"
 #include "ui/UIManager.h"
 #include "weapons/WeaponController.h"
 
 namespace {
 
 constexpr std::string_view kSource = "Controller";
-
-// Health bar colours by band.
-constexpr platform::Color kGreen{0.0f, 1.0f, 0.0f, 1.0f};
-const platform::Color kYellow = platform::Color32{255, 235, 4, 255}.ToColor();
-const platform::Color kOrange = platform::Color32{255, 140, 0, 255}.ToColor();
-constexpr platform::Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
-
-platform::Color HealthBarColor(float health) {
-    if (health >= 75.0f) return kGreen;
-    if (health >= 50.0f) return kYellow;
-    if (health >= 25.0f) return kOrange;
-    return kRed;
-}
 
 }  // namespace
 
@@ -125,27 +113,7 @@ void Controller::TakingDamageFromColliders(platform::SceneObject* attacker, std:
 }
 
 void Controller::ControlHealth(std::string_view /*attackType*/, const std::optional<Helper::ActorID>& attackerActorID) {
-    ::UIManager* ui = UIManager.Get();
-    const float fill = healthPercent > 0.0f ? health / healthPercent : 0.0f;
-    if (ui != nullptr) {
-        const UIHelper::CharacterUI& hud = ui->CharacterUI;
-        if (platform::UIText* text = hud.Health.Get()) text->SetText(health < 0.0f ? "0" : platform::FormatF0(health));
-        platform::UIImage* bar = hud.HealthBar.Get();
-        if (bar != nullptr) {
-            bar->color = kGreen;
-            bar->SetFillAmount(fill);
-        }
-        if (platform::UIRawImage* splatter = hud.bloodSplatter.Get()) {
-            if (!splatter->Owner().ActiveSelf()) splatter->Owner().SetActive(true);
-            // Opaque at 0 health, half at 15, gone at 30 (and below zero, still transparent, up to 40).
-            const float alpha = health < 40.0f ? 1.0f - health / 30.0f : 0.0f;
-            splatter->color = platform::Color{1.0f, 1.0f, 1.0f, alpha};
-        }
-        if (bar != nullptr) {
-            bar->color = HealthBarColor(health);
-            bar->SetFillAmount(fill);
-        }
-    }
+    if (::UIManager* ui = UIManager.Get()) UIHelper::ShowHealth(ui->CharacterUI, health, healthPercent);
     if (health <= 0.0f) Death("", attackerActorID);
 }
 
@@ -179,18 +147,7 @@ void Controller::Death(std::string_view /*attackType*/, const std::optional<Help
     ::UIManager* ui = UIManager.Get();
     if (ui != nullptr) {
         // Weapon buttons back to their normal look.
-        const UIHelper::Inventory& wheel = ui->CharacterUI.Inventory;
-        for (std::size_t i = 0; i < 8 && i < wheel.WeaponsButtons.size(); ++i) {
-            platform::UIButton* button = wheel.WeaponsButtons[i].Get();
-            if (button == nullptr) continue;
-            if (button->transition == platform::UITransition::SpriteSwap) {
-                if (platform::UIImage* image = button->TargetImage();
-                    image != nullptr && i < wheel.normButtonsSprites.size())
-                    image->sprite = wheel.normButtonsSprites[i];
-            } else if (button->transition == platform::UITransition::ColorTint) {
-                if (i < wheel.normButtonsColors.size()) button->colors.normalColor = wheel.normButtonsColors[i];
-            }
-        }
+        for (int slot = 0; slot < 8; ++slot) Helper::ChangeButtonColor(*ui, slot, "norm");
         ui->CharacterUI.DisableAll();
         if (touchControls)
             if (platform::SceneObject* group = ui->UIButtonsMainObject.Get()) group->SetActive(false);

@@ -205,7 +205,11 @@ void GameManager::OnUpdate() {
 
     if (PausePressed()) {
         ::UIManager* ui = currentUIManager.Get();
-        if (ui == nullptr || !ui->CharacterUI.Inventory.IsOpen()) Pause(true);
+        // In the options menu the pause key steps back to the pause menu.
+        if (isPause && isOptions_)
+            OptionsMenu();
+        else if (ui == nullptr || !ui->CharacterUI.Inventory.IsOpen())
+            Pause(true);
     }
 }
 

@@ -71,6 +71,29 @@ def splatter(x, y):
     return (150, 0, 0, int(round(230 * a)))
 
 
+def hit_marker(x, y):
+    """A damage-direction marker: a red chevron pointing right (the marker turns it toward the screen's
+    centre), soft at its edges."""
+    u = (x + 0.5) / 48
+    v = abs((y + 0.5) / 64 * 2 - 1)
+    d = abs(u - (0.35 + 0.45 * (1 - v)))
+    a = max(0.0, min(1.0, (0.16 - d) / 0.06)) * (1.0 if v < 0.95 else 0.0)
+    return (230, 30, 20, int(round(235 * a)))
+
+
+def highlight_frame(x, y):
+    """The menus' highlight: a bright yellow border, clear inside."""
+    edge = min(x, y, 127 - x, 31 - y)
+    a = 1.0 if edge < 3 else 0.0
+    return (255, 215, 60, int(round(255 * a)))
+
+
+def crosshair(x, y):
+    """One part of the crosshair: a white bar with a dark rim."""
+    edge = min(x, y, 3 - x, 15 - y)
+    return (255, 255, 255, 255) if edge >= 1 else (20, 20, 20, 200)
+
+
 def face(skin, mouth, eyes):
     size = 64
 
@@ -110,6 +133,9 @@ def main():
         write_png("face%d" % i, *face(skin, mouth, eyes))
     write_png("splatter", 96, 54, splatter)
     write_png("white", 4, 4, lambda x, y: (255, 255, 255, 255))
+    write_png("hitmarker", 48, 64, hit_marker)
+    write_png("highlight", 128, 32, highlight_frame)
+    write_png("crosshair", 4, 16, crosshair)
 
 
 if __name__ == "__main__":

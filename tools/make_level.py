@@ -390,13 +390,123 @@ def menu_object(name, oid, title, buttons, extra=()):
             {"type": "UIImage", "color": [0.08, 0.09, 0.12, 0.92]}], "children": children}]}
 
 
+def choice_button(name, label, pos, oid, size=(230, 64), **fields):
+    """An option of the options menu: its chosen state shows as its selected colour."""
+    o = {"name": name, "id": oid, "layer": "UI", "components": [
+        rect((0.5, 0.5), (0.5, 0.5), pos, size),
+        {"type": "UIImage", "color": [1, 1, 1, 1]},
+        {"type": "UIButton", "colors": {"normalColor": [0.2, 0.22, 0.3, 1], "highlightedColor": [0.32, 0.36, 0.5, 1],
+                                        "pressedColor": [0.14, 0.15, 0.2, 1], "selectedColor": [0.2, 0.45, 0.75, 1]}}],
+        "children": [
+        {"name": "Label", "layer": "UI", "components": [
+            rect((0, 0), (1, 1)),
+            {"type": "UIText", "text": label, "fontSize": 32, "color": [1, 1, 1, 1], "alignment": "MiddleCenter",
+             "raycastTarget": False}]}]}
+    record = {"button": {"ref": oid}}
+    record.update(fields)
+    return o, record
+
+
+def options_menu():
+    """The options menu: quality, the display's resolutions (a scrolling list built at start from a
+    template row), window mode and frame rate, the frame-rate counter and Back."""
+    children = [text_object("Title", "Options", 64, pos=(0, 380), box=(600, 90))]
+    def label(text, y):
+        children.append(text_object(text, text, 34, pos=(-390, y), box=(260, 60), align="MiddleLeft"))
+    quality = []
+    label("Quality", 270)
+    for i, (name, level) in enumerate([("Low", 1), ("Medium", 3), ("High", 5)]):
+        o, r = choice_button("Quality " + name, name, (-110 + i * 250, 270), "quality%d" % i, qualitySettings=level)
+        children.append(o)
+        quality.append(r)
+    label("Resolution", 160)
+    row, row_record = choice_button("Resolution", "", (0, 0), "resolutionrow", size=(460, 56))
+    row["components"][0] = {"type": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+                            "sizeDelta": [460, 56]}
+    row["active"] = False
+    children.append({"name": "Resolutions", "id": "resolutions", "layer": "UI", "components": [
+        {"type": "UIRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0, 1],
+         "anchoredPosition": [-120, 190], "sizeDelta": [480, 250]},
+        {"type": "UIImage", "color": [0, 0, 0, 0.35]},
+        {"type": "UIMask", "showMaskGraphic": True},
+        {"type": "UIScrollView", "content": {"ref": "resolutionlist"}, "horizontal": False, "vertical": True}],
+        "children": [
+        {"name": "Content", "id": "resolutionlist", "layer": "UI", "components": [
+            {"type": "UIRect", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 250]},
+            {"type": "UIVerticalLayout", "spacing": 6, "padding": {"left": 10, "right": 10, "top": 8, "bottom": 8},
+             "childForceExpandWidth": False, "childForceExpandHeight": False}],
+         "children": [row]}]})
+    label("Window", -110)
+    fullscreen, fullscreen_record = choice_button("Full Screen", "Full screen", (-10, -110), "fullscreen",
+                                                  size=(300, 64))
+    windowed, windowed_record = choice_button("Windowed", "Windowed", (310, -110), "windowed", size=(300, 64))
+    children += [fullscreen, windowed]
+    label("Frame rate", -210)
+    rates = []
+    for i, (name, fps) in enumerate([("30", 30), ("60", 60), ("120", 120), ("Max", 0)]):
+        o, r = choice_button("Frame Rate " + name, name, (-110 + i * 170, -210), "rate%d" % i, size=(150, 64),
+                             frameRate=fps)
+        children.append(o)
+        rates.append(r)
+    children.append(button_object("Back", "Back", (-150, -330), "back"))
+    children.append(text_object("Frame Rate", "", 32, pos=(250, -330), box=(300, 50), oid="fps"))
+    menu = {"name": "Options Menu", "id": "optionsmenu", "layer": "UI", "active": False, "components": [
+        rect((0, 0), (1, 1)),
+        {"type": "UIImage", "color": [0, 0, 0, 0.6]}], "children": [
+        {"name": "Panel", "layer": "UI", "components": [
+            rect((0.5, 0.5), (0.5, 0.5), (0, 0), (1160, 900)),
+            {"type": "UIImage", "color": [0.08, 0.09, 0.12, 0.95]}], "children": children}]}
+    record = {"MainObject": {"ref": "optionsmenu"}, "back": {"ref": "back"}, "frameRate": {"ref": "fps"},
+              "fullscreenMode": fullscreen_record, "windowedMode": windowed_record,
+              "resolutionButtonPlaceholder": row_record, "resolutionsScrollRect": {"ref": "resolutions"},
+              "graphicsButtons": quality, "frameRateButtons": rates}
+    return menu, record
+
+
+def hud_image(name, oid, anchor, pos, size, kind="UIRawImage", active=True, **fields):
+    o = {"name": name, "id": oid, "layer": "UI", "components": [
+        rect(anchor, anchor, pos, size), dict({"type": kind, "raycastTarget": False}, **fields)]}
+    if not active:
+        o["active"] = False
+    return o
+
+
 def ui_manager_template():
-    """The level's UI root: the HUD (health text and bar, blood splatter, weapon wheel) and the pause, options
-    and game-over menus. The game manager creates it when a level has none."""
+    """The level's UI root: the HUD (health, ammunition, crosshair, scope, damage markers, pick-up tooltip,
+    flash, weapon wheel with its kit selectors) and the pause, options and game-over menus with the
+    keyboard's and gamepad's highlight frame. The game manager creates it when a level has none."""
+    crosshair = {"name": "Crosshair", "id": "crosshair", "layer": "UI", "components": [
+        rect((0.5, 0.5), (0.5, 0.5), (0, 0), (120, 120))], "children": [
+        hud_image("Crosshair Middle", "xmiddle", (0.5, 0.5), (0, 0), (6, 6), kind="UIImage", sprite="sprites/white",
+                  color=[1, 1, 1, 0.9]),
+        hud_image("Crosshair Top", "xtop", (0.5, 0.5), (0, 22), (4, 16), kind="UIImage", sprite="sprites/crosshair"),
+        hud_image("Crosshair Bottom", "xbottom", (0.5, 0.5), (0, -22), (4, 16), kind="UIImage",
+                  sprite="sprites/crosshair"),
+        hud_image("Crosshair Right", "xright", (0.5, 0.5), (22, 0), (16, 4), kind="UIImage", color=[1, 1, 1, 1]),
+        hud_image("Crosshair Left", "xleft", (0.5, 0.5), (-22, 0), (16, 4), kind="UIImage", color=[1, 1, 1, 1])]}
+    scope = {"name": "Scope", "layer": "UI", "components": [rect((0, 0), (1, 1))], "children": [
+        hud_image("Scope Picture", "scope", (0.5, 0.5), (0, 0), (1080, 1080), active=False, color=[0, 0, 0, 0.85])]}
+    markers = {"name": "Hit Markers", "layer": "UI", "components": [rect((0, 0), (1, 1))], "children": [
+        {"name": "Hit Marker", "id": "marker0", "layer": "UI", "active": False, "components": [
+            {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [48, 64]},
+            {"type": "UIRawImage", "texture": "sprites/hitmarker", "color": [1, 1, 1, 0], "raycastTarget": False}]}]}
+    kits = []
+    for kind, x in (("Health", -150), ("Ammo", 150)):
+        low = kind.lower()
+        kits += [
+            button_object(kind + " Kit", "Use", (x, -300), low + "use"),
+            hud_image(kind + " Kit Image", low + "image", (0.5, 0.5), (x, -200), (90, 90), color=[1, 1, 1, 0]),
+            text_object(kind + " Kits Count", "0", 30, pos=(x, -140), box=(160, 40), oid=low + "count"),
+            text_object(kind + " Kit Value", " ", 30, pos=(x, -250), box=(160, 40), oid=low + "value"),
+        ]
+    for k in kits:
+        if k["name"].endswith("Kit"):
+            k["components"][0]["sizeDelta"] = [160, 60]
     hud = {"name": "HUD", "id": "hud", "layer": "UI", "components": [rect((0, 0), (1, 1))], "children": [
         {"name": "Blood Splatter", "id": "splatter", "layer": "UI", "active": False, "components": [
             rect((0, 0), (1, 1)),
             {"type": "UIRawImage", "texture": "sprites/splatter", "color": [1, 1, 1, 0], "raycastTarget": False}]},
+        scope, crosshair, markers,
         text_object("Health", "100", 40, anchor=(0, 0), pos=(150, 90), box=(200, 60), align="MiddleLeft",
                     oid="health"),
         {"name": "Health Bar Back", "layer": "UI", "components": [
@@ -408,24 +518,36 @@ def ui_manager_template():
                  "color": [0, 1, 0, 1], "raycastTarget": False}]}]},
         text_object("Weapon Ammo", "", 40, anchor=(1, 0), pos=(-150, 60), box=(260, 60), align="MiddleRight",
                     oid="ammo"),
+        hud_image("Weapon Picture", "weaponimage", (1, 0), (-150, 130), (160, 70), color=[1, 1, 1, 0]),
+        hud_image("Attack Picture", "attackimage", (1, 0), (-330, 60), (50, 50), active=False, color=[1, 1, 1, 0]),
+        hud_image("Pick-up Picture", "pickupimage", (0.5, 0.5), (0, -150), (90, 90), active=False),
+        text_object("Pick-up Tooltip", "", 34, pos=(0, -220), box=(900, 60), oid="tooltip"),
         {"name": "Weapon Wheel", "id": "wheel", "layer": "UI", "active": False, "components": [
-            rect((0.5, 0.5), (0.5, 0.5), (0, 0), (520, 520)),
-            {"type": "UIImage", "color": [0, 0, 0, 0.5]}]},
+            rect((0.5, 0.5), (0.5, 0.5), (0, 0), (520, 720)),
+            {"type": "UIImage", "color": [0, 0, 0, 0.5]}], "children": kits},
+        hud_image("Flash", "flash", (0.5, 0.5), (0, 0), (4000, 4000), kind="UIImage", active=False,
+                  color=[1, 1, 1, 0]),
     ]}
+    hud["children"][-3]["active"] = False
     pause = menu_object("Pause Menu", "pause", "Paused", [("Resume", "Resume", "resume"),
                                                          ("Options", "Options", "options"),
                                                          ("Exit", "Exit", "pauseexit")])
-    options = menu_object("Options Menu", "optionsmenu", "Options", [("Back", "Back", "back")],
-                          extra=[text_object("Frame Rate", "", 32, pos=(0, -200), box=(300, 50), oid="fps")])
+    options, options_record = options_menu()
     over = menu_object("Game Over Menu", "gameover", "Game over", [("Restart", "Restart", "restart"),
                                                                   ("Exit", "Exit", "overexit")])
+    cursor = {"name": "Gamepad Cursor", "id": "cursor", "layer": "UI", "active": False, "components": [
+        {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [380, 100]},
+        {"type": "UIRawImage", "texture": "sprites/highlight", "raycastTarget": False}]}
+    wheel = {"MainObject": {"ref": "wheel"}, "HealthButton": {"ref": "healthuse"}, "AmmoButton": {"ref": "ammouse"},
+             "HealthKitsCount": {"ref": "healthcount"}, "AmmoKitsCount": {"ref": "ammocount"},
+             "CurrentHealthValue": {"ref": "healthvalue"}, "CurrentAmmoValue": {"ref": "ammovalue"},
+             "HealthImage": {"ref": "healthimage"}, "AmmoImage": {"ref": "ammoimage"}}
     return {"object": {
         "name": "UI Manager", "layer": "UI",
         "components": [
             screen_canvas((1920, 1080), 10),
             {"type": "UIManager",
-             "gameOptions": {"MainObject": {"ref": "optionsmenu"}, "back": {"ref": "back"},
-                             "frameRate": {"ref": "fps"}},
+             "gameOptions": options_record,
              "SinglePlayerGame": {
                  "SinglePlayerGamePause": {"MainObject": {"ref": "pause"}, "Resume": {"ref": "resume"},
                                            "Options": {"ref": "options"}, "Exit": {"ref": "pauseexit"}},
@@ -433,9 +555,17 @@ def ui_manager_template():
                                               "Exit": {"ref": "overexit"}}},
              "CharacterUI": {"MainObject": {"ref": "hud"}, "Health": {"ref": "health"},
                              "HealthBar": {"ref": "healthbar"}, "bloodSplatter": {"ref": "splatter"},
-                             "WeaponAmmo": {"ref": "ammo"}, "Inventory": {"MainObject": {"ref": "wheel"}}}},
+                             "WeaponAmmo": {"ref": "ammo"}, "infoTooltip": {"ref": "tooltip"},
+                             "hitMarkers": [{"ref": "marker0"}], "WeaponAmmoImagePlaceholder": {"ref": "weaponimage"},
+                             "PickupImage": {"ref": "pickupimage"}, "aimPlaceholder": {"ref": "scope"},
+                             "crosshairMainObject": {"ref": "crosshair"}, "flashPlaceholder": {"ref": "flash"},
+                             "topCrosshairPart": {"ref": "xtop"}, "bottomCrosshairPart": {"ref": "xbottom"},
+                             "leftCrosshairPart": {"ref": "xleft"}, "rightCrosshairPart": {"ref": "xright"},
+                             "middleCrosshairPart": {"ref": "xmiddle"}, "attackImage": {"ref": "attackimage"},
+                             "Inventory": wheel},
+             "gamepadCursor": {"ref": "cursor"}},
         ],
-        "children": [hud, pause, options, over]}}
+        "children": [hud, pause, options, over, cursor]}}
 
 
 def home_button(name, ident, y, method, argument=None):

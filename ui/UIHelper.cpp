@@ -107,6 +107,35 @@ void GameOptions::DisableAll() const {
     Hide(currentSelectedSettingsButton);
 }
 
+namespace {
+using ButtonList = std::vector<platform::Handle<platform::UIButton>>;
+void AddPresent(ButtonList& list, const platform::Handle<platform::UIButton>& b) {
+    if (b.Get() != nullptr) list.push_back(b);
+}
+}  // namespace
+
+ButtonList SinglePlayerGamePause::GetAllButtons() const {
+    ButtonList list;
+    for (const auto* b : {&Resume, &Options, &Exit}) AddPresent(list, *b);
+    return list;
+}
+
+ButtonList SinglePlayerGameOver::GetAllOptionButtons() const {
+    ButtonList list;
+    AddPresent(list, Restart);
+    AddPresent(list, Exit);
+    return list;
+}
+
+ButtonList GameOptions::GetAllButtons() const {
+    ButtonList list;
+    for (const auto* group : {&graphicsButtons, &resolutionButtons, &frameRateButtons})
+        for (const SettingsButton& b : *group) AddPresent(list, b.button);
+    AddPresent(list, fullscreenMode.button);
+    AddPresent(list, windowedMode.button);
+    return list;
+}
+
 void MultiplayerGroups::DisableAll() const {
     for (const auto& g : groups) Hide(g);
 }

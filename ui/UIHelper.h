@@ -4,17 +4,24 @@
 // optional, and whatever touches a missing one skips it.
 
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Handle.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
+#include "platform/display/Display.h"
 #include "platform/display/Texture.h"
 #include "platform/math/Math.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIGraphic.h"
+#include "platform/ui/UIScrollView.h"
 
 namespace UIHelper {
+
+/// Where damage-direction markers sit: along the screen's edge, or on a circle about its centre.
+enum class HitIndicatorsBorder { Screen = 0, Circle = 1 };
 
 /// Activates the object together with every object above it.
 void EnableAllParents(platform::SceneObject* object);
@@ -26,6 +33,12 @@ platform::SceneObject* ObjectOf(const platform::Handle<C>& h) {
     C* c = h.Get();
     return c != nullptr ? &c->Owner() : nullptr;
 }
+
+/// The button a highlight at from moves to when pushed toward direction d (normalised), among positions
+/// (screen pixels): the nearest one whose direction from from has a dot product with d above minDot, the
+/// first on ties; -1 when none.
+int FindNavigationTarget(platform::Vec2 from, std::span<const platform::Vec2> positions, platform::Vec2 d,
+                         float minDot);
 
 /// Activates or deactivates an element's object when it exists.
 template <class H>
@@ -122,6 +135,7 @@ struct CharacterUI {
     platform::Handle<platform::UIRawImage> attackImage;
     UIHelper::Inventory Inventory;
     int circleRadius = 300;  ///< marker distance from the centre in circle mode. [Units: px of a 1080 px screen]
+    HitIndicatorsBorder hitIndicatorsBorder = HitIndicatorsBorder::Screen;
 
     static void Describe(auto& f) {
         f.Field("MainObject", &CharacterUI::MainObject)
@@ -145,7 +159,8 @@ struct CharacterUI {
             .Field("middleCrosshairPart", &CharacterUI::middleCrosshairPart)
             .Field("attackImage", &CharacterUI::attackImage)
             .Field("Inventory", &CharacterUI::Inventory)
-            .Field("circleRadius", &CharacterUI::circleRadius);
+            .Field("circleRadius", &CharacterUI::circleRadius)
+            .Field("hitIndicatorsBorder", &CharacterUI::hitIndicatorsBorder);
     }
 
     /// Shows the HUD: MainObject, WeaponAmmo, attackImage, WeaponAmmoImagePlaceholder, Health and HealthBar
@@ -154,6 +169,13 @@ struct CharacterUI {
     /// Hides the HUD: MainObject, WeaponAmmo, attackImage, WeaponAmmoImagePlaceholder, infoTooltip, Health,
     /// HealthBar, PickupImage, mapMask, the wheel's MainObject and bloodSplatter.
     void DisableAll() const;
+    /// Shows the crosshair parts of a sight with type parts around the middle (0 one part, 1 two: left and
+    /// right, 2 four); the middle shows only when it has a picture.
+    void ManageCrosshairParts(int type) const;
+    /// Hides the right, left, top and bottom parts; the middle stays.
+    void DisableAllCrosshairParts() const;
+    /// Shows the ammunition-kit section as empty: its buttons off, the counter "0", no value, no picture.
+    void NotActiveAmmoKits() const;
 };
 
 /// The single-player pause menu.
@@ -173,6 +195,8 @@ struct SinglePlayerGamePause {
     }
     void ActivateAll() const;
     void DisableAll() const;
+    /// The navigable buttons: Resume, Options, Exit, those present.
+    std::vector<platform::Handle<platform::UIButton>> GetAllButtons() const;
 };
 
 /// The single-player game-over menu.
@@ -188,29 +212,67 @@ struct SinglePlayerGameOver {
     }
     void ActivateAll() const;
     void DisableAll() const;
+    /// The navigable buttons: Restart, then Exit, those present.
+    std::vector<platform::Handle<platform::UIButton>> GetAllOptionButtons() const;
 };
 
-/// The options menu. Its quality, resolution and frame-rate lists come with the settings.
+/// The options menu: quality, resolution, window-mode and frame-rate choices, each remembered as an
+/// integer preference, and the frame-rate counter.
 struct GameOptions {
+    /// One choice of the options menu.
+    struct SettingsButton {
+        platform::Handle<platform::UIButton> button;
+        int indexNumber = 0;              ///< index in its list, set when wired
+        platform::Resolution resolution;  ///< resolution buttons only (built at start)
+        int qualitySettings = 0;          ///< quality level index, graphics buttons only
+        int frameRate = 0;                ///< frames per second, frame-rate buttons only; 0 or less means 100
+        platform::Handle<platform::UIText> textPlaceholder;  ///< label of a resolution button
+        platform::Color normColor;                           ///< the button's normal colour, recorded at start
+        std::shared_ptr<const platform::Sprite> normSprite;  ///< its normal picture, recorded at start
+
+        static void Describe(auto& f) {
+            f.Field("button", &SettingsButton::button)
+                .Field("qualitySettings", &SettingsButton::qualitySettings)
+                .Field("frameRate", &SettingsButton::frameRate)
+                .Field("textPlaceholder", &SettingsButton::textPlaceholder);
+        }
+    };
+
     platform::Handle<platform::SceneObject> MainObject;
     platform::Handle<platform::UIButton> back;           ///< leaves the menu (wired by the game manager)
     platform::Handle<platform::UIButton> resetGameData;  ///< hidden with the menu; nothing shows or wires it
+    SettingsButton fullscreenMode;                       ///< window mode 0
+    SettingsButton windowedMode;                         ///< window mode 1
     platform::Handle<platform::UIText> frameRate;        ///< frame-rate counter
     platform::Handle<platform::UIButton> currentSelectedSettingsButton;  ///< last highlighted by the gamepad
+    SettingsButton resolutionButtonPlaceholder;  ///< template of the resolution buttons (hidden at start)
+    platform::Handle<platform::UIScrollView> resolutionsScrollRect;  ///< holds the resolution buttons
+    std::vector<SettingsButton> graphicsButtons;                     ///< quality choices
+    std::vector<SettingsButton> resolutionButtons;                   ///< resolution choices, built at start
+    std::vector<SettingsButton> frameRateButtons;                    ///< frame-rate choices
     bool firstTimeMenuOpened = false;  ///< the resolution list has been scrolled to the stored choice
 
     static void Describe(auto& f) {
         f.Field("MainObject", &GameOptions::MainObject)
             .Field("back", &GameOptions::back)
             .Field("resetGameData", &GameOptions::resetGameData)
+            .Field("fullscreenMode", &GameOptions::fullscreenMode)
+            .Field("windowedMode", &GameOptions::windowedMode)
             .Field("frameRate", &GameOptions::frameRate)
             .Field("currentSelectedSettingsButton", &GameOptions::currentSelectedSettingsButton)
+            .Field("resolutionButtonPlaceholder", &GameOptions::resolutionButtonPlaceholder)
+            .Field("resolutionsScrollRect", &GameOptions::resolutionsScrollRect)
+            .Field("graphicsButtons", &GameOptions::graphicsButtons)
+            .Field("frameRateButtons", &GameOptions::frameRateButtons)
             .Field("firstTimeMenuOpened", &GameOptions::firstTimeMenuOpened);
     }
     /// Shows the menu's root, its back button and its frame-rate counter.
     void ActivateAll() const;
     /// Hides the root, the back and reset buttons, the counter and the highlight.
     void DisableAll() const;
+    /// The navigable buttons: the present buttons of the graphics, resolution and frame-rate lists in that
+    /// order, then the full-screen and windowed buttons when present.
+    std::vector<platform::Handle<platform::UIButton>> GetAllButtons() const;
 };
 
 /// The menu groups of a networked-game container (lobby or room). They exist in the content so that the
@@ -223,3 +285,5 @@ struct MultiplayerGroups {
 };
 
 }  // namespace UIHelper
+
+PLATFORM_ENUM_NAMES(UIHelper::HitIndicatorsBorder, "Screen", "Circle")

@@ -1,13 +1,20 @@
 #pragma once
-// The scene's UI root: the HUD record, the menu groups and the on-screen buttons. The game manager shows and
-// hides the menu groups and wires their buttons; the menus' gamepad navigation, the settings, the minimap and
-// the on-screen buttons fill this class in with their own work.
+// The scene's UI root: the HUD record, the menu groups, the options menu's settings and the on-screen
+// buttons. The game manager shows and hides the menu groups and wires their buttons; each frame the UI root
+// finds out which menu is open from their visibility, moves a highlight between that menu's buttons by
+// keyboard and gamepad, confirms and backs out, and keeps the highlight scrolled into view.
+//
+// Sources by topic: UIManager.cpp (creation, the hides, the scope fills), UIManagerNavigation.cpp (menus
+// and navigation), UIManagerSettings.cpp (the options menu's choices and the frame-rate counter).
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/ProjectSettings.h"
 #include "platform/core/Component.h"
+#include "platform/core/Routine.h"
 #include "ui/UIHelper.h"
 
 class GameManager;
@@ -44,10 +51,29 @@ class UIManager : public platform::Component {
     platform::Handle<platform::SceneObject> UIButtonsMainObject;
     platform::Handle<platform::SceneObject> moveStick, moveStickOutline, cameraStick, cameraStickOutline;
     platform::Handle<platform::UIRawImage> grid;  ///< layout aid; hidden at creation
+    /// Highlight frame that follows the highlighted menu button while the keyboard or a gamepad is in use.
+    platform::Handle<platform::UIRawImage> gamepadCursor;
 
     // ---- Runtime ----
     platform::Handle<::GameManager> gameManager;             ///< found at creation
     std::shared_ptr<const ProjectSettings> projectSettings;  ///< the stored settings "Input"
+    bool useGamepad = false;               ///< a gamepad is in use (the last look or stick input came from one)
+    bool canSwitchButton = false;          ///< the navigation stick has returned to rest since the last move
+    std::string currentMenuType = "null";  ///< the open menu: "null", "singlePlayerPause", "gameOptions", ...
+    std::string lastMenuType = "null";
+    std::vector<platform::Handle<platform::UIButton>> allButtonsInCurrentMenu;  ///< navigable buttons
+    platform::Handle<platform::UIButton> currentButton;                         ///< the highlighted button
+    platform::Handle<platform::UIButton> currentRoom;  ///< room-list selection of the networked lobby
+    int roomsCount = 0;
+    int roomIndex = 0;
+    platform::Vec3 targetPosition{0.0f};  ///< where the highlight frame is heading (screen pixels)
+    // Frame-rate counter.
+    int frameCount = 0;
+    float deltaTime = 0.0f;  ///< unscaled seconds counted toward the next reading
+    float currentFrameRate = 0.0f;
+    // Scope fills: the two side fills of a full-screen scope picture.
+    platform::Handle<platform::UIRect> leftScopeTextureFill, rightScopeTextureFill, fillParentRect;
+    platform::Handle<platform::UIImage> leftFillImageComponent, rightFillImageComponent;
 
     static void Describe(auto& f) {
         f.Field("gameOptions", &UIManager::gameOptions)
@@ -67,12 +93,16 @@ class UIManager : public platform::Component {
             .Field("moveStickOutline", &UIManager::moveStickOutline)
             .Field("cameraStick", &UIManager::cameraStick)
             .Field("cameraStickOutline", &UIManager::cameraStickOutline)
-            .Field("grid", &UIManager::grid);
+            .Field("grid", &UIManager::grid)
+            .Field("gamepadCursor", &UIManager::gamepadCursor);
     }
 
-    /// Set-up: an event system when the scene has none, the root's name without "(Clone)", the settings
-    /// "Input", the touch-button group and the layout grid hidden, the scene's game manager.
+    /// Set-up: an event system when the scene has none, the scope fills, the root's name without
+    /// "(Clone)", the settings "Input", the touch-button group, the layout grid and the marker templates
+    /// hidden, the scene's game manager, then the options menu built, wired and its stored choices applied.
     void OnCreate() override;
+    /// The open menu, its keyboard and gamepad navigation, the scope-fill layout and the frame-rate counter.
+    void OnUpdate() override;
 
     /// The scene's UI root, or a new one made from the stored template "UI Manager"; null (logged) when
     /// neither exists.
@@ -86,6 +116,58 @@ class UIManager : public platform::Component {
     void HideAllMultiplayerLobbyUI() const;
     /// Hides every room group of both room containers.
     void HideAllMultiplayerRoomUI() const;
+
+    // ---- Menus and navigation ----
+
+    /// Reads which menu is open from the menu roots' visibility (with a game manager) and switches to it
+    /// when it changed.
+    void GetCurrentMenuType();
+    /// Makes type the open menu: its navigable buttons and its highlight (the one remembered for the menu,
+    /// else its first choice). multiplayerType is not used.
+    void SwitchMenu(std::string_view type, std::string_view multiplayerType = "");
+    /// Confirm and back by keyboard and gamepad, scroll fitting, and the highlight frame's easing.
+    void ManageButtonsInCurrentMenu();
+    /// Moves the highlight with the navigation stick: one move per push, to the nearest button within about
+    /// 18 degrees of the push.
+    void GamepadNavigation();
+    /// Moves the highlight with the arrow keys and the d-pad: one move per press, to the nearest button in
+    /// the pressed direction.
+    void KeyboardNavigation();
+    /// Keeps the highlighted button inside the scroll view's viewport when it is one of its rows.
+    void ScrollRectFitPosition(platform::UIScrollView& scrollRect, bool& firstTimeMenuOpened);
+    /// The first scroll of a list: to the highlighted button's place in it.
+    void UpdateRectPos(platform::UIScrollView& scrollRect, bool& firstTimeMenuOpened, std::string_view type);
+    /// After 0.05 s moves the highlight frame's target to the highlighted button.
+    platform::Routine setCursorTimeout();
+    /// Room-list refresh of the networked lobby; there is no lobby in this game, so it keeps the menu as it
+    /// is.
+    void ResetRoomsButtons(std::string_view multiplayerType);
+
+    // ---- Settings ----
+
+    /// Builds the resolution buttons from the display's resolutions allowed in the current window mode.
+    void InstantiateResolutionButtons();
+    /// Applies and stores one choice of a list: key is the preference, type "quality", "resolution" or
+    /// "framerate"; an index of -1 means the stored choice (or the default when none is stored). The stored
+    /// index is clamped into the list.
+    void SetSettingsParameter(std::vector<UIHelper::GameOptions::SettingsButton>& settingsButtons, int index,
+                              std::string_view value, std::string_view type);
+    /// Applies and stores the window mode (0 full screen, 1 windowed, -1 the stored one) under key value.
+    void SetWindowMode(std::string_view value, int index);
+
+private:
+    void CreateScopeFills();
+    void LayoutScopeFills();
+    void UpdateFrameRateCounter();
+    void ApplyStoredSettings();
+    /// Highlights button (may be null) and points the frame at it.
+    void Highlight(platform::UIButton* button);
+    /// Moves the highlight toward direction d from the current button; minDot is the cone of candidates.
+    bool MoveHighlight(platform::Vec2 d, float minDot);
+    void EaseCursor();
+    void SetNavigationOwner(bool menuOpen);
+
+    bool keysUsed_ = false;  ///< the last menu input came from the arrow keys or the d-pad
 };
 
 void RegisterUITypes();

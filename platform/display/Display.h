@@ -69,6 +69,8 @@ public:
     Resolution CurrentResolution() const { return monitor_; }
     void SetCurrentResolution(Resolution r) { monitor_ = r; }
     WindowMode GetWindowMode() const { return windowMode_; }
+    /// The window code tells the mode the window is in (without applying anything).
+    void SetWindowModeReported(WindowMode mode) { windowMode_ = mode; }
     /// Asks for a screen size and window mode; preferredRefresh 0 means no preference. Headless, the
     /// screen takes the size at once. Non-positive sizes are refused with a log line.
     void SetResolution(int width, int height, WindowMode mode, int preferredRefresh = 0);

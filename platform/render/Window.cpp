@@ -140,6 +140,53 @@ void Window::Resize(int width, int height) {
     RefreshSize();
 }
 
+bool Window::SetMode(Mode mode, int width, int height) {
+    Uint32 flags = 0;
+    if (mode == Mode::Exclusive) flags = static_cast<Uint32>(SDL_WINDOW_FULLSCREEN);
+    if (mode == Mode::Borderless) flags = static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (mode == Mode::Exclusive) {
+        // The screen takes the mode nearest the window's size.
+        SDL_DisplayMode want{};
+        want.w = width > 0 ? width : width_;
+        want.h = height > 0 ? height : height_;
+        SDL_DisplayMode got{};
+        const int display = SDL_GetWindowDisplayIndex(native_->window);
+        if (display >= 0 && SDL_GetClosestDisplayMode(display, &want, &got) != nullptr)
+            SDL_SetWindowDisplayMode(native_->window, &got);
+    }
+    if (SDL_SetWindowFullscreen(native_->window, flags) != 0) {
+        Log::Warning(kSource, std::string("<color=yellow>Window mode refused</color> [") + SDL_GetError() + "]");
+        return false;
+    }
+    mode_ = mode;
+    RefreshSize();
+    return true;
+}
+
+std::vector<std::array<int, 3>> Window::ScreenModes() const {
+    std::vector<std::array<int, 3>> modes;
+    const int display = SDL_GetWindowDisplayIndex(native_->window);
+    const int count = display >= 0 ? SDL_GetNumDisplayModes(display) : 0;
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(display, i, &m) != 0 || m.w < 1 || m.h < 1) continue;
+        const bool seen = std::any_of(modes.begin(), modes.end(),
+                                      [&](const std::array<int, 3>& o) { return o[0] == m.w && o[1] == m.h; });
+        if (!seen) modes.push_back({m.w, m.h, m.refresh_rate});
+    }
+    std::sort(modes.begin(), modes.end(), [](const auto& a, const auto& b) {
+        return a[0] * static_cast<long long>(a[1]) < b[0] * static_cast<long long>(b[1]);
+    });
+    return modes;
+}
+
+std::array<int, 3> Window::DesktopMode() const {
+    const int display = SDL_GetWindowDisplayIndex(native_->window);
+    SDL_DisplayMode m{};
+    if (display < 0 || SDL_GetDesktopDisplayMode(display, &m) != 0) return {0, 0, 0};
+    return {m.w, m.h, m.refresh_rate};
+}
+
 bool Window::SetVsync(bool on) {
     if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) {
         // Drivers that refuse refuse every time: say it once per setting.

@@ -3,10 +3,12 @@
 // Platform services that need the raw SDL events (input, the debug overlay) receive each one through a
 // hook; only platform code casts the pointer to SDL_Event.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/render/RenderContext.h"
 
@@ -62,6 +64,17 @@ public:
     /// asked when it fits, else the largest size of the same proportions that does. Sizes that are not
     /// positive come back unchanged.
     static std::pair<int, int> FitInside(int width, int height, int maxWidth, int maxHeight);
+    /// How the window covers its screen.
+    enum class Mode { Windowed, Borderless, Exclusive };
+    /// Puts the window in full screen or back in a window: Exclusive switches the screen to the mode nearest
+    /// width x height (the window's size when 0), Borderless covers the screen at its own size. False
+    /// (logged) when the system refuses.
+    bool SetMode(Mode mode, int width = 0, int height = 0);
+    Mode CurrentMode() const { return mode_; }
+    /// The screen's modes (width, height, refresh rate), smallest first, each size once.
+    std::vector<std::array<int, 3>> ScreenModes() const;
+    /// The size and refresh rate of the screen the window is on, as the desktop uses it; zeros when unknown.
+    std::array<int, 3> DesktopMode() const;
     /// Turns waiting for the display's refresh on or off; false when the driver refuses the change.
     bool SetVsync(bool on);
     /// True while the swap is set to wait for the display's refresh (asked for and accepted).
@@ -90,6 +103,7 @@ private:
     bool quitRequested_ = false;
     int vsyncRefusalsLogged_ = 0;  // bit 1: on refused, bit 2: off refused
     bool vsyncActive_ = false;
+    Mode mode_ = Mode::Windowed;
 };
 
 }  // namespace platform

@@ -129,7 +129,7 @@ TEST_F(ControllerHealth, HealthTextBarAndSplatterFollowHealth) {
     struct Case {
         float health;
         const char* text;
-        float splatterAlpha;  // raw alpha as written; drawing clamps it
+        float splatterAlpha;
         Color bar;
     };
     const Case cases[] = {
@@ -138,13 +138,13 @@ TEST_F(ControllerHealth, HealthTextBarAndSplatterFollowHealth) {
         {74.9f, "75", 0.0f, yellow},
         {50.0f, "50", 0.0f, yellow},
         {49.9f, "50", 0.0f, orange},
-        {35.0f, "35", 1.0f - 35.0f / 30.0f, orange},  // below zero: still transparent
-        {30.0f, "30", 0.0f, orange},                  // no splatter at 30
+        {35.0f, "35", 0.0f, orange},  // 30 to 40: transparent, never below zero
+        {30.0f, "30", 0.0f, orange},  // no splatter at 30
         {25.0f, "25", 1.0f - 25.0f / 30.0f, orange},
         {24.9f, "25", 1.0f - 24.9f / 30.0f, Color::Red()},
-        {15.0f, "15", 0.5f, Color::Red()},                // half the splatter at 15
-        {2.5f, "3", 1.0f - 2.5f / 30.0f, Color::Red()},   // whole numbers round half away from zero
-        {-5.0f, "0", 1.0f + 5.0f / 30.0f, Color::Red()},  // below zero shows "0" and full splatter
+        {15.0f, "15", 0.5f, Color::Red()},               // half the splatter at 15
+        {2.5f, "3", 1.0f - 2.5f / 30.0f, Color::Red()},  // whole numbers round half away from zero
+        {-5.0f, "0", 1.0f, Color::Red()},                // below zero shows "0" and an opaque splatter
     };
     for (const Case& k : cases) {
         SCOPED_TRACE("health " + std::to_string(k.health));
