@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "ai/AIController.h"
 #include "camera/CameraController.h"
 #include "character/Controller.h"
 #include "common/HelperGeometry.h"
@@ -18,12 +19,12 @@ using namespace platform;
 namespace {
 
 constexpr float kRadToDeg = 57.29577951308232f;
-/// Height of a chaser's middle above its object's origin (the origin is at mid-body). [Units: m]
-constexpr float kChaserAim = 0.0f;
+/// Height of a soldier's chest above its feet (a chaser's origin is its middle already). [Units: m]
+constexpr float kSoldierChest = 1.3f;
 /// The seed offset that keeps the bot's numbers apart from the world's own sequence.
 constexpr std::uint64_t kSeedSalt = 0x9e3779b97f4a7c15ull;
-/// Seconds between scans for chasers.
-constexpr double kChaserScanSeconds = 2.0;
+/// Seconds between scans for opponents.
+constexpr double kFoeScanSeconds = 2.0;
 /// Frames the view takes to close its error at most (the stick is proportional below it).
 constexpr float kLookFrames = 3.0f;
 /// The stick's dead zone as the camera rig reads it.
@@ -77,42 +78,60 @@ Controller* Autoplay::Player() {
     return player_.Get();
 }
 
-void Autoplay::RefreshChasers() {
-    chasers_.clear();
-    for (myenemctr* c : GetWorld().FindAll<myenemctr>()) chasers_.emplace_back(c);
+void Autoplay::RefreshFoes() {
+    foes_.clear();
+    World& world = GetWorld();
+    for (myenemctr* c : world.FindAll<myenemctr>()) foes_.push_back({c->Owner().GetHandle(), Handle<myenemctr>(c), {}});
+    for (AIController* a : world.FindAll<AIController>())
+        foes_.push_back({a->Owner().GetHandle(), {}, Handle<AIController>(a)});
 }
 
-myenemctr* Autoplay::NearestChaser(const Vec3& from) const {
-    myenemctr* best = nullptr;
+bool Autoplay::Alive(const Foe& foe) {
+    const SceneObject* o = foe.object.Get();
+    if (o == nullptr || !o->ActiveInHierarchy()) return false;
+    if (const myenemctr* c = foe.chaser.Get()) return !c->Dead();
+    if (const AIController* a = foe.soldier.Get()) return a->health > 0.0f;
+    return false;
+}
+
+Vec3 Autoplay::AimPoint(const Foe& foe) {
+    const SceneObject* o = foe.object.Get();
+    const Vec3 p = o != nullptr ? o->GetTransform().Position() : Vec3{0.0f};
+    return foe.soldier ? p + Vec3{0.0f, kSoldierChest, 0.0f} : p;
+}
+
+const Autoplay::Foe* Autoplay::NearestFoe(const Vec3& from) const {
+    const Foe* best = nullptr;
     float bestDistance = std::numeric_limits<float>::max();
-    for (const Handle<myenemctr>& h : chasers_) {
-        myenemctr* c = h.Get();
-        if (c == nullptr || c->Dead() || !c->Owner().ActiveInHierarchy()) continue;
-        const float d = Distance(c->GetTransform().Position(), from);
+    for (const Foe& f : foes_) {
+        if (!Alive(f)) continue;
+        const float d = Distance(AimPoint(f), from);
         if (d < bestDistance) {
             bestDistance = d;
-            best = c;
+            best = &f;
         }
     }
     return best;
 }
 
-myenemctr* Autoplay::VisibleChaser(const Vec3& eye) {
+const Autoplay::Foe* Autoplay::VisibleFoe(const Vec3& eye) {
     World& world = GetWorld();
     PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
     const LayerMask walls = Helper::LayerMask(world.GetLayers());
-    myenemctr* best = nullptr;
+    const Foe* best = nullptr;
     float bestDistance = kSightRange;
-    for (const Handle<myenemctr>& h : chasers_) {
-        myenemctr* c = h.Get();
-        if (c == nullptr || c->Dead() || !c->Owner().ActiveInHierarchy()) continue;
-        const Vec3 at = c->GetTransform().Position() + Vec3{0.0f, kChaserAim, 0.0f};
+    for (const Foe& f : foes_) {
+        if (!Alive(f)) continue;
+        const Vec3 at = AimPoint(f);
         const float d = Distance(at, eye);
         if (d >= bestDistance) continue;
+        // The line may end on the opponent's own body (a soldier's hit colliders): that is in sight.
         RaycastHit hit;
-        if (physics.Linecast(eye, at, hit, walls, QueryTriggers::Ignore)) continue;
+        if (physics.Linecast(eye, at, hit, walls, QueryTriggers::Ignore) && hit.object != nullptr &&
+            &hit.object->GetTransform().Root() != &f.object.Get()->GetTransform().Root())
+            continue;
         bestDistance = d;
-        best = c;
+        best = &f;
     }
     return best;
 }
@@ -188,9 +207,9 @@ void Autoplay::Look(VirtualGamepad& pad, float yaw, float pitch, float viewYaw, 
 void Autoplay::Drive(VirtualGamepad& pad, long long) {
     World& world = GetWorld();
     const double now = world.GetTime().time;
-    if (now >= nextChaserScan_ || chasers_.empty()) {
-        nextChaserScan_ = now + kChaserScanSeconds;
-        RefreshChasers();
+    if (now >= nextFoeScan_ || foes_.empty()) {
+        nextFoeScan_ = now + kFoeScanSeconds;
+        RefreshFoes();
     }
     pad.SetStick(GamepadStick::Left, {0.0f, 0.0f});
     pad.SetStick(GamepadStick::Right, {0.0f, 0.0f});
@@ -209,15 +228,15 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
     const float viewPitch = rig->mouseY;
     const CharacterHelper::CameraParameters& camera = me->CameraParameters;
 
-    myenemctr* seen = VisibleChaser(eye);
+    const Foe* seen = VisibleFoe(eye);
     if (seen != nullptr) {
         activity_ = Activity::Engaging;
-        if (target_.Get() != seen) {
-            target_ = Handle<myenemctr>(seen);
+        if (target_.Get() != seen->object.Get()) {
+            target_ = seen->object;
             targetSince_ = now;
             reaction_ = random_.Range(0.08f, 0.2f);
         }
-        const Vec3 at = seen->GetTransform().Position() + Vec3{0.0f, kChaserAim, 0.0f};
+        const Vec3 at = AimPoint(*seen);
         const Vec3 to = at - eye;
         const float yaw = YawOf(to);
         const float flat = std::sqrt(to.x * to.x + to.z * to.z);
@@ -237,13 +256,14 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
     }
 
     target_ = {};
-    myenemctr* hunted = NearestChaser(feet);
+    const Foe* hunted = NearestFoe(feet);
     if (hunted == nullptr) {
         activity_ = Activity::Waiting;
         return;
     }
     activity_ = Activity::Hunting;
-    Walk(pad, *me, feet, NextWaypoint(feet, hunted->GetTransform().Position()), viewYaw, viewPitch, false);
+    Walk(pad, *me, feet, NextWaypoint(feet, hunted->object.Get()->GetTransform().Position()), viewYaw, viewPitch,
+         false);
 }
 
 void Autoplay::Walk(VirtualGamepad& pad, const Controller& me, const Vec3& feet, const Vec3& next, float viewYaw,

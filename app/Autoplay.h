@@ -19,6 +19,7 @@ namespace platform {
 class VirtualGamepad;
 }
 class Controller;
+class AIController;
 class myenemctr;
 
 class Autoplay final : public platform::WorldSystem {
@@ -57,11 +58,20 @@ private:
     void Drive(platform::VirtualGamepad& pad, long long frame);
     /// The character under control (kept from frame to frame).
     Controller* Player();
-    void RefreshChasers();
-    /// The nearest living chaser in sight of eye; null when none is.
-    myenemctr* VisibleChaser(const platform::Vec3& eye);
-    /// The nearest living chaser by straight distance; null when none is left.
-    myenemctr* NearestChaser(const platform::Vec3& from) const;
+    void RefreshFoes();
+    /// An opponent: a chaser or a soldier.
+    struct Foe {
+        platform::Handle<platform::SceneObject> object;
+        platform::Handle<myenemctr> chaser;
+        platform::Handle<AIController> soldier;
+    };
+    static bool Alive(const Foe& foe);
+    /// Where the bot looks and fires at: a chaser's middle, a soldier's chest.
+    static platform::Vec3 AimPoint(const Foe& foe);
+    /// The nearest living opponent in sight of eye; null when none is.
+    const Foe* VisibleFoe(const platform::Vec3& eye);
+    /// The nearest living opponent by straight distance; null when none is left.
+    const Foe* NearestFoe(const platform::Vec3& from) const;
     /// The next point to walk to on the way to goal (a path corner), or goal itself without a path.
     platform::Vec3 NextWaypoint(const platform::Vec3& from, const platform::Vec3& goal);
     /// The next corner of the path kept, past those within reach of from; fallback when none is left.
@@ -79,15 +89,15 @@ private:
     platform::Handle<Controller> player_;
     platform::Random random_;
     Activity activity_ = Activity::Waiting;
-    std::vector<platform::Handle<myenemctr>> chasers_;
-    double nextChaserScan_ = 0.0;
+    std::vector<Foe> foes_;
+    double nextFoeScan_ = 0.0;
     platform::NavPath path_;
     platform::NavPath scratch_;
     bool fleeing_ = false;
     std::size_t corner_ = 0;
     platform::Vec3 pathGoal_{0.0f};
     double nextRepath_ = 0.0;
-    platform::Handle<myenemctr> target_;
+    platform::Handle<platform::SceneObject> target_;
     double targetSince_ = 0.0;
     float reaction_ = 0.0f;  ///< seconds from first sight of a target to the first shot
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/AIController.h"
 #include "app/AtomicFile.h"
 #include "character/Controller.h"
 #include "level/ingamemanage.h"
@@ -28,6 +29,16 @@ void RunReport::TrackChasers() {
     chasersFound_ = !chasers_.empty();
 }
 
+void RunReport::TrackSoldiers() {
+    // Soldiers join as their zones spawn them: looked for every two seconds.
+    if (GetWorld().GetTime().frameCount % kSoldierScanFrames != 1) return;
+    for (AIController* a : GetWorld().FindAll<AIController>()) {
+        const bool known =
+            std::any_of(soldiers_.begin(), soldiers_.end(), [a](const Soldier& s) { return s.soldier.Get() == a; });
+        if (!known) soldiers_.push_back({Handle<AIController>(a), a->health, a->health <= 0.0f});
+    }
+}
+
 void RunReport::OnFrameEnd() {
     World& world = GetWorld();
     Controller* player = player_.Get();
@@ -48,6 +59,20 @@ void RunReport::OnFrameEnd() {
     }
 
     TrackChasers();
+    TrackSoldiers();
+    for (Soldier& t : soldiers_) {
+        const AIController* a = t.soldier.Get();
+        if (a == nullptr || t.dead) continue;
+        if (a->health < t.health) {
+            soldierDamage_ += static_cast<double>(t.health - a->health);
+            ++soldierHits_;
+        }
+        t.health = a->health;
+        if (a->health <= 0.0f) {
+            t.dead = true;
+            ++soldierKills_;
+        }
+    }
     for (Tracked& t : chasers_) {
         if (t.hits >= myenemctr::kHitsToDie) continue;
         if (const myenemctr* c = t.chaser.Get()) {
@@ -73,10 +98,12 @@ RunReport::Numbers RunReport::Current(const std::string& outcome) const {
         n.kills = rules->enemkiled;
         n.enemies = rules->enemnumber;
     }
+    n.kills += soldierKills_;
+    n.enemies += static_cast<int>(soldiers_.size());
     n.shots = shots_;
-    n.hits = chaserHits_;
+    n.hits = chaserHits_ + soldierHits_;
     n.accuracy = n.shots > 0 ? static_cast<double>(n.hits) / static_cast<double>(n.shots) : 0.0;
-    n.damageDealt = static_cast<double>(chaserHits_) * kChaserHitDamage;
+    n.damageDealt = static_cast<double>(chaserHits_) * kChaserHitDamage + soldierDamage_;
     n.damageTaken = damageTaken_;
     n.distance = distance_;
     std::vector<std::int64_t> sorted = frameNs_;

@@ -10,7 +10,8 @@
 // Its numbers are those of the trace (--trace): the distance is the sum of the player's moves on the ground
 // from one frame's end to the next, the damage taken the sum of its health's drops, the time and frames the
 // world's at the last frame. A chaser has no health but three bullets to live: each hit counts as a third of
-// 100 dealt; a soldier's damage is the health it lost.
+// 100 dealt; a soldier's damage is the health it lost (a frame in which it lost some is one hit), and it
+// counts as a kill (and among the enemies) too.
 
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "platform/core/World.h"
 #include "platform/math/Math.h"
 
+class AIController;
 class Controller;
 class myenemctr;
 
@@ -60,13 +62,21 @@ public:
 
     /// Damage counted for each bullet that hits a chaser.
     static constexpr double kChaserHitDamage = 100.0 / 3.0;
+    /// Frames between looks for soldiers that have joined.
+    static constexpr long long kSoldierScanFrames = 120;
 
 private:
     struct Tracked {
         platform::Handle<myenemctr> chaser;
         int hits = 0;
     };
+    struct Soldier {
+        platform::Handle<AIController> soldier;
+        float health = 0.0f;
+        bool dead = false;
+    };
     void TrackChasers();
+    void TrackSoldiers();
 
     platform::Handle<Controller> player_;
     platform::Vec3 lastPosition_{0.0f};
@@ -76,6 +86,10 @@ private:
     long long chaserHits_ = 0;
     long long shots_ = 0;
     std::vector<Tracked> chasers_;
+    std::vector<Soldier> soldiers_;
+    double soldierDamage_ = 0.0;
+    long long soldierHits_ = 0;  ///< frames in which a soldier lost health
+    int soldierKills_ = 0;
     bool chasersFound_ = false;
     std::vector<std::int64_t> frameNs_;
 };
