@@ -64,6 +64,17 @@ struct ScreenRect {
     float height = 0.0f;  ///< [Limit: >= 0]
 };
 
+/// What a frame clears before it draws.
+enum class ClearMode { ColorAndDepth, DepthOnly, Nothing };
+
+/// Where a frame is drawn: the context's framebuffer or a render target, the part of it (the viewport) and
+/// what is cleared there first. The screen layer always covers the whole target.
+struct FrameTarget {
+    TextureId renderTarget;  ///< a texture made by CreateRenderTarget; none: the context's framebuffer
+    ScreenRect viewport;     ///< pixels of the target from its lower-left; zero size: the whole target
+    ClearMode clear = ClearMode::ColorAndDepth;
+};
+
 /// How an image is partly drawn according to a fill amount.
 enum class RectFill {
     None,        ///< the whole rectangle

@@ -79,7 +79,64 @@ void Renderer::DestroyTexture(TextureId id) {
     if (it == impl_->textures.end()) return;
     // Draws already recorded this frame may still use it.
     impl_->texturesToFree.push_back(it->second.name);
+    if (it->second.framebuffer != 0) impl_->framebuffersToFree.push_back(it->second.framebuffer);
+    if (it->second.depthBuffer != 0) impl_->renderbuffersToFree.push_back(it->second.depthBuffer);
     impl_->textures.erase(it);
+}
+
+TextureId Renderer::CreateRenderTarget(int width, int height) {
+    constexpr int kMaxSide = 8192;
+    if (!impl_->ready) return {};
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
+        Log::Error(kSource, "<color=red>Render target size out of range</color> [" + std::to_string(width) + "x" +
+                                std::to_string(height) + "]");
+        return {};
+    }
+    Impl& s = *impl_;
+    const auto& gl = s.gl;
+    s.context.MakeCurrent();
+    const GLuint name = s.MakeTexture(width, height, nullptr, true);
+    GLuint fbo = 0, depth = 0;
+    gl.GenFramebuffers(1, &fbo);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    gl.GenRenderbuffers(1, &depth);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const GLenum status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, s.context.TargetFramebuffer());
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        gl.DeleteFramebuffers(1, &fbo);
+        gl.DeleteRenderbuffers(1, &depth);
+        gl.DeleteTextures(1, &name);
+        Log::Error(kSource, "<color=red>Render target incomplete</color> [" + std::to_string(width) + "x" +
+                                std::to_string(height) + "]");
+        return {};
+    }
+    const std::uint32_t id = s.nextTexture++;
+    s.textures[id] = Impl::TextureRecord{name, width, height, true, fbo, depth};
+    return TextureId{id};
+}
+
+RgbaImage Renderer::ReadRenderTarget(TextureId id) {
+    auto it = impl_->textures.find(id.value);
+    if (it == impl_->textures.end() || it->second.framebuffer == 0 || !impl_->context.MakeCurrent()) return {};
+    const Impl::TextureRecord& t = it->second;
+    const auto& gl = impl_->gl;
+    RgbaImage image(t.width, t.height);
+    std::vector<std::uint8_t> bottomUp(image.pixels.size());
+    gl.BindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    gl.BindFramebuffer(GL_FRAMEBUFFER, impl_->context.TargetFramebuffer());
+    // GL rows run bottom to top; pictures run top to bottom.
+    const std::size_t row = static_cast<std::size_t>(t.width) * 4u;
+    for (int y = 0; y < t.height; ++y)
+        std::copy_n(bottomUp.data() + static_cast<std::size_t>(t.height - 1 - y) * row, row,
+                    image.pixels.data() + static_cast<std::size_t>(y) * row);
+    return image;
 }
 
 Vec2 Renderer::TextureSize(TextureId id) const {
@@ -197,10 +254,18 @@ void Renderer::EndFrame() {
     Impl& s = *impl_;
     s.stats = s.building;
     s.ClearFrame();
-    if (!s.texturesToFree.empty() && s.ready) {
-        s.gl.DeleteTextures(static_cast<GLsizei>(s.texturesToFree.size()), s.texturesToFree.data());
-        s.texturesToFree.clear();
-    }
+    if (s.ready) s.FreeQueued();
+}
+
+void Renderer::Impl::FreeQueued() {
+    if (!texturesToFree.empty()) gl.DeleteTextures(static_cast<GLsizei>(texturesToFree.size()), texturesToFree.data());
+    if (!framebuffersToFree.empty())
+        gl.DeleteFramebuffers(static_cast<GLsizei>(framebuffersToFree.size()), framebuffersToFree.data());
+    if (!renderbuffersToFree.empty())
+        gl.DeleteRenderbuffers(static_cast<GLsizei>(renderbuffersToFree.size()), renderbuffersToFree.data());
+    texturesToFree.clear();
+    framebuffersToFree.clear();
+    renderbuffersToFree.clear();
 }
 
 void Renderer::Impl::ClearFrame() {
@@ -249,14 +314,42 @@ void Renderer::Impl::DrawTexVertices(const std::vector<TexVertex>& v, GLenum mod
 }
 
 void Renderer::Impl::Flush() {
-    const int w = context.Width(), h = context.Height();
-    gl.BindFramebuffer(GL_FRAMEBUFFER, context.TargetFramebuffer());
-    gl.Viewport(0, 0, w, h);
-    gl.Disable(GL_SCISSOR_TEST);
+    // The target: a render target's framebuffer, else the context's; the viewport's part of it.
+    int w = context.Width(), h = context.Height();
+    GLuint framebuffer = context.TargetFramebuffer();
+    if (target.renderTarget.Valid()) {
+        auto it = textures.find(target.renderTarget.value);
+        if (it != textures.end() && it->second.framebuffer != 0) {
+            framebuffer = it->second.framebuffer;
+            w = it->second.width;
+            h = it->second.height;
+        } else {
+            Reject("target", "not a render target; drawn to the screen instead");
+        }
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const ScreenRect& v = target.viewport;
+    const bool whole = !(v.width > 0.0f && v.height > 0.0f);
+    const GLint vx = whole ? 0 : static_cast<GLint>(std::lround(v.x));
+    const GLint vy = whole ? 0 : static_cast<GLint>(std::lround(v.y));
+    const GLsizei vw = whole ? w : static_cast<GLsizei>(std::lround(v.width));
+    const GLsizei vh = whole ? h : static_cast<GLsizei>(std::lround(v.height));
+    gl.Viewport(vx, vy, vw, vh);
     gl.Disable(GL_CULL_FACE);
     gl.DepthMask(GL_TRUE);
+    // Clearing keeps to the viewport.
+    if (whole) {
+        gl.Disable(GL_SCISSOR_TEST);
+    } else {
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(vx, vy, vw, vh);
+    }
     gl.ClearColor(clearColor.r, clearColor.g, clearColor.b, Clamp01(clearColor.a));
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (target.clear == ClearMode::ColorAndDepth)
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    else if (target.clear == ClearMode::DepthOnly)
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+    gl.Disable(GL_SCISSOR_TEST);
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
     gl.Disable(GL_BLEND);
@@ -347,9 +440,10 @@ void Renderer::Impl::Flush() {
     drawMeshes(true);
     gl.DepthMask(GL_TRUE);
 
-    // Screen layer
+    // Screen layer, over the whole target
     UploadDirtyAtlases();
     if (!screenBatches.empty()) {
+        gl.Viewport(0, 0, w, h);
         gl.Disable(GL_DEPTH_TEST);
         const Mat4 ortho = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
         gl.UseProgram(textured.id);

@@ -46,6 +46,13 @@ public:
     /// Size in pixels, or (0, 0) for an unknown id.
     Vec2 TextureSize(TextureId id) const;
 
+    /// A texture that frames can be drawn into (BeginFrame with it as the target) and that draws like any other
+    /// texture. Invalid id (logged) for a size outside 1 to 8192 or when the driver refuses it.
+    TextureId CreateRenderTarget(int width, int height);
+    /// The pixels of a render target as drawn so far, top row first; empty for an unknown id or a texture
+    /// that is not a render target.
+    RgbaImage ReadRenderTarget(TextureId id);
+
     /// Loads a TrueType/OpenType font file. Invalid id (logged with the path) when it cannot be read.
     FontId LoadFont(const std::string& path);
     /// The default font (DejaVu Sans from the system's fonts), loaded on first use; invalid when missing.
@@ -58,8 +65,9 @@ public:
 
     // ---- Frame ----
 
-    /// Starts a frame: sets the camera and the clear colour and empties the draw list.
-    void BeginFrame(const RenderCamera& camera, const Color& clearColor);
+    /// Starts a frame: sets the camera, the clear colour and the target, and empties the draw list. Several frames
+    /// may be drawn before a Present: each EndFrame draws into its own target, so cameras stack one over another.
+    void BeginFrame(const RenderCamera& camera, const Color& clearColor, const FrameTarget& target = {});
     void SetLight(const LightSettings& light);
     /// Issues the recorded frame into the context's target framebuffer.
     void EndFrame();

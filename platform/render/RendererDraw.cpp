@@ -128,9 +128,15 @@ void Renderer::Impl::AddSolid(Shape shape, const Mat4& model, const Color& color
 
 // ---- Frame ----
 
-void Renderer::BeginFrame(const RenderCamera& camera, const Color& clearColor) {
+void Renderer::BeginFrame(const RenderCamera& camera, const Color& clearColor, const FrameTarget& target) {
     Impl& s = *impl_;
     s.ClearFrame();  // a frame begun but never ended is dropped
+    s.target = target;
+    const ScreenRect& v = target.viewport;
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.width) || !std::isfinite(v.height)) {
+        s.Reject("viewport", "not finite; the whole target is used");
+        s.target.viewport = ScreenRect{};
+    }
     if (!Finite(camera.view) || !Finite(camera.projection)) {
         s.Reject("camera", "view or projection not finite; previous camera kept");
     } else {

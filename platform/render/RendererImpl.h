@@ -53,6 +53,7 @@ struct Renderer::Impl {
         GLuint name = 0;
         int width = 0, height = 0;
         bool smooth = true;
+        GLuint framebuffer = 0, depthBuffer = 0;  ///< a render target's
     };
     struct SpriteDraw {
         GLuint texture;
@@ -92,7 +93,7 @@ struct Renderer::Impl {
     // Resources
     std::unordered_map<std::uint32_t, TextureRecord> textures;
     std::unordered_map<std::uint32_t, GpuMesh> meshes;
-    std::vector<GLuint> texturesToFree;
+    std::vector<GLuint> texturesToFree, framebuffersToFree, renderbuffersToFree;
     std::uint32_t nextTexture = 1, nextMesh = 1;
     detail::FontCache fonts;
     std::unordered_map<std::uint32_t, int> fontIndex;  // FontId -> cache index
@@ -108,6 +109,7 @@ struct Renderer::Impl {
     Vec4 eye{0.0f, 0.0f, 0.0f, 1.0f};  // camera position (w 1) or view direction toward the eye (w 0)
     Vec3 cameraRight{1, 0, 0}, cameraUp{0, 1, 0};
     Color clearColor = Color::Black();
+    FrameTarget target;
     LightSettings light;
     std::vector<Instance> solids[kShapeCount];
     std::vector<TranslucentSolid> translucentSolids;
@@ -138,6 +140,8 @@ struct Renderer::Impl {
     void ReportOnce(const std::string& kind, const std::string& detail);
     /// Empties the draw list and the counts being built.
     void ClearFrame();
+    /// Frees the names queued for freeing (textures, framebuffers, renderbuffers).
+    void FreeQueued();
     GLuint TextureName(TextureId id, const char* who);
     float Depth(const Vec3& world) const;
     void AddSolid(Shape shape, const Mat4& model, const Color& color);

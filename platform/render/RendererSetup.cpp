@@ -288,13 +288,16 @@ void Renderer::Impl::Release() {
         if (*vao) gl.DeleteVertexArrays(1, vao);
     for (GLuint* b : {&instanceBuffer, &streamVbo, &lineVbo, &texVbo})
         if (*b) gl.DeleteBuffers(1, b);
-    for (auto& [id, t] : textures) texturesToFree.push_back(t.name);
+    for (auto& [id, t] : textures) {
+        texturesToFree.push_back(t.name);
+        if (t.framebuffer != 0) framebuffersToFree.push_back(t.framebuffer);
+        if (t.depthBuffer != 0) renderbuffersToFree.push_back(t.depthBuffer);
+    }
     textures.clear();
     for (auto& [font, pages] : atlasTextures) texturesToFree.insert(texturesToFree.end(), pages.begin(), pages.end());
     atlasTextures.clear();
     if (whiteTexture) texturesToFree.push_back(whiteTexture);
-    if (!texturesToFree.empty()) gl.DeleteTextures(static_cast<GLsizei>(texturesToFree.size()), texturesToFree.data());
-    texturesToFree.clear();
+    FreeQueued();
 }
 
 }  // namespace platform

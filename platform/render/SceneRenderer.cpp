@@ -5,6 +5,7 @@
 
 #include "platform/core/World.h"
 #include "platform/display/Camera.h"
+#include "platform/display/Display.h"
 #include "platform/display/Texture.h"
 #include "platform/display/WorldSprite.h"
 #include "platform/effects/LineStrip.h"
@@ -65,30 +66,126 @@ TextureId SceneRenderer::TextureFor(const std::shared_ptr<const Texture>& textur
     return id;
 }
 
-void SceneRenderer::Draw(World& world, const SceneDrawOptions& options, const OverlayFn& overlay) {
-    RenderContext& context = renderer_.Context();
-    const float aspect = context.Height() > 0 ? static_cast<float>(context.Width()) / context.Height() : 1.0f;
-    RenderCamera camera;
-    if (Camera* main = Camera::Main(world)) {
-        const Transform& t = main->GetTransform();
-        camera.view = RenderCamera::ViewFrom(t.Position(), t.Rotation());
-        camera.projection =
-            RenderCamera::Perspective(main->fieldOfView, aspect, main->nearClipPlane, main->farClipPlane);
-    } else {
-        camera = RenderCamera::LookAt({0.0f, 40.0f, -30.0f}, {0.0f, 0.0f, 0.0f}, 60.0f, aspect, 0.3f, 500.0f);
+TextureId SceneRenderer::TargetFor(const std::shared_ptr<RenderTexture>& texture) {
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return {};
+    Target& t = targets_[texture.get()];
+    const bool stale = t.texture.expired() || t.texture.lock() != texture;
+    if (t.id.Valid() && !stale && t.width == texture->Width() && t.height == texture->Height()) return t.id;
+    if (t.id.Valid()) renderer_.DestroyTexture(t.id);
+    t = Target{texture, renderer_.CreateRenderTarget(texture->Width(), texture->Height()), texture->Width(),
+               texture->Height()};
+    return t.id;
+}
+
+namespace {
+
+bool ClearsColour(CameraClear flags) { return flags == CameraClear::Skybox || flags == CameraClear::SolidColor; }
+
+ClearMode ClearOf(CameraClear flags) {
+    switch (flags) {
+        case CameraClear::Skybox:
+        case CameraClear::SolidColor: return ClearMode::ColorAndDepth;
+        case CameraClear::DepthOnly: return ClearMode::DepthOnly;
+        case CameraClear::Nothing: break;
     }
-    renderer_.BeginFrame(camera, options.clearColor);
-    DrawWorld(world, options);
-    DrawEffects(world);
-    DrawDebug(world, options);
-    DrawScreen(world);
-    if (overlay) overlay(renderer_);
+    return ClearMode::Nothing;
+}
+
+bool WholeViewport(const ViewportRect& v) {
+    return v.x <= 0.0f && v.y <= 0.0f && v.x + v.width >= 1.0f && v.y + v.height >= 1.0f;
+}
+
+}  // namespace
+
+void SceneRenderer::Draw(World& world, const SceneDrawOptions& options, const OverlayFn& overlay) {
+    // Pictures of the render textures come first, so the screen's cameras and UI can show them.
+    screenCameras_.clear();
+    if (const Display* display = world.FindSystem<Display>())
+        for (Camera* camera : display->Cameras()) {
+            if (!camera->IsActiveAndEnabled() || camera->IsDestroyed()) continue;
+            if (camera->targetTexture) {
+                DrawCamera(world, camera, options, false, {}, ClearOf(camera->clearFlags));
+                continue;
+            }
+            screenCameras_.push_back(camera);
+        }
+    // Cameras are drawn in ascending depth; those in creation order share a depth.
+    std::stable_sort(screenCameras_.begin(), screenCameras_.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::size_t first = 0;
+    for (std::size_t i = screenCameras_.size(); i-- > 0;)
+        if (ClearsColour(screenCameras_[i]->clearFlags) && WholeViewport(screenCameras_[i]->viewport)) {
+            first = i;
+            break;
+        }
+    if (screenCameras_.empty()) {
+        DrawCamera(world, nullptr, options, true, overlay, ClearMode::ColorAndDepth);
+        return;
+    }
+    for (std::size_t i = first; i < screenCameras_.size(); ++i) {
+        const Camera* camera = screenCameras_[i];
+        // The frame starts clear whatever the lowest camera clears.
+        ClearMode clear = ClearOf(camera->clearFlags);
+        if (i == first && !(ClearsColour(camera->clearFlags) && WholeViewport(camera->viewport))) {
+            renderer_.BeginFrame(RenderCamera{}, options.clearColor);
+            renderer_.EndFrame();
+        }
+        DrawCamera(world, camera, options, i + 1 == screenCameras_.size(), overlay, clear);
+    }
+}
+
+void SceneRenderer::DrawCamera(World& world, const Camera* camera, const SceneDrawOptions& options, bool last,
+                               const OverlayFn& overlay, ClearMode clear) {
+    RenderContext& context = renderer_.Context();
+    FrameTarget target;
+    target.clear = clear;
+    RenderCamera view;
+    Color clearColor = options.clearColor;
+    LayerMask mask{0xffffffffu};
+    if (camera != nullptr) {
+        if (camera->targetTexture) {
+            target.renderTarget = TargetFor(camera->targetTexture);
+            if (!target.renderTarget.Valid()) return;
+        }
+        // The viewport in pixels of what is drawn into: the render texture, or the drawable (which can differ
+        // from the display's size, as in a window shrunk to fit the screen).
+        const float w = camera->targetTexture ? static_cast<float>(camera->targetTexture->Width())
+                                              : static_cast<float>(context.Width());
+        const float h = camera->targetTexture ? static_cast<float>(camera->targetTexture->Height())
+                                              : static_cast<float>(context.Height());
+        const ViewportRect& v = camera->viewport;
+        const float x0 = Clamp01(v.x) * w, y0 = Clamp01(v.y) * h;
+        const float pw = std::max(1.0f, Clamp01(v.x + v.width) * w - x0);
+        const float ph = std::max(1.0f, Clamp01(v.y + v.height) * h - y0);
+        if (!WholeViewport(v)) target.viewport = ScreenRect{x0, y0, pw, ph};
+        const float aspect = pw / ph;
+        const Transform& t = camera->GetTransform();
+        view.view = RenderCamera::ViewFrom(t.Position(), t.Rotation());
+        view.projection = camera->orthographic ? RenderCamera::Orthographic(camera->orthographicSize, aspect,
+                                                                            camera->nearClipPlane, camera->farClipPlane)
+                                               : RenderCamera::Perspective(camera->fieldOfView, aspect,
+                                                                           camera->nearClipPlane, camera->farClipPlane);
+        if (camera->clearFlags == CameraClear::SolidColor) clearColor = camera->backgroundColor;
+        mask = camera->cullingMask;
+    } else {
+        const float aspect = context.Height() > 0 ? static_cast<float>(context.Width()) / context.Height() : 1.0f;
+        view = RenderCamera::LookAt({0.0f, 40.0f, -30.0f}, {0.0f, 0.0f, 0.0f}, 60.0f, aspect, 0.3f, 500.0f);
+    }
+    renderer_.BeginFrame(view, clearColor, target);
+    DrawWorld(world, options, mask);
+    DrawEffects(world, mask);
+    if (last) {
+        DrawDebug(world, options);
+        DrawScreen(world);
+        if (overlay) overlay(renderer_);
+    }
     renderer_.EndFrame();
 }
 
-void SceneRenderer::DrawWorld(World& world, const SceneDrawOptions& options) {
+void SceneRenderer::DrawWorld(World& world, const SceneDrawOptions& options, LayerMask mask) {
+    auto seen = [mask](const Component& c) { return c.IsActiveAndEnabled() && mask.Contains(c.Owner().Layer()); };
     for (BoxCollider* box : world.FindAll<BoxCollider>()) {
-        if (!box->IsActiveAndEnabled()) continue;
+        if (!seen(*box)) continue;
         const Mat4 m = ScaleBy(Translate(box->GetTransform().LocalToWorldMatrix(), box->center), box->size);
         if (box->isTrigger) {
             if (options.triggers) renderer_.DrawWireBox(m, kTrigger);
@@ -99,7 +196,7 @@ void SceneRenderer::DrawWorld(World& world, const SceneDrawOptions& options) {
         renderer_.DrawBox(m, ground ? kGround : kWall);
     }
     for (SphereCollider* s : world.FindAll<SphereCollider>()) {
-        if (!s->IsActiveAndEnabled()) continue;
+        if (!seen(*s)) continue;
         const Mat4 m = ScaleBy(Translate(s->GetTransform().LocalToWorldMatrix(), s->center), Vec3(s->radius * 2.0f));
         if (s->isTrigger) {
             if (options.triggers) renderer_.DrawWireSphere(m, kTrigger);
@@ -108,7 +205,7 @@ void SceneRenderer::DrawWorld(World& world, const SceneDrawOptions& options) {
         renderer_.DrawSphere(m, kBody);
     }
     for (CapsuleCollider* c : world.FindAll<CapsuleCollider>()) {
-        if (!c->IsActiveAndEnabled()) continue;
+        if (!seen(*c)) continue;
         const Mat4 m = CapsuleAxis(Translate(c->GetTransform().LocalToWorldMatrix(), c->center), c->direction);
         if (c->isTrigger) {
             if (options.triggers) renderer_.DrawWireCapsule(m, c->radius, c->height, kTrigger);
@@ -118,14 +215,14 @@ void SceneRenderer::DrawWorld(World& world, const SceneDrawOptions& options) {
     }
     // Agents (chasers, soldiers): a body standing on the mesh.
     for (NavAgent* agent : world.FindAll<NavAgent>()) {
-        if (!agent->IsActiveAndEnabled()) continue;
+        if (!seen(*agent)) continue;
         Vec3 feet = agent->GetTransform().Position() - Vec3(0.0f, agent->baseOffset, 0.0f);
         Mat4 m = glm::translate(Mat4(1.0f), feet + Vec3(0.0f, agent->height * 0.5f, 0.0f)) *
                  glm::mat4_cast(agent->GetTransform().Rotation());
         renderer_.DrawCapsule(m, agent->radius, std::max(agent->height, 2.0f * agent->radius), kAgent);
     }
     for (WorldSprite* s : world.FindAll<WorldSprite>()) {
-        if (!s->IsActiveAndEnabled() || !s->sprite) continue;
+        if (!seen(*s) || !s->sprite) continue;
         TextureId id = TextureFor(s->sprite->GetTexture());
         if (!id.Valid()) continue;
         renderer_.DrawSprite(s->GetTransform().Position(), s->size, id, s->color);
@@ -133,10 +230,11 @@ void SceneRenderer::DrawWorld(World& world, const SceneDrawOptions& options) {
     if (worldPass_) worldPass_(world, renderer_);
 }
 
-void SceneRenderer::DrawEffects(World& world) {
+void SceneRenderer::DrawEffects(World& world, LayerMask mask) {
+    auto seen = [mask](const Component& c) { return c.IsActiveAndEnabled() && mask.Contains(c.Owner().Layer()); };
     // Particles: quads facing the camera that fade out over their life.
     for (ParticleEmitter* emitter : world.FindAll<ParticleEmitter>()) {
-        if (!emitter->IsActiveAndEnabled()) continue;
+        if (!seen(*emitter)) continue;
         for (const Particle& p : emitter->Particles()) {
             Color c = p.color;
             if (p.lifetime > 0.0f) c.a *= Clamp01(1.0f - p.age / p.lifetime);
@@ -145,13 +243,13 @@ void SceneRenderer::DrawEffects(World& world) {
     }
     // Trails and line strips: their points joined, in their start colour.
     for (TrailStrip* trail : world.FindAll<TrailStrip>()) {
-        if (!trail->IsActiveAndEnabled() || trail->PointCount() < 2) continue;
+        if (!seen(*trail) || trail->PointCount() < 2) continue;
         effectPoints_.clear();
         for (const TrailPoint& p : trail->Points()) effectPoints_.push_back(p.position);
         renderer_.DrawLineStrip(effectPoints_, trail->startColor);
     }
     for (LineStrip* line : world.FindAll<LineStrip>()) {
-        if (!line->IsActiveAndEnabled() || line->PositionCount() < 2) continue;
+        if (!seen(*line) || line->PositionCount() < 2) continue;
         effectPoints_.clear();
         const Mat4 toWorld = line->GetTransform().LocalToWorldMatrix();
         for (const Vec3& p : line->positions)

@@ -1,18 +1,26 @@
 #pragma once
-// Draws a world as the game shows it: the main camera's view of the solid colliders (level geometry and
-// bodies), agents' bodies, world sprites, effects (particles, trails, line strips), and the screen-overlay
-// UI on top. Debug layers (collider outlines, the rays cast since the last frame, navigation meshes) draw
-// over the world when asked.
+// Draws a world as the game shows it: each camera's view of the solid colliders (level geometry and bodies),
+// agents' bodies, world sprites, effects (particles, trails, line strips), and the screen-overlay UI on top.
+// Debug layers (collider outlines, the rays cast since the last frame, navigation meshes) draw over the world
+// when asked.
+//
+// Cameras that draw into a render texture draw first; then the screen's cameras in ascending depth, each
+// into its viewport and clearing what its clear flags say (a depth-only camera draws over the one below), and
+// each showing only the objects whose layer is in its culling mask. A camera that clears its whole viewport
+// hides every camera below it, so those are not drawn. Raw images show a render texture's latest picture.
 
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Reflection.h"
 #include "platform/render/Renderer.h"
 
 namespace platform {
 
+class Camera;
+class RenderTexture;
 class World;
 class Texture;
 
@@ -41,9 +49,15 @@ public:
     void SetWorldPass(WorldPassFn pass) { worldPass_ = std::move(pass); }
 
 private:
-    void DrawWorld(World& world, const SceneDrawOptions& options);
+    /// One camera's pass (or the default view without a camera); last: the debug layers, the screen UI and
+    /// the overlay follow.
+    void DrawCamera(World& world, const Camera* camera, const SceneDrawOptions& options, bool last,
+                    const OverlayFn& overlay, ClearMode clear);
+    void DrawWorld(World& world, const SceneDrawOptions& options, LayerMask mask);
     /// Particles, trails and line strips.
-    void DrawEffects(World& world);
+    void DrawEffects(World& world, LayerMask mask);
+    /// The render target standing for a camera's render texture (made, or remade at a new size, on demand).
+    TextureId TargetFor(const std::shared_ptr<RenderTexture>& texture);
     void DrawDebug(World& world, const SceneDrawOptions& options);
     /// The screen-overlay canvases (SceneRendererScreen.cpp).
     void DrawScreen(World& world);
@@ -56,6 +70,13 @@ private:
     std::vector<Vec3> effectPoints_;
     std::vector<std::uint32_t> navIndices_;
     std::unordered_map<const Texture*, std::pair<std::weak_ptr<const Texture>, TextureId>> textures_;
+    struct Target {
+        std::weak_ptr<RenderTexture> texture;
+        TextureId id;
+        int width = 0, height = 0;
+    };
+    std::unordered_map<const RenderTexture*, Target> targets_;
+    std::vector<Camera*> screenCameras_;
 };
 
 }  // namespace platform

@@ -120,16 +120,23 @@ struct SceneRenderer::ScreenPass {
 
     void DrawRawImage(const UIRawImage& image) {
         const std::shared_ptr<const Texture>& texture = image.texture;
-        // A camera's picture is kept by the camera's own drawing, not here: nothing to show for it.
-        if (dynamic_cast<const RenderTexture*>(texture.get()) != nullptr) return;
         const PlacedRect placed = Place(image.Rect());
         RectStyle style;
         style.color = image.DrawColor();
         style.rotationDegrees = placed.rotationDegrees;
         style.pivot = Vec2(0.0f);
-        style.texture = self.TextureFor(texture);
         const UVRect& uv = image.uvRect;
         style.uv = UvFromLowerLeft(uv.x, uv.y, uv.width, uv.height);
+        if (const auto* picture = dynamic_cast<const RenderTexture*>(texture.get())) {
+            // A camera's picture, as its camera drew it this frame (nothing before its camera first drew). Its
+            // rows run bottom up, the other way round from a loaded picture's.
+            auto it = self.targets_.find(picture);
+            if (it == self.targets_.end() || it->second.texture.expired()) return;
+            style.texture = it->second.id;
+            style.uv = Vec4{style.uv.x, 1.0f - style.uv.y, style.uv.z, 1.0f - style.uv.w};
+        } else {
+            style.texture = self.TextureFor(texture);
+        }
         self.renderer_.DrawRect(placed.rect, style);
     }
 
