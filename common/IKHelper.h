@@ -7,6 +7,20 @@
 
 namespace IKHelper {
 
+/// The hand pose the adjustment scene shows.
+enum class IkDebugMode { Norm = 0, Aim = 1, ObjectDetection = 2, Crouch = 3 };
+
+/// One hand's sway state in first person: local Euler x and y of the hand target (rotation) and its local y
+/// and z (position), at rest, wanted and current.
+struct HandsPositions {
+    platform::Vec2 startHandPosition{0.0f};
+    platform::Vec2 startHandRotation{0.0f};
+    platform::Vec2 desiredHandPosition{0.0f};
+    platform::Vec2 desiredHandRotation{0.0f};
+    platform::Vec2 currentHandPosition{0.0f};
+    platform::Vec2 currentHandRotation{0.0f};
+};
+
 /// Feet IK state of one player character. Positions are world space unless noted.
 struct FeetIKVariables {
     platform::Quat RightFootIKRotation{0.0f, 0.0f, 0.0f, 0.0f};  ///< foot goal rotations from the ground ray
@@ -42,3 +56,5 @@ struct FeetIKVariables {
 };
 
 }  // namespace IKHelper
+
+PLATFORM_ENUM_NAMES(IKHelper::IkDebugMode, "Norm", "Aim", "ObjectDetection", "Crouch")
