@@ -9,6 +9,7 @@
 #include "character/Controller.h"
 #include "common/HelperGeometry.h"
 #include "level/myenemctr.h"
+#include "platform/display/Camera.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/VirtualGamepad.h"
 #include "platform/navigation/Navigation.h"
@@ -32,6 +33,9 @@ constexpr float kStickDeadZone = 0.1f;
 
 /// The yaw (degrees) of a direction on the ground: 0 along +z, 90 along +x.
 float YawOf(const Vec3& d) { return std::atan2(d.x, d.z) * kRadToDeg; }
+
+/// The pitch (degrees) of a direction: positive looks down, as the view's pitch does.
+float PitchOf(const Vec3& d) { return -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadToDeg; }
 
 /// a - b folded into (-180, 180].
 float AngleDelta(float a, float b) {
@@ -238,10 +242,19 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
         }
         const Vec3 at = AimPoint(*seen);
         const Vec3 to = at - eye;
-        const float yaw = YawOf(to);
-        const float flat = std::sqrt(to.x * to.x + to.z * to.z);
-        const float pitch = -std::atan2(to.y, flat) * kRadToDeg;
-        Look(pad, yaw, pitch, viewYaw, viewPitch, camera.tpXMouseSensitivity, camera.tpYMouseSensitivity);
+        // The shot goes where the picture's middle is: the view is steered by the camera's own line to the
+        // target (it sits behind and beside the character), the error measured from its facing.
+        Vec3 lookFrom = eye;
+        Vec3 facing = Euler(viewPitch, viewYaw, 0.0f) * kVec3Forward;
+        if (const Camera* cam = rig->Camera.Get()) {
+            lookFrom = cam->GetTransform().Position();
+            facing = cam->GetTransform().Forward();
+        }
+        const Vec3 sight = at - lookFrom;
+        const float yawError = AngleDelta(YawOf(sight), YawOf(facing));
+        const float pitchError = PitchOf(sight) - PitchOf(facing);
+        Look(pad, viewYaw + yawError, viewPitch + pitchError, viewYaw, viewPitch, camera.tpXMouseSensitivity,
+             camera.tpYMouseSensitivity);
         // Run from one that comes too close, and turn to face it again once there is room.
         if (std::sqrt(to.x * to.x + to.z * to.z) < kKeepAway) {
             activity_ = Activity::Fleeing;
@@ -250,7 +263,7 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
         }
         // Aim, and fire once the view is on the chaser and the reaction time has passed.
         pad.SetTrigger(GamepadStick::Left, 1.0f);
-        if (std::fabs(AngleDelta(yaw, viewYaw)) < kFireCone && now - targetSince_ >= reaction_)
+        if (std::fabs(yawError) < kFireCone && std::fabs(pitchError) < kFireCone && now - targetSince_ >= reaction_)
             pad.SetTrigger(GamepadStick::Right, 1.0f);
         return;
     }
