@@ -403,8 +403,11 @@ enum CallbackBits : std::uint32_t {
     kCallbackPhysicsUpdate = 1u << 2,
     kCallbackRootMotion = 1u << 3,
     kCallbackIK = 1u << 4,
-    kCallbackTrigger = 1u << 5,
+    kCallbackTriggerEnter = 1u << 5,
     kCallbackCollision = 1u << 6,
+    kCallbackTriggerStay = 1u << 7,
+    kCallbackTriggerExit = 1u << 8,
+    kCallbackTrigger = kCallbackTriggerEnter | kCallbackTriggerStay | kCallbackTriggerExit,
 };
 
 /// The arguments an animation event (or a UI call) carries. A method receives the one of its parameter's type.
@@ -562,10 +565,9 @@ std::uint32_t CallbackMask() {
         if (!std::is_same_v<decltype(&T::OnPhysicsUpdate), void (Component::*)()>) m |= kCallbackPhysicsUpdate;
         if (!std::is_same_v<decltype(&T::OnRootMotion), void (Component::*)()>) m |= kCallbackRootMotion;
         if (!std::is_same_v<decltype(&T::OnIK), void (Component::*)(int)>) m |= kCallbackIK;
-        if (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)> ||
-            !std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)> ||
-            !std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>)
-            m |= kCallbackTrigger;
+        if (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)>) m |= kCallbackTriggerEnter;
+        if (!std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>) m |= kCallbackTriggerStay;
+        if (!std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>) m |= kCallbackTriggerExit;
         if (!std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(const Collision&)>)
             m |= kCallbackCollision;
     }

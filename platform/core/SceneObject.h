@@ -139,11 +139,22 @@ private:
 
 // ---- Template definitions ----
 
+namespace detail {
+/// A final component type that declares its own type description: a component is one exactly when its
+/// description is the type's, which is cheaper to ask than a dynamic cast.
+template <class T>
+concept ExactComponentType = std::is_final_v<T> && std::is_same_v<decltype(&T::Type), const TypeInfo& (T::*)() const>;
+}  // namespace detail
+
 template <class T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : components_) {
         if (c->IsDestroyed()) continue;
-        if (T* t = dynamic_cast<T*>(c.get())) return t;
+        if constexpr (detail::ExactComponentType<T>) {
+            if (&c->Type() == &TypeOf<T>()) return static_cast<T*>(c.get());
+        } else {
+            if (T* t = dynamic_cast<T*>(c.get())) return t;
+        }
     }
     return nullptr;
 }

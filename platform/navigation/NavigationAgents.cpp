@@ -516,6 +516,11 @@ float Navigation::ComputeRemaining(NavAgent& a) {
                                    mesh.straightRefs, &count, NavMeshTiles::kMaxPath, 0);
     a.pathCorners_.clear();
     a.tailLengths_.clear();
+    // Room for any usual path at once (a path of more corners is rare), so a longer path than the agent had
+    // before does not allocate in a frame.
+    constexpr std::size_t kUsualCorners = 256;
+    a.pathCorners_.reserve(kUsualCorners);
+    a.tailLengths_.reserve(kUsualCorners);
     a.cornerHint_ = 0;
     float total = 0.0f;
     const float* prev = ag->npos;

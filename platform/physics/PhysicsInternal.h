@@ -1,7 +1,8 @@
 #pragma once
 // Private to platform/physics: the records behind PhysicsWorld. Bullet runs the simulation (bodies, contacts,
-// joints); queries use our own exact shape tests, walking a Bullet Dbvt for casts, overlaps and triggers and
-// an Embree scene for rays (static boxes and meshes as triangles, everything else as user geometry).
+// joints); queries use our own exact shape tests, walking two Bullet Dbvts (static geometry, everything else)
+// for casts, overlaps, triggers and rays at moving shapes, and Embree scenes for rays at static boxes and
+// meshes (as triangles).
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletDynamicsCommon.h>
@@ -48,6 +49,12 @@ struct Proxy {
     int watchIndex = -1;         ///< its entry in that list
 
     btDbvtNode* leaf = nullptr;
+    bool leafStatic = false;  ///< the leaf is in Impl::staticTree (else in movingTree)
+    /// Triggers: the static colliders whose bounds touch nearBox, the trigger's bounds grown by a margin. The
+    /// list holds while the trigger stays inside that box and the static tree is as it was (nearVersion).
+    std::vector<Proxy*> staticNear;
+    Bounds nearBox;
+    std::uint64_t nearVersion = 0;
     std::unique_ptr<btDbvt> triangleTree;  ///< meshes: one leaf per triangle (data = index)
 
     // Ray scene
@@ -55,7 +62,7 @@ struct Proxy {
     unsigned staticGeometry[3] = {RTC_INVALID_GEOMETRY_ID, RTC_INVALID_GEOMETRY_ID, RTC_INVALID_GEOMETRY_ID};
     int staticLayer = 0;             ///< the layer the static geometries were attached under
     std::vector<Vec3> rayTriangles;  ///< world triangles of the static geometry
-    int dynamicIndex = -1;           ///< primitive index in the dynamic Embree geometry
+    int dynamicIndex = -1;           ///< index in Impl::dynamicList (the colliders of the moving tree)
 
     // Simulation: static solids and capsule movers (a kinematic capsule) have their own object; body
     // colliders live in their body's compound.
@@ -140,8 +147,6 @@ struct RayContext {
     const SceneObject* excludeUnder = nullptr;
     /// All-hits mode: every accepted hit is recorded here and traversal goes on.
     std::vector<std::pair<Proxy*, shapes::HitResult>>* all = nullptr;
-    /// Hits recorded by the dynamic geometry in nearest mode (per ray of a stream, indexed by ray id).
-    shapes::HitResult* dynamicHits = nullptr;
 };
 
 struct PhysicsWorld::Impl {
@@ -169,7 +174,15 @@ struct PhysicsWorld::Impl {
     bool attachmentsDirty = false;
     bool moverSweeping = false;    ///< a capsule mover is writing its swept position
     bool pairFilterDirty = false;  ///< the layer matrix changed since the simulation's pairs were found
-    btDbvt tree;
+    /// Every collider in range has a leaf in one of two trees. Static boxes and meshes (those in the static ray
+    /// scenes) sit in the static tree, which is rebuilt top-down before the next step after it changed; all
+    /// others sit in the moving tree, updated as they move.
+    btDbvt staticTree;
+    btDbvt movingTree;
+    bool staticTreeChanged = false;
+    std::uint64_t staticTreeVersion = 1;  ///< counts changes of the static tree, for the triggers' lists
+    void PlaceLeaf(Proxy& p);
+    void RemoveLeaf(Proxy& p);
     std::set<const SceneObject*> movingObjects;
 
     // ---- Rays (Embree) ----
@@ -190,20 +203,17 @@ struct PhysicsWorld::Impl {
         return staticCount[scene] > 0 && (staticLayers[scene] & mask) != 0;
     }
     bool staticDirty[3] = {false, false, false};
-    RTCScene dynamicScene = nullptr;
-    unsigned dynamicGeometry = RTC_INVALID_GEOMETRY_ID;
+    /// Everything not in the static ray scenes (moving shapes, spheres, capsules): rays meet them through the
+    /// moving tree.
     std::vector<Proxy*> dynamicList;
-    bool dynamicDirty = false;         ///< the moving scene needs a commit before Embree walks it again
-    std::size_t dynamicCommitted = 0;  ///< the primitive count the moving scene was last given
     /// The moving shapes per layer, in enable order. A ray whose mask matches only a few of them tests those
-    /// directly: walking the tree of every moving shape would reject all the others one callback at a time.
+    /// directly: walking the tree of every moving shape would reject all the others one at a time.
     std::array<std::vector<Proxy*>, 32> dynamicByLayer;
     bool dynamicLayersDirty = false;
     static constexpr std::size_t kDirectShapes = 8;
     /// The moving shapes a ray with this mask can hit when there are at most kDirectShapes of them (true), in
-    /// enable order; false when there are more (Embree's tree then does the work).
+    /// enable order; false when there are more (the moving tree then does the work).
     bool DirectDynamicShapes(std::uint32_t mask, std::vector<Proxy*>& out);
-    void CommitDynamic();
 
     // ---- Simulation (Bullet) ----
     std::unique_ptr<btDefaultCollisionConfiguration> config;
@@ -246,6 +256,13 @@ struct PhysicsWorld::Impl {
     std::vector<TriggerPair> currentPairs;    ///< scratch of SendTriggerEvents
     std::vector<Proxy*> triggerCandidates;    ///< scratch of SendTriggerEvents
     std::vector<TriggerEvent> triggerEvents;  ///< scratch of SendTriggerEvents
+    struct PendingCollision {
+        PairKey key;
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        Collision forA, forB;
+    };
+    std::vector<PendingCollision> pendingCollisions;  ///< scratch of SendCollisionEvents
     std::vector<PairKey> contactPairs;
     std::vector<PairKey> currentContacts;  ///< scratch of SendCollisionEvents
     bool HasTriggerPair(const PairKey& key) const;
@@ -290,6 +307,9 @@ struct PhysicsWorld::Impl {
     void Step(float dt);
     void RefreshPairFilter();
     void SendTriggerEvents();
+    /// Adds the static colliders whose bounds touch the trigger's, from its kept list (made again when the
+    /// trigger left its box or the static tree changed).
+    void StaticNear(Proxy& trigger, std::vector<Proxy*>& out);
     void SendCollisionEvents();
     void EndPairsOf(const Proxy& p);
     void DeliverTrigger(int kind, Collider& receiver, Collider& other);
@@ -315,8 +335,13 @@ struct PhysicsWorld::Impl {
                  bool ignoreTriggers, std::vector<std::pair<Proxy*, shapes::HitResult>>& out);
     void Overlap(const shapes::QueryShape& q, std::uint32_t mask, bool ignoreTriggers, std::vector<Proxy*>& out,
                  bool stopAtFirst = false);
-    /// Proxies whose bounds touch the box.
+    /// Proxies whose bounds touch the box, from both trees.
     void Candidates(const Bounds& b, std::vector<Proxy*>& out) const;
+    /// The nearest hit of a ray among the moving tree's shapes within limit (ties go to the first enabled), or
+    /// any hit when anyHit; every hit when all is given.
+    bool RayMoving(const Vec3& origin, const Vec3& dir, float limit, std::uint32_t mask, bool ignoreTriggers,
+                   const SceneObject* excludeUnder, bool anyHit, Proxy*& proxy, shapes::HitResult& hit,
+                   std::vector<std::pair<Proxy*, shapes::HitResult>>* all = nullptr) const;
     bool OverlapsProxy(const shapes::QueryShape& q, const Proxy& p) const;
     bool CastProxy(const shapes::QueryShape& q, const Vec3& dir, float maxDistance, const Proxy& p,
                    shapes::HitResult& hit) const;
@@ -338,6 +363,15 @@ struct PhysicsWorld::Impl {
     void RebuildJoints();
     void DestroyJoint(JointRecord& j);
 };
+
+/// Collects the proxies of the leaves a tree walk meets.
+struct CollectLeaves : btDbvt::ICollide {
+    explicit CollectLeaves(std::vector<Proxy*>& o) : out(o) {}
+    void Process(const btDbvtNode* leaf) override { out.push_back(static_cast<Proxy*>(leaf->data)); }
+    std::vector<Proxy*>& out;
+};
+
+btDbvtVolume Volume(const Bounds& b);
 
 /// Scratch lists reused by the queries of one thread.
 template <class T>

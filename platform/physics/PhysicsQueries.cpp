@@ -1,5 +1,6 @@
-// The world's queries: rays through Embree (exact tests in the callbacks), casts and overlaps through the
-// collider tree with the exact tests of ShapeTests.
+// The world's queries: rays through Embree at static triangles (exact tests in the callbacks) and through the
+// moving tree at everything else; casts and overlaps through both collider trees with the exact tests of
+// ShapeTests.
 
 #include <algorithm>
 #include <cmath>
@@ -108,12 +109,6 @@ void SortHits(Hits& hits) {
     });
 }
 
-struct CollectLeaves : btDbvt::ICollide {
-    explicit CollectLeaves(std::vector<Proxy*>& o) : out(o) {}
-    void Process(const btDbvtNode* leaf) override { out.push_back(static_cast<Proxy*>(leaf->data)); }
-    std::vector<Proxy*>& out;
-};
-
 struct CollectTriangles : btDbvt::ICollide {
     explicit CollectTriangles(std::vector<int>& o) : out(o) {}
     void Process(const btDbvtNode* leaf) override {
@@ -121,8 +116,6 @@ struct CollectTriangles : btDbvt::ICollide {
     }
     std::vector<int>& out;
 };
-
-btDbvtVolume Volume(const Bounds& b) { return btDbvtVolume::FromMM(ToBt(b.Min()), ToBt(b.Max())); }
 
 /// Entry distance of a ray into a box grown by e; infinity for a miss.
 float SlabEntry(const Vec3& o, const Vec3& d, const Bounds& b, const Vec3& e) {
@@ -142,7 +135,7 @@ float SlabEntry(const Vec3& o, const Vec3& d, const Bounds& b, const Vec3& e) {
 }
 
 /// The sphere around a moving shape's bounds seen from a ray's origin, tested before the shape itself as
-/// Embree's tree tests the bounds: most rays of a fan pass by. In double: far from the origin the float
+/// a tree walk tests the bounds: most rays of a fan pass by. In double: far from the origin the float
 /// difference of squares would lose the shape.
 struct BoundsSphere {
     Proxy* proxy = nullptr;
@@ -184,9 +177,86 @@ bool PhysicsWorld::Impl::Accept(const Proxy& p, std::uint32_t mask, bool ignoreT
 }
 
 void PhysicsWorld::Impl::Candidates(const Bounds& b, std::vector<Proxy*>& out) const {
-    if (tree.m_root == nullptr) return;
     CollectLeaves collect(out);
-    tree.collideTV(tree.m_root, Volume(b), collect);
+    const btDbvtVolume box = Volume(b);
+    if (staticTree.m_root != nullptr) staticTree.collideTV(staticTree.m_root, box, collect);
+    if (movingTree.m_root != nullptr) movingTree.collideTV(movingTree.m_root, box, collect);
+}
+
+namespace {
+
+/// A ray's way through the boxes of a tree (the slab test, its inverse direction worked out once).
+struct RaySlabs {
+    RaySlabs(const Vec3& o, const Vec3& d) : origin(o) {
+        for (int i = 0; i < 3; ++i) {
+            flat[i] = std::fabs(d[i]) < 1e-12f;
+            inverse[i] = flat[i] ? 0.0f : 1.0f / d[i];
+        }
+    }
+    /// Where the ray enters the box, or infinity when it misses it within limit.
+    float Entry(const btDbvtVolume& v, float limit) const {
+        float t0 = 0.0f, t1 = limit;
+        const btVector3& lo = v.Mins();
+        const btVector3& hi = v.Maxs();
+        for (int i = 0; i < 3; ++i) {
+            if (flat[i]) {
+                if (origin[i] < lo[i] || origin[i] > hi[i]) return std::numeric_limits<float>::infinity();
+                continue;
+            }
+            float a = (lo[i] - origin[i]) * inverse[i], c = (hi[i] - origin[i]) * inverse[i];
+            if (a > c) std::swap(a, c);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, c);
+            if (t0 > t1) return std::numeric_limits<float>::infinity();
+        }
+        return t0;
+    }
+    Vec3 origin, inverse;
+    bool flat[3];
+};
+
+}  // namespace
+
+bool PhysicsWorld::Impl::RayMoving(const Vec3& origin, const Vec3& dir, float limit, std::uint32_t mask,
+                                   bool ignoreTriggers, const SceneObject* excludeUnder, bool anyHit, Proxy*& proxy,
+                                   shapes::HitResult& hit, Hits* all) const {
+    proxy = nullptr;
+    if (movingTree.m_root == nullptr || !(limit >= 0.0f)) return false;
+    // Nearer boxes first, so that the limit falls early and the far ones are left unopened.
+    const RaySlabs slabs(origin, dir);
+    auto& stack = Scratch<std::pair<const btDbvtNode*, float>>();
+    const float rootEntry = slabs.Entry(movingTree.m_root->volume, limit);
+    if (rootEntry <= limit) stack.emplace_back(movingTree.m_root, rootEntry);
+    shapes::HitResult h;
+    while (!stack.empty()) {
+        const auto [node, entry] = stack.back();
+        stack.pop_back();
+        if (entry > limit) continue;
+        if (node->isinternal()) {
+            const float e0 = slabs.Entry(node->childs[0]->volume, limit);
+            const float e1 = slabs.Entry(node->childs[1]->volume, limit);
+            const bool firstNearer = e0 <= e1;
+            const float farEntry = firstNearer ? e1 : e0, nearEntry = firstNearer ? e0 : e1;
+            if (farEntry <= limit) stack.emplace_back(node->childs[firstNearer ? 1 : 0], farEntry);
+            if (nearEntry <= limit) stack.emplace_back(node->childs[firstNearer ? 0 : 1], nearEntry);
+            continue;
+        }
+        Proxy* p = static_cast<Proxy*>(node->data);
+        if (!Accept(*p, mask, ignoreTriggers, excludeUnder)) continue;
+        if (!shapes::RayShape(origin, dir, limit, p->shape, h) || h.distance < 0.0f) continue;
+        if (all != nullptr) {
+            all->emplace_back(p, h);
+            continue;
+        }
+        // The nearest; at equal distance the one enabled first.
+        if (proxy != nullptr && (h.distance > hit.distance || (h.distance == hit.distance && p->order > proxy->order)))
+            continue;
+        proxy = p;
+        hit = h;
+        if (anyHit) return true;
+        limit = h.distance;
+    }
+    return all != nullptr ? !all->empty() : proxy != nullptr;
 }
 
 int PhysicsWorld::Impl::FillHits(const Hits& hits, std::span<RaycastHit> results) const {
@@ -258,8 +328,10 @@ bool PhysicsWorld::Impl::RayDirect(const Proxy& p, const Vec3& origin, const Vec
 }
 
 bool PhysicsWorld::Impl::InsideStaticBox(const Vec3& point) const {
+    if (staticTree.m_root == nullptr) return false;
     auto& cands = Scratch<Proxy*>(3);
-    Candidates(Bounds(point, Vec3(0.0f)), cands);
+    CollectLeaves collect(cands);
+    staticTree.collideTV(staticTree.m_root, Volume(Bounds(point, Vec3(0.0f))), collect);
     for (const Proxy* p : cands) {
         if (!p->rayStatic || p->trigger || p->shape.kind != ColliderShape::Box) continue;
         const Vec3 local = Inverse(p->shape.rotation) * (point - p->shape.center);
@@ -281,18 +353,6 @@ bool TakeStaticHit(const PhysicsWorld::Impl& m, int scene, RTCRayHit& rh, const 
     hit.point = origin + Vec3(rh.ray.dir_x, rh.ray.dir_y, rh.ray.dir_z) * rh.ray.tfar;
     hit.normal = Normalize(Cross(t[1] - t[0], t[2] - t[0]));
     hit.triangle = proxy->shape.kind == ColliderShape::Mesh ? static_cast<int>(rh.hit.primID) : -1;
-    rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
-    return true;
-}
-
-bool TakeDynamicHit(const PhysicsWorld::Impl& m, RTCRayHit& rh, const Vec3& origin, Proxy*& proxy,
-                    shapes::HitResult& hit) {
-    if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID) return false;
-    proxy = m.dynamicList[rh.hit.primID];
-    hit.distance = rh.ray.tfar;
-    hit.point = origin + Vec3(rh.ray.dir_x, rh.ray.dir_y, rh.ray.dir_z) * rh.ray.tfar;
-    hit.normal = Vec3(rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z);
-    hit.triangle = static_cast<int>(rh.hit.u);
     rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
     return true;
 }
@@ -347,6 +407,68 @@ void DirectBatch(const std::vector<Proxy*>& shapesToTest, std::vector<R>& rays, 
                 best = h;
                 limit = h.distance;
             }
+        }
+        if (nearest != nullptr) found(i, *nearest, best);
+    }
+}
+
+/// The moving shapes of a batch that the mask sees, for each ray still open, when there are too many to test
+/// directly: for each run of rays from one origin the moving tree gives the shapes within the run's reach, nearest
+/// bounds first, and each ray stops at the first whose bounds lie beyond its nearest hit so far. found(i, proxy,
+/// hit) gets the nearest hit (the first enabled among equals), or the first one met when anyHit.
+template <class R, class F>
+void NearBatch(const PhysicsWorld::Impl& m, std::vector<R>& rays, std::uint32_t mask, bool ignoreTriggers, bool anyHit,
+               F&& found) {
+    if (m.movingTree.m_root == nullptr) return;
+    struct Near {
+        BoundsSphere sphere;
+        double entry;  ///< no hit on the shape can be nearer than this
+    };
+    auto& near = Scratch<Near>();
+    auto& leaves = Scratch<Proxy*>(2);
+    shapes::HitResult h, best;
+    std::size_t runEnd = 0;
+    for (std::size_t i = 0; i < rays.size(); ++i) {
+        RTCRay& r = RayOf(rays[i]);
+        const Vec3 org{r.org_x, r.org_y, r.org_z}, dir{r.dir_x, r.dir_y, r.dir_z};
+        if (i >= runEnd) {
+            // The run of rays from this origin, and how far its open rays reach.
+            float reach = 0.0f;
+            runEnd = i;
+            while (runEnd < rays.size()) {
+                const RTCRay& q = RayOf(rays[runEnd]);
+                if (!(Vec3(q.org_x, q.org_y, q.org_z) == org)) break;
+                if (q.tfar >= q.tnear) reach = std::max(reach, q.tfar);
+                ++runEnd;
+            }
+            near.clear();
+            leaves.clear();
+            CollectLeaves collect(leaves);
+            m.movingTree.collideTV(m.movingTree.m_root, Volume(Bounds(org, Vec3(reach))), collect);
+            for (Proxy* p : leaves) {
+                if (!m.Accept(*p, mask, ignoreTriggers, nullptr)) continue;
+                const BoundsSphere s = BoundsSphere::Around(p->bounds, org, p);
+                near.push_back({s, std::sqrt(s.distance2) - s.reach});
+            }
+            std::sort(near.begin(), near.end(), [](const Near& a, const Near& b) {
+                return a.entry != b.entry ? a.entry < b.entry : a.sphere.proxy->order < b.sphere.proxy->order;
+            });
+        }
+        if (!(r.tfar >= r.tnear)) continue;  // sat out, refused or already blocked
+        float limit = r.tfar;
+        Proxy* nearest = nullptr;
+        for (const Near& n : near) {
+            if (n.entry > limit) break;
+            if (n.sphere.Misses(dir, limit)) continue;
+            Proxy* p = n.sphere.proxy;
+            if (!shapes::RayShape(org, dir, limit, p->shape, h) || h.distance < 0.0f) continue;
+            if (nearest != nullptr &&
+                (h.distance > best.distance || (h.distance == best.distance && p->order > nearest->order)))
+                continue;
+            nearest = p;
+            best = h;
+            limit = h.distance;
+            if (anyHit) break;
         }
         if (nearest != nullptr) found(i, *nearest, best);
     }
@@ -413,10 +535,13 @@ bool PhysicsWorld::Impl::RayNearest(const Vec3& origin, const Vec3& dir, float m
                 limit = h.distance;
             }
         }
-    } else if (!dynamicList.empty()) {
-        CommitDynamic();
-        rtcIntersect1(dynamicScene, &ctx.base, &rh);
-        TakeDynamicHit(*this, rh, origin, proxy, hit);
+    } else {
+        Proxy* moving = nullptr;
+        shapes::HitResult h;
+        if (RayMoving(origin, dir, rh.ray.tfar, mask, ignoreTriggers, excludeUnder, false, moving, h)) {
+            proxy = moving;
+            hit = h;
+        }
     }
     return proxy != nullptr;
 }
@@ -440,9 +565,10 @@ void PhysicsWorld::Impl::RayAll(const Vec3& origin, const Vec3& dir, float maxDi
         shapes::HitResult h;
         for (Proxy* p : direct)
             if (RayDirect(*p, origin, dir, maxDistance, ignoreTriggers, nullptr, h)) out.emplace_back(p, h);
-    } else if (!dynamicList.empty()) {
-        CommitDynamic();
-        rtcIntersect1(dynamicScene, &ctx.base, &rh);
+    } else {
+        Proxy* unused = nullptr;
+        shapes::HitResult h;
+        RayMoving(origin, dir, maxDistance, mask, ignoreTriggers, nullptr, false, unused, h, &out);
     }
     SortHits(out);
 }
@@ -562,11 +688,9 @@ int PhysicsWorld::RaycastBatch(std::span<const RayQuery> rays, std::span<Raycast
     if (m.DirectDynamicShapes(mask.value, direct)) {
         DirectBatch(direct, rh, triggers == QueryTriggers::Ignore,
                     [&](std::size_t i, Proxy& q, const shapes::HitResult& dh) { hits[i] = m.MakeHit(q, dh); });
-    } else if (!m.dynamicList.empty()) {
-        m.CommitDynamic();
-        rtcIntersect1M(m.dynamicScene, &ctx.base, rh.data(), count, sizeof(RTCRayHit));
-        for (std::size_t i = 0; i < n; ++i)
-            if (TakeDynamicHit(m, rh[i], rays[i].origin, p, h)) hits[i] = m.MakeHit(*p, h);
+    } else {
+        NearBatch(m, rh, mask.value, triggers == QueryTriggers::Ignore, false,
+                  [&](std::size_t i, Proxy& q, const shapes::HitResult& mh) { hits[i] = m.MakeHit(q, mh); });
     }
     int hitCount = 0;
     for (std::size_t i = 0; i < n; ++i) hitCount += hits[i].Hit() ? 1 : 0;
@@ -623,21 +747,12 @@ int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std:
                     [&](std::size_t i, Proxy&, const shapes::HitResult&) {
                         rs[i].tfar = -std::numeric_limits<float>::infinity();
                     });
-    } else if (!m.dynamicList.empty()) {
-        m.CommitDynamic();
+    } else {
         // Only the rays still open go on to the moving shapes.
-        auto& open = Scratch<RTCRay>(1);
-        auto& index = Scratch<std::uint32_t>();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (rs[i].tfar >= rs[i].tnear) {
-                open.push_back(rs[i]);
-                index.push_back(static_cast<std::uint32_t>(i));
-            }
-        }
-        if (!open.empty()) {
-            rtcOccluded1M(m.dynamicScene, &ctx.base, open.data(), static_cast<unsigned>(open.size()), sizeof(RTCRay));
-            for (std::size_t k = 0; k < open.size(); ++k) rs[index[k]].tfar = open[k].tfar;
-        }
+        NearBatch(m, rs, mask.value, triggers == QueryTriggers::Ignore, true,
+                  [&](std::size_t i, Proxy&, const shapes::HitResult&) {
+                      rs[i].tfar = -std::numeric_limits<float>::infinity();
+                  });
     }
     int hitCount = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -659,7 +774,9 @@ int PhysicsWorld::RaycastBatchAny(std::span<const RayQuery> rays, std::span<std:
 float PhysicsWorld::Impl::CastReach(const Bounds& start, float maxDistance) const {
     // Nothing lies further than the far side of the collider tree; this also keeps a huge or unlimited length
     // from overflowing the swept bounds.
-    const Bounds world = Bounds::FromMinMax(FromBt(tree.m_root->volume.Mins()), FromBt(tree.m_root->volume.Maxs()));
+    btDbvtVolume all = (staticTree.m_root != nullptr ? staticTree : movingTree).m_root->volume;
+    if (staticTree.m_root != nullptr && movingTree.m_root != nullptr) Merge(all, movingTree.m_root->volume, all);
+    const Bounds world = Bounds::FromMinMax(FromBt(all.Mins()), FromBt(all.Maxs()));
     const float reach = Length(world.Size()) + Length(start.center - world.center) + Length(start.extents);
     return std::min(maxDistance, reach);
 }
@@ -668,7 +785,7 @@ bool PhysicsWorld::Impl::CastNearest(const shapes::QueryShape& q, const Vec3& di
                                      std::uint32_t mask, bool ignoreTriggers, const SceneObject* excludeUnder,
                                      Proxy*& proxy, shapes::HitResult& hit) {
     proxy = nullptr;
-    if (tree.m_root == nullptr) return false;
+    if (staticTree.m_root == nullptr && movingTree.m_root == nullptr) return false;
     const Bounds start = q.ComputeBounds();
     const float reach = CastReach(start, maxDistance);
     float limit = reach;
@@ -699,7 +816,7 @@ bool PhysicsWorld::Impl::CastNearest(const shapes::QueryShape& q, const Vec3& di
 void PhysicsWorld::Impl::CastAll(const shapes::QueryShape& q, const Vec3& dir, float maxDistance, std::uint32_t mask,
                                  bool ignoreTriggers, Hits& out) {
     Sync(false);
-    if (tree.m_root == nullptr) return;
+    if (staticTree.m_root == nullptr && movingTree.m_root == nullptr) return;
     const Bounds start = q.ComputeBounds();
     const float limit = CastReach(start, maxDistance);
     auto& cands = Scratch<Proxy*>(1);

@@ -36,9 +36,9 @@ bool ShapeInRange(const WorldShape& s, const Bounds& bounds) {
     return InRange(s.center) && InRange(s.a) && InRange(s.b);
 }
 
-namespace {
-
 btDbvtVolume Volume(const Bounds& b) { return btDbvtVolume::FromMM(ToBt(b.Min()), ToBt(b.Max())); }
+
+namespace {
 
 FieldKind KindOf(const Collider& c) {
     if (dynamic_cast<const BoxCollider*>(&c)) return FieldKind::Box;
@@ -154,66 +154,6 @@ void StaticFilter(const RTCFilterFunctionNArguments* args) {
     }
 }
 
-void DynamicBounds(const RTCBoundsFunctionArguments* args) {
-    auto* impl = static_cast<PhysicsWorld::Impl*>(args->geometryUserPtr);
-    const Bounds& b = impl->dynamicList[args->primID]->bounds;
-    const Vec3 lo = b.Min(), hi = b.Max();
-    args->bounds_o->lower_x = lo.x;
-    args->bounds_o->lower_y = lo.y;
-    args->bounds_o->lower_z = lo.z;
-    args->bounds_o->upper_x = hi.x;
-    args->bounds_o->upper_y = hi.y;
-    args->bounds_o->upper_z = hi.z;
-}
-
-void DynamicIntersect(const RTCIntersectFunctionNArguments* args) {
-    auto* ctx = reinterpret_cast<RayContext*>(args->context);
-    auto* impl = static_cast<PhysicsWorld::Impl*>(args->geometryUserPtr);
-    Proxy* p = impl->dynamicList[args->primID];
-    if (!impl->Accept(*p, ctx->mask, ctx->ignoreTriggers, ctx->excludeUnder)) return;
-    const unsigned n = args->N;
-    RTCRayN* ray = RTCRayHitN_RayN(args->rayhit, n);
-    RTCHitN* hit = RTCRayHitN_HitN(args->rayhit, n);
-    for (unsigned i = 0; i < n; ++i) {
-        if (args->valid[i] != -1) continue;
-        const Vec3 org{RTCRayN_org_x(ray, n, i), RTCRayN_org_y(ray, n, i), RTCRayN_org_z(ray, n, i)};
-        const Vec3 dir{RTCRayN_dir_x(ray, n, i), RTCRayN_dir_y(ray, n, i), RTCRayN_dir_z(ray, n, i)};
-        const float tfar = RTCRayN_tfar(ray, n, i);
-        shapes::HitResult h;
-        if (!shapes::RayShape(org, dir, tfar, p->shape, h) || h.distance < RTCRayN_tnear(ray, n, i)) continue;
-        if (ctx->all != nullptr) {
-            ctx->all->emplace_back(p, h);
-            continue;
-        }
-        RTCRayN_tfar(ray, n, i) = h.distance;
-        RTCHitN_Ng_x(hit, n, i) = h.normal.x;
-        RTCHitN_Ng_y(hit, n, i) = h.normal.y;
-        RTCHitN_Ng_z(hit, n, i) = h.normal.z;
-        RTCHitN_u(hit, n, i) = static_cast<float>(h.triangle);
-        RTCHitN_v(hit, n, i) = 0.0f;
-        RTCHitN_primID(hit, n, i) = args->primID;
-        RTCHitN_geomID(hit, n, i) = args->geomID;
-        RTCHitN_instID(hit, n, i, 0) = args->context->instID[0];
-    }
-}
-
-void DynamicOccluded(const RTCOccludedFunctionNArguments* args) {
-    auto* ctx = reinterpret_cast<RayContext*>(args->context);
-    auto* impl = static_cast<PhysicsWorld::Impl*>(args->geometryUserPtr);
-    Proxy* p = impl->dynamicList[args->primID];
-    if (!impl->Accept(*p, ctx->mask, ctx->ignoreTriggers, ctx->excludeUnder)) return;
-    const unsigned n = args->N;
-    for (unsigned i = 0; i < n; ++i) {
-        if (args->valid[i] != -1) continue;
-        const Vec3 org{RTCRayN_org_x(args->ray, n, i), RTCRayN_org_y(args->ray, n, i), RTCRayN_org_z(args->ray, n, i)};
-        const Vec3 dir{RTCRayN_dir_x(args->ray, n, i), RTCRayN_dir_y(args->ray, n, i), RTCRayN_dir_z(args->ray, n, i)};
-        shapes::HitResult h;
-        if (shapes::RayShape(org, dir, RTCRayN_tfar(args->ray, n, i), p->shape, h) &&
-            h.distance >= RTCRayN_tnear(args->ray, n, i))
-            RTCRayN_tfar(args->ray, n, i) = -std::numeric_limits<float>::infinity();
-    }
-}
-
 struct LayerFilter final : btOverlapFilterCallback {
     explicit LayerFilter(const PhysicsWorld::Impl& i) : impl(i) {}
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
@@ -238,20 +178,6 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), world(o.GetWorld()) {
         rtcSetSceneBuildQuality(scene, RTC_BUILD_QUALITY_HIGH);
         rtcCommitScene(scene);
     }
-    dynamicScene = rtcNewScene(device);
-    rtcSetSceneFlags(dynamicScene, RTC_SCENE_FLAG_DYNAMIC);
-    rtcSetSceneBuildQuality(dynamicScene, RTC_BUILD_QUALITY_MEDIUM);
-    RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_USER);
-    rtcSetGeometryUserPrimitiveCount(g, 0);
-    rtcSetGeometryBuildQuality(g, RTC_BUILD_QUALITY_REFIT);
-    rtcSetGeometryUserData(g, this);
-    rtcSetGeometryBoundsFunction(g, DynamicBounds, this);
-    rtcSetGeometryIntersectFunction(g, DynamicIntersect);
-    rtcSetGeometryOccludedFunction(g, DynamicOccluded);
-    rtcCommitGeometry(g);
-    dynamicGeometry = rtcAttachGeometry(dynamicScene, g);
-    rtcReleaseGeometry(g);
-    rtcCommitScene(dynamicScene);
 
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
@@ -262,6 +188,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), world(o.GetWorld()) {
     dynamics->setGravity(ToBt(gravity));
     filter = std::make_unique<LayerFilter>(*this);
     dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
+    // Only awake objects move in a step; the others' bounds change only when they are rebuilt or posed (and
+    // posed bodies are woken), so their bounds are not recomputed every step.
+    dynamics->setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -277,7 +206,6 @@ PhysicsWorld::Impl::~Impl() {
     proxies.clear();
     dynamics.reset();
     for (RTCScene scene : staticScenes) rtcReleaseScene(scene);
-    rtcReleaseScene(dynamicScene);
     rtcReleaseDevice(device);
 }
 
@@ -324,11 +252,6 @@ void PhysicsWorld::Impl::UpdateProxy(Proxy& p) {
         if (p.body) p.body->shapeDirty = true;
     }
     p.bounds = bounds;
-    btDbvtVolume volume = Volume(p.bounds);
-    if (p.leaf == nullptr)
-        p.leaf = tree.insert(volume, &p);
-    else
-        tree.update(p.leaf, volume);
     if (p.shape.kind == ColliderShape::Mesh) {
         p.triangleTree = std::make_unique<btDbvt>();
         for (std::size_t i = 0; i < shapes::TriangleCount(p.shape); ++i) {
@@ -348,10 +271,8 @@ void PhysicsWorld::Impl::UpdateProxy(Proxy& p) {
     } else if (eligible && !p.everSynced) {
         SetRayStatic(p, true);
     }
-    if (!p.rayStatic) {
-        AddToDynamic(p);
-        dynamicDirty = true;
-    }
+    if (!p.rayStatic) AddToDynamic(p);
+    PlaceLeaf(p);
     p.everSynced = true;
     RebuildStaticSim(p);
 }
@@ -373,13 +294,40 @@ FieldWatch PhysicsWorld::Impl::RemoveWatch(Proxy& p) {
     return w;
 }
 
+void PhysicsWorld::Impl::PlaceLeaf(Proxy& p) {
+    if (p.leaf != nullptr && p.leafStatic != p.rayStatic) RemoveLeaf(p);
+    btDbvt& tree = p.rayStatic ? staticTree : movingTree;
+    btDbvtVolume volume = Volume(p.bounds);
+    if (!p.rayStatic) {
+        // Rays walk the moving tree: its boxes are grown a little, so that float rounding in the walk never
+        // loses a shape that a ray touches at its bounds (the exact tests decide every result).
+        const Vec3 far = glm::max(glm::abs(p.bounds.Min()), glm::abs(p.bounds.Max()));
+        const float grow = 1e-4f + 1e-6f * std::max({far.x, far.y, far.z});
+        volume = btDbvtVolume::FromMM(volume.Mins() - btVector3(grow, grow, grow),
+                                      volume.Maxs() + btVector3(grow, grow, grow));
+    }
+    if (p.leaf == nullptr)
+        p.leaf = tree.insert(volume, &p);
+    else
+        tree.update(p.leaf, volume);
+    p.leafStatic = p.rayStatic;
+    if (p.leafStatic) {
+        staticTreeChanged = true;
+        ++staticTreeVersion;
+    }
+}
+
+void PhysicsWorld::Impl::RemoveLeaf(Proxy& p) {
+    if (p.leaf == nullptr) return;
+    (p.leafStatic ? staticTree : movingTree).remove(p.leaf);
+    p.leaf = nullptr;
+    if (p.leafStatic) ++staticTreeVersion;
+}
+
 void PhysicsWorld::Impl::Withdraw(Proxy& p) {
     SetRayStatic(p, false);
     RemoveFromDynamic(p);
-    if (p.leaf) {
-        tree.remove(p.leaf);
-        p.leaf = nullptr;
-    }
+    RemoveLeaf(p);
     p.triangleTree.reset();
     if (p.simObject) {
         dynamics->removeCollisionObject(p.simObject.get());
@@ -487,7 +435,6 @@ void PhysicsWorld::Impl::AddToDynamic(Proxy& p) {
     if (p.dynamicIndex >= 0) return;
     p.dynamicIndex = static_cast<int>(dynamicList.size());
     dynamicList.push_back(&p);
-    dynamicDirty = true;
     dynamicLayersDirty = true;
 }
 
@@ -498,7 +445,6 @@ void PhysicsWorld::Impl::RemoveFromDynamic(Proxy& p) {
     last->dynamicIndex = p.dynamicIndex;
     dynamicList.pop_back();
     p.dynamicIndex = -1;
-    dynamicDirty = true;
     dynamicLayersDirty = true;
 }
 
@@ -570,6 +516,9 @@ void PhysicsWorld::Impl::RebuildStaticSim(Proxy& p) {
     p.simObject->setUserIndex2(p.layer);
     dynamics->addCollisionObject(p.simObject.get(), btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    // As static rigid bodies are: asleep, so that a step does not recompute its bounds (they change only as
+    // it is made again here).
+    p.simObject->setActivationState(ISLAND_SLEEPING);
 }
 
 void PhysicsWorld::Impl::SyncMoverSim(Proxy& p) {
@@ -634,19 +583,6 @@ void PhysicsWorld::Impl::CommitRayScenes() {
     }
 }
 
-void PhysicsWorld::Impl::CommitDynamic() {
-    if (!dynamicDirty) return;
-    // The tree is refitted to the shapes' new bounds; Embree rebuilds it only when the count changed.
-    RTCGeometry g = rtcGetGeometry(dynamicScene, dynamicGeometry);
-    if (dynamicCommitted != dynamicList.size()) {
-        rtcSetGeometryUserPrimitiveCount(g, static_cast<unsigned>(dynamicList.size()));
-        dynamicCommitted = dynamicList.size();
-    }
-    rtcCommitGeometry(g);
-    rtcCommitScene(dynamicScene);
-    dynamicDirty = false;
-}
-
 void PhysicsWorld::Impl::Sync(bool forRays, std::uint32_t mask) {
     RefreshFields(false, mask);
     if (attachmentsDirty) RefreshAttachments();
@@ -684,6 +620,11 @@ void PhysicsWorld::Impl::Step(float dt) {
     if (pairFilterDirty) RefreshPairFilter();
     RefreshFields(true);
     Sync();
+    if (staticTreeChanged) {
+        // Static colliders come in bulk as a level loads; built top-down once, the tree stays shallow.
+        staticTree.optimizeTopDown();
+        staticTreeChanged = false;
+    }
     PrepareBodies(dt);
     dynamics->stepSimulation(dt, 0);
     WriteBack();
@@ -731,9 +672,14 @@ void PhysicsWorld::Impl::DeliverTrigger(int kind, Collider& receiver, Collider& 
         else
             c.OnTriggerExit(other);
     };
-    ForComponents(receiver.Owner(), kCallbackTrigger, call);
+    // Each kind goes only to the components that implement it: most listen for enter alone, and a stay comes
+    // every step for every pair.
+    const std::uint32_t bit = kind == 0   ? kCallbackTriggerEnter
+                              : kind == 1 ? kCallbackTriggerStay
+                                          : kCallbackTriggerExit;
+    ForComponents(receiver.Owner(), bit, call);
     if (RigidBody* b = receiver.AttachedBody(); b != nullptr && &b->Owner() != &receiver.Owner())
-        ForComponents(b->Owner(), kCallbackTrigger, call);
+        ForComponents(b->Owner(), bit, call);
 }
 
 void PhysicsWorld::Impl::DeliverCollision(Collider& receiver, const Collision& c) {
@@ -765,9 +711,14 @@ void PhysicsWorld::Impl::SendTriggerEvents() {
     std::vector<Proxy*>& candidates = triggerCandidates;
     for (auto& up : proxies) {
         Proxy& t = *up;
-        if (!t.trigger || t.outOfRange) continue;
+        if (!t.trigger || t.outOfRange || t.leaf == nullptr) continue;
         candidates.clear();
-        Candidates(t.bounds, candidates);
+        // Static colliders meet only moving triggers; everything in the moving tree is looked up every step.
+        if (t.Moving()) StaticNear(t, candidates);
+        if (movingTree.m_root != nullptr) {
+            CollectLeaves collect(candidates);
+            movingTree.collideTV(movingTree.m_root, Volume(t.bounds), collect);
+        }
         for (Proxy* c : candidates) {
             if (c == &t || (c->trigger && c->order < t.order)) continue;
             if (!t.Moving() && !c->Moving()) continue;
@@ -811,6 +762,25 @@ void PhysicsWorld::Impl::SendTriggerEvents() {
     }
 }
 
+void PhysicsWorld::Impl::StaticNear(Proxy& t, std::vector<Proxy*>& out) {
+    if (staticTree.m_root == nullptr) return;
+    if (t.nearVersion != staticTreeVersion || !t.nearBox.Contains(t.bounds.Min()) ||
+        !t.nearBox.Contains(t.bounds.Max())) {
+        // A trigger moves a little each step: a list of what lies within half a metre of it holds for many.
+        constexpr float kNearMargin = 0.5f;
+        t.nearBox = Bounds(t.bounds.center, t.bounds.extents + Vec3(kNearMargin));
+        t.nearVersion = staticTreeVersion;
+        t.staticNear.clear();
+        if (t.staticNear.capacity() == 0) t.staticNear.reserve(32);  // a trigger's usual neighbourhood, at once
+        CollectLeaves collect(t.staticNear);
+        staticTree.collideTV(staticTree.m_root, Volume(t.nearBox), collect);
+    }
+    // The test the tree's walk makes, so that the list gives what a walk would.
+    const btDbvtVolume box = Volume(t.bounds);
+    for (Proxy* c : t.staticNear)
+        if (Intersect(c->leaf->volume, box)) out.push_back(c);
+}
+
 void PhysicsWorld::Impl::EndPairsOf(const Proxy& p) {
     std::vector<Collider*> others;
     std::erase_if(triggerPairs, [&](const TriggerPair& pair) {
@@ -848,13 +818,10 @@ bool IsDynamicBody(const Proxy& p) {
 }  // namespace
 
 void PhysicsWorld::Impl::SendCollisionEvents() {
-    struct Pending {
-        std::pair<std::uint64_t, std::uint64_t> key;
-        Collider* a;
-        Collider* b;
-        Collision forA, forB;
-    };
-    std::vector<Pending> pending;
+    // The records of earlier steps are reused, contact lists included, so that a new contact allocates
+    // nothing once a few have been seen.
+    std::vector<PendingCollision>& pending = pendingCollisions;
+    std::size_t pendingCount = 0;
     std::vector<PairKey>& now = currentContacts;
     now.clear();
     const int count = dispatcher->getNumManifolds();
@@ -875,7 +842,13 @@ void PhysicsWorld::Impl::SendCollisionEvents() {
         const auto key = std::make_pair(std::min(pa->order, pb->order), std::max(pa->order, pb->order));
         now.push_back(key);
         if (HasContactPair(key)) continue;
-        Pending e{key, pa->collider, pb->collider, {}, {}};
+        if (pendingCount == pending.size()) pending.emplace_back();
+        PendingCollision& e = pending[pendingCount++];
+        e.key = key;
+        e.a = pa->collider;
+        e.b = pb->collider;
+        e.forA.contacts.clear();
+        e.forB.contacts.clear();
         auto velocity = [](const Proxy& p) {
             if (p.isMover) return static_cast<const CapsuleMover*>(p.collider)->Velocity();
             return p.body ? p.body->preStepVelocity : Vec3(0.0f);
@@ -899,13 +872,15 @@ void PhysicsWorld::Impl::SendCollisionEvents() {
         e.forB.object = pa->object;
         e.forB.normal = -e.forA.normal;
         e.forB.relativeVelocity = -e.forA.relativeVelocity;
-        pending.push_back(std::move(e));
     }
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
     contactPairs.swap(now);
-    std::sort(pending.begin(), pending.end(), [](const Pending& x, const Pending& y) { return x.key < y.key; });
-    for (const Pending& e : pending) {
+    const auto end = pending.begin() + static_cast<std::ptrdiff_t>(pendingCount);
+    std::sort(pending.begin(), end, [](const PendingCollision& x, const PendingCollision& y) { return x.key < y.key; });
+    // Callbacks never run a step, so the records stay as they are while they run.
+    for (auto it = pending.begin(); it != end; ++it) {
+        const PendingCollision& e = *it;
         if (!HasContactPair(e.key)) continue;
         DeliverCollision(*e.a, e.forA);
         if (!HasContactPair(e.key)) continue;
@@ -962,7 +937,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     }
     impl_->SetRayStatic(*p, false);
     impl_->RemoveFromDynamic(*p);
-    if (p->leaf) impl_->tree.remove(p->leaf);
+    impl_->RemoveLeaf(*p);
     if (p->simObject) impl_->dynamics->removeCollisionObject(p->simObject.get());
     // Take it out of the lists before the exits run: their callbacks may query or switch colliders.
     std::unique_ptr<Proxy> owned;

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "platform/physics/CapsuleMover.h"
 #include "platform/physics/RigidBody.h"
@@ -143,3 +146,42 @@ TEST_F(TriggerTest, ChildCollidersReportToTheirBodyObjectAndMoversTakePart) {
 }
 
 }  // namespace
+
+TEST_F(TriggerTest, AMovingTriggerMeetsEveryWallOnItsWayAlsoOnesAddedOrSwitchedOffMeanwhile) {
+    // A sphere trigger slides along a row of static walls, pauses between two of them while a wall is put next
+    // to it and switched off again, and slides on. It keeps a list of the walls near it between steps: walls
+    // added or switched off while it stands still must count from the next step all the same.
+    std::vector<BoxCollider*> walls;
+    for (int i = 0; i < 5; ++i)
+        walls.push_back(AddBox(W(), {2.0f * i, 0, 0}, {1, 1, 1}, {}, 0, false, ("w" + std::to_string(i)).c_str()));
+    SphereCollider* ball = Record(AddSphere(W(), {-2, 0, 0}, 0.4f, 0, true, "ball"));
+    ball->Owner().AddComponent<RigidBody>()->isKinematic = true;
+    std::vector<int> touching;  // the walls touched at the last step
+    for (int step = 0; step <= 52; ++step) {
+        const float x = step <= 20 ? -2.0f + 0.25f * step : step <= 24 ? 3.0f : 3.0f + 0.25f * (step - 24);
+        if (step == 21) walls.push_back(AddBox(W(), {3.6f, 0, 0}, {1, 1, 1}, {}, 0, false, "w5"));
+        if (step == 23) {
+            events.clear();
+            walls[5]->SetEnabled(false);
+            EXPECT_THAT(events, ElementsAre("ball exit w5"));
+            std::erase(touching, 5);
+        }
+        ball->GetTransform().SetPosition({x, 0, 0});
+        events.clear();
+        PhysicsStep();
+        std::vector<int> now;
+        std::vector<std::string> expected;
+        for (int i = 0; i < static_cast<int>(walls.size()); ++i) {
+            const Vec3 wall = walls[i]->GetTransform().Position();
+            if (!walls[i]->Enabled() || std::fabs(x - wall.x) > 0.9f) continue;
+            now.push_back(i);
+            const bool stays = std::find(touching.begin(), touching.end(), i) != touching.end();
+            expected.push_back("ball " + std::string(stays ? "stay" : "enter") + " w" + std::to_string(i));
+        }
+        for (int i : touching)
+            if (std::find(now.begin(), now.end(), i) == now.end())
+                expected.push_back("ball exit w" + std::to_string(i));
+        EXPECT_THAT(events, ::testing::UnorderedElementsAreArray(expected)) << "ball at x = " << x;
+        touching = now;
+    }
+}
