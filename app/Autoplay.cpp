@@ -8,12 +8,14 @@
 #include "camera/CameraController.h"
 #include "character/Controller.h"
 #include "common/HelperGeometry.h"
+#include "inventory/InventoryManager.h"
 #include "level/myenemctr.h"
 #include "platform/display/Camera.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/VirtualGamepad.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "weapons/WeaponController.h"
 
 using namespace platform;
 
@@ -233,6 +235,9 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
     const CharacterHelper::CameraParameters& camera = me->CameraParameters;
 
     const Foe* seen = VisibleFoe(eye);
+    // Reloading, switching, kits and pickups take the pad's buttons; a step that does so keeps the view and
+    // the sticks going.
+    Housekeeping(pad, *me, seen != nullptr);
     if (seen != nullptr) {
         activity_ = Activity::Engaging;
         if (target_.Get() != seen->object.Get()) {
@@ -293,4 +298,46 @@ void Autoplay::Walk(VirtualGamepad& pad, const Controller& me, const Vec3& feet,
     pad.SetStick(GamepadStick::Left, Vec2{std::sin(r), std::cos(r)});
     // Sprint is a toggle on the stick's press: pressed whenever it is not as wanted.
     if (sprint != me.isSprint) pad.Tap(GamepadButton::LeftStickPress);
+}
+
+void Autoplay::Housekeeping(VirtualGamepad& pad, const Controller& me, bool engaging) {
+    const double now = GetWorld().GetTime().time;
+    const InventoryManager* inventory = me.inventoryManager.Get();
+    if (inventory == nullptr) return;
+    // A kit is used from the open weapon wheel: open it, choose, close it, one press a frame.
+    if (kitStep_ > 0) {
+        if (kitStep_ == 2) pad.Tap(kitButton_);
+        if (kitStep_ == 1) pad.Tap(GamepadButton::North);
+        --kitStep_;
+        return;
+    }
+    if (now < nextButton_) return;
+    if (inventory->enablePickUpTooltip) {
+        pad.Tap(GamepadButton::West);  // the pick-up button, which the pick-up takes while it is offered
+        nextButton_ = now + kButtonPause;
+        return;
+    }
+    const WeaponController* weapon = inventory->ActiveWeapon();
+    const WeaponsHelper::Attack* attack = weapon != nullptr ? weapon->CurrentAttack() : nullptr;
+    const bool reloading = weapon != nullptr && (weapon->isReloadEnabled || weapon->reloadProcessHasBeenStarted);
+    const bool empty = attack != nullptr && attack->curAmmo <= 0.0f;
+    const bool dry = empty && attack->inventoryAmmo <= 0.0f;
+    auto useKit = [&](GamepadButton choose) {
+        pad.Tap(GamepadButton::North);
+        kitButton_ = choose;
+        kitStep_ = 2;
+        nextButton_ = now + kButtonPause;
+    };
+    if (me.health < kHealAt && !inventory->HealthKits.empty() && !inventory->inventoryIsOpened) {
+        useKit(GamepadButton::DpadLeft);
+    } else if (dry && !inventory->ReserveAmmo.empty() && !inventory->inventoryIsOpened) {
+        useKit(GamepadButton::DpadRight);
+    } else if (dry) {
+        pad.Tap(GamepadButton::RightShoulder);  // the next weapon
+        nextButton_ = now + kButtonPause;
+    } else if (attack != nullptr && !reloading && attack->inventoryAmmo > 0.0f &&
+               (empty || (!engaging && attack->curAmmo < 0.5f * attack->maxAmmo))) {
+        pad.Tap(GamepadButton::West);  // reload: when empty, or half empty with nobody in sight
+        nextButton_ = now + kButtonPause;
+    }
 }

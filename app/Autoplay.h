@@ -13,6 +13,7 @@
 
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/input/InputTypes.h"
 #include "platform/navigation/NavTypes.h"
 
 namespace platform {
@@ -53,6 +54,10 @@ public:
     static constexpr float kWalkPitch = 10.0f;
     /// The view's yaw error under which the bot fires. [Units: degrees]
     static constexpr float kFireCone = 4.0f;
+    /// Health under which a health kit is used.
+    static constexpr float kHealAt = 50.0f;
+    /// Seconds between two button presses of the bot's housekeeping.
+    static constexpr double kButtonPause = 0.5;
 
 private:
     void Drive(platform::VirtualGamepad& pad, long long frame);
@@ -81,6 +86,10 @@ private:
     /// Walks (or sprints) towards next: the view turns down the way, the left stick pushes along it.
     void Walk(platform::VirtualGamepad& pad, const Controller& me, const platform::Vec3& feet,
               const platform::Vec3& next, float viewYaw, float viewPitch, bool sprint);
+    /// Reloads an empty weapon (or a half-empty one with nobody in sight), switches from one with no
+    /// ammunition left, uses a health kit when hurt and an ammunition kit when dry, and picks up what is
+    /// offered: one button at a time, through the bindings a person would press.
+    void Housekeeping(platform::VirtualGamepad& pad, const Controller& me, bool engaging);
     /// Turns the view by the right stick towards yaw and pitch (degrees) given the view's current angles.
     void Look(platform::VirtualGamepad& pad, float yaw, float pitch, float viewYaw, float viewPitch, float sensitivityX,
               float sensitivityY);
@@ -99,5 +108,8 @@ private:
     double nextRepath_ = 0.0;
     platform::Handle<platform::SceneObject> target_;
     double targetSince_ = 0.0;
-    float reaction_ = 0.0f;  ///< seconds from first sight of a target to the first shot
+    float reaction_ = 0.0f;
+    double nextButton_ = 0.0;
+    int kitStep_ = 0;                      ///< presses left of a kit's use from the wheel
+    platform::GamepadButton kitButton_{};  ///< seconds from first sight of a target to the first shot
 };

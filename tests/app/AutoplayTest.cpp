@@ -1,0 +1,96 @@
+// The bot's buttons: what it presses for the state of the player's weapon, health, kits and pickups. It plays
+// level 1 without its chasers; the weapon and the inventory's state are set by hand before each frame.
+
+#include <gtest/gtest.h>
+
+#include "app/Autoplay.h"
+#include "app/GameTypes.h"
+#include "character/Controller.h"
+#include "inventory/InventoryManager.h"
+#include "level/myenemctr.h"
+#include "platform/core/Log.h"
+#include "platform/input/InputSystem.h"
+#include "tests/support/WorldFixture.h"
+#include "weapons/WeaponController.h"
+
+using namespace platform;
+
+namespace {
+
+class AutoplayTest : public testing_support::WorldFixture {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        WorldSettings settings;
+        settings.contentRoot = testing_support::ContentDir();
+        settings.seed = 4;
+        ResetWorld(settings);
+        ASSERT_TRUE(W().LoadSceneNow(1));
+        // No chasers: the player lives through the test.
+        for (myenemctr* c : W().FindAll<myenemctr>()) W().Destroy(&c->Owner());
+        W().GetSystem<Autoplay>().Start();
+        Frames(3);
+        player = W().FindFirst<Controller>();
+        ASSERT_NE(player, nullptr);
+        inventory = player->inventoryManager.Get();
+        ASSERT_NE(inventory, nullptr);
+    }
+    /// The pad buttons pressed in the next frame, after state is set by set.
+    std::vector<GamepadButton> PressedAfter(const std::function<void()>& set) {
+        set();
+        Frames(1);
+        std::vector<GamepadButton> out;
+        if (const Gamepad* pad = W().GetSystem<InputSystem>().CurrentGamepad())
+            for (int b = 0; b < static_cast<int>(GamepadButton::Count); ++b)
+                if (pad->Pressed(static_cast<GamepadButton>(b))) out.push_back(static_cast<GamepadButton>(b));
+        return out;
+    }
+    LogCapture quiet_;
+    Controller* player = nullptr;
+    InventoryManager* inventory = nullptr;
+};
+
+TEST_F(AutoplayTest, ItReloadsSwitchesHealsAndPicksUpThroughThePad) {
+    WeaponController* weapon = player->Owner().AddComponent<WeaponController>();
+    inventory->WeaponController = Handle<WeaponController>(weapon);
+    WeaponsHelper::Attack& attack = weapon->Attacks[0];
+    struct Case {
+        const char* what;
+        float curAmmo, inventoryAmmo, health;
+        bool healthKit, ammoKit, tooltip;
+        GamepadButton expected;
+    };
+    using B = GamepadButton;
+    const Case cases[] = {
+        {"empty magazine: reload", 0, 10, 100, false, false, false, B::West},
+        {"no ammunition at all: the next weapon", 0, 0, 100, false, false, false, B::RightShoulder},
+        {"no ammunition but a kit: the wheel opens", 0, 0, 100, false, true, false, B::North},
+        {"a pick-up offered: pick it up", 12, 24, 100, false, false, true, B::West},
+        {"hurt with a kit: the wheel opens", 12, 24, 30, true, false, false, B::North},
+    };
+    for (const Case& c : cases) {
+        // A full weapon and a well player press nothing: past the pause between presses and any kit's steps.
+        attack.curAmmo = attack.maxAmmo;
+        attack.inventoryAmmo = 24;
+        player->health = 100;
+        inventory->enablePickUpTooltip = false;
+        Frames(40);
+        const auto pressed = PressedAfter([&] {
+            attack.curAmmo = c.curAmmo;
+            attack.inventoryAmmo = c.inventoryAmmo;
+            player->health = c.health;
+            inventory->HealthKits.assign(c.healthKit ? 1 : 0, CharacterHelper::Kit{});
+            inventory->ReserveAmmo.assign(c.ammoKit ? 1 : 0, CharacterHelper::Kit{});
+            inventory->enablePickUpTooltip = c.tooltip;
+        });
+        EXPECT_NE(std::find(pressed.begin(), pressed.end(), c.expected), pressed.end()) << c.what;
+    }
+    // The kit's use goes on from the open wheel, a press a frame: the health kit's button, then the wheel
+    // closes.
+    const auto chosen = PressedAfter([] {});
+    EXPECT_NE(std::find(chosen.begin(), chosen.end(), B::DpadLeft), chosen.end());
+    const auto closed = PressedAfter([] {});
+    EXPECT_NE(std::find(closed.begin(), closed.end(), B::North), closed.end());
+}
+
+}  // namespace
