@@ -102,7 +102,8 @@ Scene Build(CameraType view) {
     return s;
 }
 
-/// One frame of the world (the character walks), then the rig; stopped characters turn a quarter.
+/// One frame of the world (the character walks), then the rig (its frame and late updates); stopped characters turn a
+/// quarter.
 void Frame(Scene& s, long long frame) {
     s.world->Tick(kFrame);
     if (frame % 30 == 0 && !s.character->IsMoving()) s.character->GetTransform().Rotate(kVec3Up, 90.0f, Space::World);
@@ -116,6 +117,7 @@ void BM_RigUpdate(benchmark::State& state) {
     for (auto _ : state) {
         Frame(s, ++frame);
         const auto start = std::chrono::steady_clock::now();
+        s.rig->OnUpdate();
         s.rig->OnLateUpdate();
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -137,6 +139,7 @@ double AllocationsPerUpdate() {
     long long frame = 0;
     for (int i = 0; i < 120; ++i) {
         Frame(s, ++frame);
+        s.rig->OnUpdate();
         s.rig->OnLateUpdate();
     }
     constexpr int kFrames = 300;
@@ -144,6 +147,7 @@ double AllocationsPerUpdate() {
     for (int i = 0; i < kFrames; ++i) {
         Frame(s, ++frame);
         const long long before = bench::AllocationCount();
+        s.rig->OnUpdate();
         s.rig->OnLateUpdate();
         allocations += bench::AllocationCount() - before;
     }

@@ -391,8 +391,8 @@ void CameraController::CrosshairColor(::Controller& c, const ::WeaponController&
     const Transform& t = camera->GetTransform();
     Color color = Color::White();
     RaycastHit hit;
-    if (world.GetSystem<PhysicsWorld>().Raycast(t.Position(), t.Forward(), hit, kCrosshairRay,
-                                                Helper::LayerMask(world.GetLayers()), QueryTriggers::Ignore) &&
+    if (world.GetSystem<PhysicsWorld>().Raycast(t.Position(), t.Forward(), hit, kCrosshairRay, layerMask_,
+                                                QueryTriggers::Ignore) &&
         hit.object != nullptr && hit.distance <= attack->attackDistance) {
         const SceneObject& root = hit.object->GetTransform().Root().Owner();
         const MultiplayerHelper::Teams team = c.multiplayerTeam;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "ai/AIController.h"
@@ -84,23 +85,32 @@ Vec3 CalculatePosition_2(const Controller& controller, std::string_view type, fl
     return base + Euler(camera ? topDownAngle - 10.0f : 0.0f, mouseX, 0.0f) * Vec3{0.0f, 0.0f, -kTopDownDistance};
 }
 
-float CheckCameraPoints(const Vec3& from, const Vec3& point, const platform::Camera& camera, LayerMask mask) {
-    PhysicsWorld& physics = camera.GetWorld().GetSystem<PhysicsWorld>();
+void CameraPointLines(const Vec3& from, const Vec3& point, const platform::Camera& camera,
+                      std::span<RayQuery, kCameraPointLines> lines) {
     const Helper::ClipPlanePoints corners = Helper::NearPoints(point, camera);
     const Vec3 targets[] = {corners.LowerLeft, corners.LowerRight, corners.UpperLeft, corners.UpperRight,
                             point - camera.GetTransform().Forward() * camera.nearClipPlane};
-    // The five lines in one batch; each hit is the one its own line test would give.
-    std::array<RayQuery, 5> lines;
-    std::array<RaycastHit, 5> hits;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Vec3 d = targets[i] - from;
         lines[i] = RayQuery{from, d, Length(d)};
     }
-    if (physics.RaycastBatch(lines, hits, mask, QueryTriggers::Ignore) == 0) return -1.0f;
+}
+
+float NearestCameraPointHit(std::span<const RaycastHit, kCameraPointLines> hits) {
     float nearest = -1.0f;
     for (const RaycastHit& hit : hits)
         if (hit.Hit() && (nearest < 0.0f || hit.distance < nearest)) nearest = hit.distance;
     return nearest;
+}
+
+float CheckCameraPoints(const Vec3& from, const Vec3& point, const platform::Camera& camera, LayerMask mask) {
+    PhysicsWorld& physics = camera.GetWorld().GetSystem<PhysicsWorld>();
+    // The five lines in one batch; each hit is the one its own line test would give.
+    std::array<RayQuery, kCameraPointLines> lines;
+    std::array<RaycastHit, kCameraPointLines> hits;
+    CameraPointLines(from, point, camera, lines);
+    if (physics.RaycastBatch(lines, hits, mask, QueryTriggers::Ignore) == 0) return -1.0f;
+    return NearestCameraPointHit(hits);
 }
 
 }  // namespace CharacterHelper
@@ -157,15 +167,20 @@ Vec3 CameraController::HeadPosition() const {
     return c->GetTransform().Position() + Vec3{0.0f, h, 0.0f};
 }
 
+Vec3 CameraController::FloorRayOrigin() const {
+    const ::Controller* c = Controller.Get();
+    if (c == nullptr) return Vec3{0.0f};
+    const Transform* hips = Bone(c->BodyObjects.Hips, HumanBone::Hips);
+    return hips != nullptr ? hips->Position() : c->GetTransform().Position() + kVec3Up;
+}
+
 float CameraController::FloorHeight() const {
     const ::Controller* c = Controller.Get();
     if (c == nullptr) return 0.0f;
-    const Transform* hips = Bone(c->BodyObjects.Hips, HumanBone::Hips);
-    const Vec3 from = hips != nullptr ? hips->Position() : c->GetTransform().Position() + kVec3Up;
+    const Vec3 from = FloorRayOrigin();
     RaycastHit hit;
     World& world = GetWorld();
-    if (world.GetSystem<PhysicsWorld>().Raycast(from, kVec3Down, hit, kFloorRay, Helper::LayerMask(world.GetLayers()),
-                                                QueryTriggers::Ignore))
+    if (world.GetSystem<PhysicsWorld>().Raycast(from, kVec3Down, hit, kFloorRay, layerMask_, QueryTriggers::Ignore))
         return hit.point.y;
     return c->GetTransform().Position().y;
 }
@@ -210,6 +225,10 @@ void CameraController::InitializeParameters() {
     if (c == nullptr) return;
     connected_ = true;
     World& world = GetWorld();
+    // The rays' masks, looked up by layer name once.
+    layerMask_ = Helper::LayerMask(world.GetLayers());
+    spotSphereMask_ =
+        LayerMask{~world.GetLayers().GetMask({"Grass", "Character", "Enemy", "Head", "Noise Collider", "Smoke"}).value};
     const CharacterHelper::CameraParameters& p = c->CameraParameters;
 
     // 1. The extra camera, drawing only its layer over the main view.
@@ -503,7 +522,9 @@ void CameraController::GetMouseAxis() {
 void CameraController::TPCalculateDesiredPosition() {
     ::Controller* c = Controller.Get();
     if (c == nullptr) return;
-    floorHeight = FloorHeight();
+    // The occlusion probe has just measured the ground in its batch.
+    if (!floorMeasured_) floorHeight = FloorHeight();
+    floorMeasured_ = false;
     const Vec3 head = HeadPosition();
     desiredCameraPosition =
         CharacterHelper::CalculatePosition(*c, head, floorHeight, mouseX, mouseY, cameraMovementDistance);
@@ -517,32 +538,51 @@ void CameraController::TPCheckIfCameraOccluded() {
     if (camera == nullptr || spot == nullptr) return;
     World& world = GetWorld();
     PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
-    const LayerMask mask = Helper::LayerMask(world.GetLayers());
     const Transform& t = camera->GetTransform();
     const Vec3 head = HeadPosition();
+    const Vec3 at = t.Position();
+    const Vec3 right = t.Right();
+    const Vec3 spotPosition = spot->GetTransform().Position();
     const CharacterHelper::CameraOffset& o = CameraOffset;
-    RaycastHit hit;
 
-    if (CharacterHelper::CheckCameraPoints(head, t.Position(), *camera, mask) > -1.0f) {
+    // Every line of the frame's tests goes to the physics service in one batch (the probes towards the camera
+    // and towards the unobstructed spot, and the side rays); each hit is what its own line test would give,
+    // and only the ones the rules below look at count.
+    constexpr std::size_t kProbe = CharacterHelper::kCameraPointLines;
+    constexpr std::size_t kToCamera = 0, kToSpot = kProbe, kBlockedSide = 2 * kProbe, kLeftSide = kBlockedSide + 1,
+                          kRightSide = kBlockedSide + 2, kFloor = kBlockedSide + 3, kLines = kBlockedSide + 4;
+    std::array<RayQuery, kLines> lines;
+    std::array<RaycastHit, kLines> hits;
+    CharacterHelper::CameraPointLines(head, at, *camera, std::span<RayQuery, kProbe>(&lines[kToCamera], kProbe));
+    CharacterHelper::CameraPointLines(head, spotPosition, *camera,
+                                      std::span<RayQuery, kProbe>(&lines[kToSpot], kProbe));
+    lines[kBlockedSide] = RayQuery{at - right * 2.0f, right, kBlockedSideRay};
+    lines[kLeftSide] = RayQuery{at - right * 3.0f, right, kClearSideRay};
+    lines[kRightSide] = RayQuery{at + right * 3.0f, -right, kClearSideRay};
+    // The ground under the hips, for the pivot's placement that follows.
+    lines[kFloor] = RayQuery{FloorRayOrigin(), kVec3Down, kFloorRay};
+    physics.RaycastBatch(lines, hits, layerMask_, QueryTriggers::Ignore);
+    if (const ::Controller* c = Controller.Get()) {
+        floorHeight = hits[kFloor].Hit() ? hits[kFloor].point.y : c->GetTransform().Position().y;
+        floorMeasured_ = true;
+    }
+    auto probe = [&hits](std::size_t first) {
+        return CharacterHelper::NearestCameraPointHit(std::span<const RaycastHit, kProbe>(&hits[first], kProbe));
+    };
+
+    if (probe(kToCamera) > -1.0f) {
         desiredDistance = std::min(desiredDistance + kPullIn, kPullInLimit);
-        if (desiredOffsetX > kSlideLimit && physics.Raycast(t.Position() - t.Right() * 2.0f, t.Right(), hit,
-                                                            kBlockedSideRay, mask, QueryTriggers::Ignore))
+        if (desiredOffsetX > kSlideLimit && hits[kBlockedSide].Hit())
             desiredOffsetX = std::max(desiredOffsetX - kSlide, kSlideLimit);
         return;
     }
 
-    const Vec3 spotPosition = spot->GetTransform().Position();
-    const bool spotClear = CharacterHelper::CheckCameraPoints(head, spotPosition, *camera, mask) <= -1.0f;
-    const LayerMask sphereMask{
-        ~world.GetLayers().GetMask({"Grass", "Character", "Enemy", "Head", "Noise Collider", "Smoke"}).value};
-    const int overlaps =
-        physics.OverlapSphereNonAlloc(spotPosition, kSpotRadius, occlusionCollisers, sphereMask, QueryTriggers::Ignore);
+    const bool spotClear = probe(kToSpot) <= -1.0f;
+    const int overlaps = physics.OverlapSphereNonAlloc(spotPosition, kSpotRadius, occlusionCollisers, spotSphereMask_,
+                                                       QueryTriggers::Ignore);
     if (overlaps > 0) cameraOcclusion = true;
     if (overlaps == 0) {
-        const bool side = physics.Raycast(t.Position() - t.Right() * 3.0f, t.Right(), hit, kClearSideRay, mask,
-                                          QueryTriggers::Ignore) ||
-                          physics.Raycast(t.Position() + t.Right() * 3.0f, -t.Right(), hit, kClearSideRay, mask,
-                                          QueryTriggers::Ignore);
+        const bool side = hits[kLeftSide].Hit() || hits[kRightSide].Hit();
         if (!side) desiredOffsetX = MoveTowards(desiredOffsetX, o.tpCameraOffsetX, kSlide);
         if (spotClear) desiredDistance = MoveTowards(desiredDistance, o.Distance, kLetOut);
     }
@@ -685,7 +725,7 @@ void CameraController::FixedTopDownLookAt(::Controller& c, float floor) {
     }
 
     PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
-    const LayerMask mask = Helper::LayerMask(world.GetLayers());
+    const LayerMask mask = layerMask_;
     const Transform& t = camera->GetTransform();
     RaycastHit hit;
     if (physics.Raycast(t.Position(), t.Forward(), hit, kFloorRay, mask, QueryTriggers::Ignore))

@@ -15,6 +15,7 @@
 // A rig without a character logs "Disconnect between camera and controller" and switches itself off.
 
 #include <array>
+#include <span>
 
 #include "character/CharacterHelper.h"
 #include "platform/animation/AnimationStateMachine.h"
@@ -24,6 +25,7 @@
 #include "platform/display/Camera.h"
 #include "platform/math/Curve.h"
 #include "platform/math/Math.h"
+#include "platform/physics/RaycastHit.h"
 
 class Controller;
 class WeaponController;
@@ -165,6 +167,7 @@ private:
     bool Paused() const;
     /// The height of the ground under the hips (the character's height when nothing is below).
     float FloorHeight() const;
+    platform::Vec3 FloorRayOrigin() const;
     /// A bone of the character: the designer's object, else the skeleton's bone; null when neither exists.
     platform::Transform* Bone(const platform::Handle<platform::SceneObject>& designer, platform::HumanBone bone) const;
     platform::Vec3 HeadPosition() const;
@@ -221,10 +224,13 @@ private:
     bool canUseNewBobbingCurve = false;
     bool bobbingInitialized_ = false;
 
-    bool connected_ = false;           ///< a character was attached at set-up
-    bool disconnectReported_ = false;  ///< the missing character was reported
-    bool ownsPivot_ = false;           ///< the pivot was created by this rig
-    bool initialized_ = false;         ///< InitializeParameters ran
+    platform::LayerMask layerMask_{0xffffffffu};       ///< the rays' mask (Helper::LayerMask), taken at set-up
+    platform::LayerMask spotSphereMask_{0xffffffffu};  ///< what can block the unobstructed spot
+    bool floorMeasured_ = false;                       ///< floorHeight is this frame's, from the occlusion probe
+    bool connected_ = false;                           ///< a character was attached at set-up
+    bool disconnectReported_ = false;                  ///< the missing character was reported
+    bool ownsPivot_ = false;                           ///< the pivot was created by this rig
+    bool initialized_ = false;                         ///< InitializeParameters ran
 };
 
 // The description names the character, so it is built only in CameraController.cpp, which sees both types.
@@ -242,6 +248,14 @@ platform::Vec3 CalculatePosition(const Controller& controller, const platform::V
 /// mouseX, 0) applied to (0, 0, -10); "body": the same with pitch 0 and base height 0.
 platform::Vec3 CalculatePosition_2(const Controller& controller, std::string_view type, float floorHeight, float mouseX,
                                    float topDownAngle);
+/// Lines in the occlusion probe.
+constexpr std::size_t kCameraPointLines = 5;
+/// The occlusion probe's lines: from `from` to the four near-plane corners of camera placed at `point`, and to
+/// `point` moved back by the near distance along the camera's forward.
+void CameraPointLines(const platform::Vec3& from, const platform::Vec3& point, const platform::Camera& camera,
+                      std::span<platform::RayQuery, kCameraPointLines> lines);
+/// The smallest hit distance of the probe's lines, or -1 when none hit.
+float NearestCameraPointHit(std::span<const platform::RaycastHit, kCameraPointLines> hits);
 /// The occlusion probe: lines from `from` to the four near-plane corners of camera placed at `point`, and to
 /// `point` moved back by the near distance along the camera's forward. The smallest hit distance from
 /// `from`, or -1 when no line hits. Trigger volumes never block the view.
