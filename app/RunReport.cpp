@@ -6,9 +6,11 @@
 #include "ai/AIController.h"
 #include "app/AtomicFile.h"
 #include "character/Controller.h"
+#include "inventory/InventoryManager.h"
 #include "level/ingamemanage.h"
 #include "level/myenemctr.h"
 #include "platform/core/Json.h"
+#include "weapons/WeaponController.h"
 
 using namespace platform;
 
@@ -39,6 +41,21 @@ void RunReport::TrackSoldiers() {
     }
 }
 
+void RunReport::TrackShots(const Controller& player) {
+    const InventoryManager* inventory = player.inventoryManager.Get();
+    const WeaponController* weapon = inventory != nullptr ? inventory->ActiveWeapon() : nullptr;
+    const WeaponsHelper::Attack* attack = weapon != nullptr ? weapon->CurrentAttack() : nullptr;
+    if (attack == nullptr) {
+        lastWeapon_ = nullptr;
+        return;
+    }
+    if (weapon == lastWeapon_ && weapon->currentAttack == lastAttack_ && attack->curAmmo < lastAmmo_)
+        shots_ += static_cast<long long>(std::lround(lastAmmo_ - attack->curAmmo));
+    lastWeapon_ = weapon;
+    lastAttack_ = weapon->currentAttack;
+    lastAmmo_ = attack->curAmmo;
+}
+
 void RunReport::OnFrameEnd() {
     World& world = GetWorld();
     Controller* player = player_.Get();
@@ -57,6 +74,7 @@ void RunReport::OnFrameEnd() {
         if (player->health < lastHealth_) damageTaken_ += static_cast<double>(lastHealth_ - player->health);
         lastHealth_ = player->health;
     }
+    if (player != nullptr) TrackShots(*player);
 
     TrackChasers();
     TrackSoldiers();

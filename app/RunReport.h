@@ -7,7 +7,8 @@
 //     "shots": 60, "hits": 41, "accuracy": 0.683, "damageDealt": 1366.7, "damageTaken": 50, "distance": 80.2,
 //     "frameNs": { "median": 240000, "p99": 410000, "worst": 900000 } }
 //
-// Its numbers are those of the trace (--trace): the distance is the sum of the player's moves on the ground
+// Shots are what the held weapon's magazine loses from one frame's end to the next (a reload or a switch is
+// no shot). Its numbers are those of the trace (--trace): the distance is the sum of the player's moves on the ground
 // from one frame's end to the next, the damage taken the sum of its health's drops, the time and frames the
 // world's at the last frame. A chaser has no health but three bullets to live: each hit counts as a third of
 // 100 dealt; a soldier's damage is the health it lost (a frame in which it lost some is one hit), and it
@@ -76,9 +77,14 @@ private:
         bool dead = false;
     };
     void TrackChasers();
+    void TrackShots(const Controller& player);
     void TrackSoldiers();
 
     platform::Handle<Controller> player_;
+    /// The held weapon's magazine as last seen: a drop with the same weapon and attack is shots fired.
+    const void* lastWeapon_ = nullptr;
+    int lastAttack_ = -1;
+    float lastAmmo_ = 0.0f;
     platform::Vec3 lastPosition_{0.0f};
     float lastHealth_ = 0.0f;
     double distance_ = 0.0;
