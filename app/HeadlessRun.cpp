@@ -11,6 +11,7 @@
 #include "level/GameManager.h"
 #include "level/ingamemanage.h"
 #include "level/myenemctr.h"
+#include "platform/core/HeapCount.h"
 #include "platform/core/World.h"
 #include "platform/core/WorldHash.h"
 #include "platform/display/Display.h"
@@ -92,7 +93,9 @@ int RunHeadless(World& world, const GameOptions& options, const ReplayClock& rep
                 screen && (screen->width != display.Width() || screen->height != display.Height()))
                 display.SetScreenSize(screen->width, screen->height);
         const auto began = std::chrono::steady_clock::now();
+        const long long allocationsBefore = HeapAllocations();
         world.Tick(timedReplay ? replay.Delta(frame, kHeadlessFrameSeconds) : kHeadlessFrameSeconds);
+        report.NoteFrameAllocations(HeapAllocations() - allocationsBefore);
         report.NoteFrameTime(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count());
         if (world.GetTime().time + 1e-9 >= nextStatus) {

@@ -9,6 +9,7 @@
 #include "inventory/InventoryManager.h"
 #include "level/ingamemanage.h"
 #include "level/myenemctr.h"
+#include "platform/core/HeapCount.h"
 #include "platform/core/Json.h"
 #include "weapons/WeaponController.h"
 
@@ -106,6 +107,14 @@ void RunReport::OnFrameEnd() {
 
 void RunReport::NoteFrameTime(std::int64_t nanoseconds) { frameNs_.push_back(nanoseconds); }
 
+void RunReport::NoteFrameAllocations(long long allocations) {
+    // The first second loads, starts and first paths; what comes after is the steady frame.
+    constexpr double kSteadyAfter = 1.0;
+    if (GetWorld().GetTime().time <= kSteadyAfter) return;
+    ++steadyFrames_;
+    steadyAllocations_ += allocations;
+}
+
 RunReport::Numbers RunReport::Current(const std::string& outcome) const {
     World& world = GetWorld();
     Numbers n;
@@ -129,6 +138,9 @@ RunReport::Numbers RunReport::Current(const std::string& outcome) const {
     n.frameNsMedian = Percentile(sorted, 0.5);
     n.frameNsP99 = Percentile(sorted, 0.99);
     n.frameNsWorst = sorted.empty() ? 0 : sorted.back();
+    if (HeapCounting())
+        n.allocationsPerSteadyFrame =
+            steadyFrames_ > 0 ? static_cast<double>(steadyAllocations_) / static_cast<double>(steadyFrames_) : 0.0;
     return n;
 }
 
@@ -142,6 +154,11 @@ void RunReport::Print(const Numbers& n, std::FILE* out) {
     std::fprintf(out, "frame time: median %.1f us, 99th %.1f us, worst %.1f us\n",
                  static_cast<double>(n.frameNsMedian) / 1000.0, static_cast<double>(n.frameNsP99) / 1000.0,
                  static_cast<double>(n.frameNsWorst) / 1000.0);
+    // Like the frame times, a measure of the build and its libraries rather than of the game.
+    if (n.allocationsPerSteadyFrame >= 0.0)
+        std::fprintf(out, "allocations: %.2f per steady frame\n", n.allocationsPerSteadyFrame);
+    else
+        std::fprintf(out, "allocations: not counted in this build\n");
 }
 
 bool RunReport::Write(const Numbers& n, int level, std::uint64_t seed, const std::string& path) {
@@ -160,5 +177,6 @@ bool RunReport::Write(const Numbers& n, int level, std::uint64_t seed, const std
     doc["damageTaken"] = n.damageTaken;
     doc["distance"] = n.distance;
     doc["frameNs"] = {{"median", n.frameNsMedian}, {"p99", n.frameNsP99}, {"worst", n.frameNsWorst}};
+    if (n.allocationsPerSteadyFrame >= 0.0) doc["allocationsPerSteadyFrame"] = n.allocationsPerSteadyFrame;
     return WriteFileAtomically(path, doc.dump(1) + "\n");
 }

@@ -34,6 +34,9 @@ public:
 
     /// How long the simulation of one frame took on this machine (the runners time each tick).
     void NoteFrameTime(std::int64_t nanoseconds);
+    /// The heap allocations one frame made (the runners count them around each tick); frames after the first
+    /// second count towards the steady figure.
+    void NoteFrameAllocations(long long allocations);
     /// Keeps room for this many frame times, so that noting them does not allocate.
     void ReserveFrames(std::size_t frames) { frameNs_.reserve(frames); }
 
@@ -50,13 +53,16 @@ public:
         double damageTaken = 0.0;
         double distance = 0.0;  ///< metres on the ground
         std::int64_t frameNsMedian = 0, frameNsP99 = 0, frameNsWorst = 0;
+        /// Heap allocations per frame after the first second; negative when not counted (sanitizer builds).
+        double allocationsPerSteadyFrame = -1.0;
     };
     /// Every frame time noted so far, in frame order.
     const std::vector<std::int64_t>& FrameTimes() const { return frameNs_; }
     /// The numbers so far, with outcome as given.
     Numbers Current(const std::string& outcome) const;
 
-    /// The summary lines ("kills: 12/12", ...); the frame times on a line of their own ("frame time: ...").
+    /// The summary lines ("kills: 12/12", ...); the frame times and the allocations on lines of their own
+    /// ("frame time: ...", "allocations: ...").
     static void Print(const Numbers& n, std::FILE* out);
     /// Writes the JSON form to path (replacing it); false when it cannot be written.
     static bool Write(const Numbers& n, int level, std::uint64_t seed, const std::string& path);
@@ -98,4 +104,5 @@ private:
     int soldierKills_ = 0;
     bool chasersFound_ = false;
     std::vector<std::int64_t> frameNs_;
+    long long steadyFrames_ = 0, steadyAllocations_ = 0;
 };

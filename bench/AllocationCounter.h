@@ -1,14 +1,10 @@
 #pragma once
-// Counts the program's heap allocations by replacing the global operator new. Include it in exactly one
-// source of a benchmark executable; AllocationCount() reads the running total.
+// Heap allocations of a benchmark's frames, counted by the platform's counting operator new.
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "platform/core/HeapCount.h"
 
 namespace bench {
-inline std::atomic<long long> g_allocations{0};
-inline long long AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+inline long long AllocationCount() { return platform::HeapAllocations(); }
 /// Heap allocations per call of frame() over the given number of calls.
 template <class F>
 double AllocationsPerFrame(int frames, F&& frame) {
@@ -17,14 +13,3 @@ double AllocationsPerFrame(int frames, F&& frame) {
     return static_cast<double>(AllocationCount() - before) / frames;
 }
 }  // namespace bench
-
-void* operator new(std::size_t size) {
-    bench::g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
