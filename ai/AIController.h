@@ -295,7 +295,8 @@ class AIController : public platform::Component {
             .Field("opponentHealthBarColor", &AIController::opponentHealthBarColor)
             .Field("teammateBlipColor", &AIController::teammateBlipColor)
             .Field("teammateHealthBarColor", &AIController::teammateHealthBarColor)
-            .Field("rotateBlipWithEnemy", &AIController::rotateBlipWithEnemy);
+            .Field("rotateBlipWithEnemy", &AIController::rotateBlipWithEnemy)
+            .Method("PlayStepSound", &AIController::PlayStepSound);
     }
 
     // ---- Lifecycle ----
@@ -373,6 +374,10 @@ class AIController : public platform::Component {
     /// volume's root object, attackType "melee" or "fire". Today a documented no-op.
     void TakingDamageFromBodyColliders([[maybe_unused]] platform::SceneObject* attacker,
                                        [[maybe_unused]] std::string_view attackType) {}
+
+    /// Animation event at each footfall. Today a documented no-op: the soldiers' footsteps on surfaces come
+    /// with their motion.
+    void PlayStepSound([[maybe_unused]] float volume) {}
 
     /// Debug-overlay and trace text of the state.
     std::string_view StateName() const;

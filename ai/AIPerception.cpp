@@ -8,6 +8,7 @@
 #include "ai/AIArea.h"
 #include "ai/AIController.h"
 #include "character/Controller.h"
+#include "level/StealthZone.h"
 #include "platform/core/Layers.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavAgent.h"
@@ -44,8 +45,7 @@ Transform& AIController::Eye() const {
 }
 
 bool AIController::TargetHidden(const Controller& character) {
-    // Stealth zones mark the characters standing in them.
-    return character.inGrass;
+    return StealthZone::IsHidden(character);
 }
 
 // ---- Scanning ----

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ai/AIController.h"
 #include "camera/CameraController.h"
 #include "character/Controller.h"
 #include "platform/core/Reflection.h"
@@ -83,6 +84,7 @@ void CharacterTrace::OnFrameEnd() {
             std::string(EnumNames<CharacterHelper::CameraType>::names[static_cast<int>(c->TypeOfCamera)]).c_str(),
             camera.c_str());
     }
+    TraceSoldiers();
     TraceProps();
     std::fflush(file_);
 }
@@ -92,6 +94,22 @@ CharacterTrace::PropSeen& CharacterTrace::Seen(int id) {
     if (it != props_.end()) return *it;
     props_.push_back({id});
     return props_.back();
+}
+
+void CharacterTrace::TraceSoldiers() {
+    World& world = GetWorld();
+    const Time& time = world.GetTime();
+    for (const AIController* s : world.FindAll<AIController>()) {
+        const Vec3 p = s->GetTransform().Position();
+        const Controller* target = s->globalTarget.Get();
+        const std::string targetName = target != nullptr ? "\"" + Escaped(target->Owner().Name()) + "\"" : "null";
+        std::fprintf(file_,
+                     "{\"frame\": %lld, \"time\": %.4f, \"soldier\": \"%s\", \"state\": \"%s\", "
+                     "\"attention\": %.4f, \"target\": %s, \"position\": [%.4f, %.4f, %.4f], \"health\": %.2f}\n",
+                     time.frameCount, time.time, Escaped(s->Owner().Name()).c_str(),
+                     std::string(s->StateName()).c_str(), s->attentionValue, targetName.c_str(), p.x, p.y, p.z,
+                     s->health);
+    }
 }
 
 void CharacterTrace::TraceProps() {

@@ -11,7 +11,10 @@
 //   health    current health
 //   view      the current camera type: "ThirdPerson", "FirstPerson" or "TopDown"
 //   camera    the character's camera (position, rotation, field of view, occluded) or null
-// After them, a line for each level prop that did something this frame:
+// After them, a line for each AI soldier every frame:
+//   {"frame", "time", "soldier": name, "state": "Waypoints" | "Warning" | "Attack", "attention": value,
+//    "target": the name of the character it attacks or null, "position": [x, y, z], "health": value}
+// then a line for each level prop that did something this frame:
 //   {"frame", "time", "door": name, "state": "closed" | "opening" | "open" | "waiting" | "closing"}
 //     when a door's state changes (and once for each door in its first traced frame);
 //   {"frame", "time", "portal": name, "traveller": name, "to": [x, y, z]} for a transfer;
@@ -47,6 +50,7 @@ private:
     };
     PropSeen& Seen(int id);
     void TraceProps();
+    void TraceSoldiers();
 
     std::FILE* file_ = nullptr;
     std::vector<Last> last_;

@@ -2,6 +2,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "ai/AIArea.h"
+#include "ai/AIController.h"
+#include "character/Controller.h"
 #include "platform/core/World.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderer.h"
@@ -24,6 +31,82 @@ void DrawHeldWeapons(World& world, Renderer& renderer) {
     }
 }
 
-void AddGameDrawing(SceneRenderer& scene) {
-    scene.SetWorldPass([](World& world, Renderer& renderer) { DrawHeldWeapons(world, renderer); });
+namespace {
+
+const Color kPatrol{0.2f, 0.9f, 0.3f, 1.0f};
+const Color kSearch{1.0f, 0.85f, 0.1f, 1.0f};
+const Color kAttack{1.0f, 0.2f, 0.15f, 1.0f};
+const Color kNear{0.6f, 0.6f, 0.6f, 1.0f};
+const Color kNoise{0.3f, 0.6f, 1.0f, 1.0f};
+const Color kPoint{1.0f, 0.3f, 1.0f, 1.0f};
+
+void Circle(Renderer& renderer, const Vec3& centre, float radius, const Color& color) {
+    constexpr int kSegments = 24;
+    std::array<Vec3, kSegments> points;
+    for (int i = 0; i < kSegments; ++i) {
+        const float a = 2.0f * kPi * static_cast<float>(i) / kSegments;
+        points[static_cast<std::size_t>(i)] = centre + Vec3(std::cos(a), 0.0f, std::sin(a)) * radius;
+    }
+    renderer.DrawLineStrip(points, color, true);
+}
+
+}  // namespace
+
+void DrawSoldierSenses(World& world, Renderer& renderer) {
+    for (const AIController* s : world.FindAll<AIController>()) {
+        if (!s->Enabled()) continue;
+        const Color& color = s->currentState == AIHelper::EnemyStates::Attack    ? kAttack
+                             : s->currentState == AIHelper::EnemyStates::Warning ? kSearch
+                                                                                 : kPatrol;
+        const Transform& eye = s->Eye();
+        const Vec3 from = eye.Position();
+        Vec3 forward = eye.Forward();
+        forward.y = 0.0f;
+        if (Length(forward) > 0.0f) {
+            forward = Normalize(forward);
+            // The cone's outline on the eyes' plane: both edges and the arc at the sight distance.
+            constexpr int kArc = 12;
+            std::array<Vec3, kArc + 3> outline;
+            outline[0] = from;
+            for (int i = 0; i <= kArc; ++i) {
+                const float a =
+                    -s->peripheralHorizontalAngle / 2.0f + s->peripheralHorizontalAngle * static_cast<float>(i) / kArc;
+                outline[static_cast<std::size_t>(i + 1)] =
+                    from + Rotate(AngleAxis(a, kVec3Up), forward) * s->distanceToSee;
+            }
+            outline[kArc + 2] = from;
+            renderer.DrawLineStrip(outline, color);
+            for (float a : {-s->centralHorizontalAngle / 2.0f, s->centralHorizontalAngle / 2.0f})
+                renderer.DrawLine(from, from + Rotate(AngleAxis(a, kVec3Up), forward) * s->distanceToSee * 0.5f, color);
+        }
+        const Vec3 feet = s->GetTransform().Position() + Vec3(0.0f, 0.05f, 0.0f);
+        Circle(renderer, feet, s->detectionDistance, kNear);
+        // Attention: a bar over the head, 1 m at the full 2.5, yellow until the attack threshold.
+        const Vec3 top = s->GetTransform().Position() + Vec3(0.0f, 2.1f, 0.0f);
+        const float level = std::clamp(s->attentionValue / 2.5f, 0.0f, 1.0f);
+        renderer.DrawLine(top, top + Vec3(0.0f, level, 0.0f), s->attentionValue >= 2.0f ? kAttack : kSearch);
+    }
+    for (const Controller* c : world.FindAll<Controller>())
+        if (c->noiseRadius > 0.0f)
+            Circle(renderer, c->GetTransform().Position() + Vec3(0.0f, 0.05f, 0.0f), c->noiseRadius, kNoise);
+    for (const AIArea* zone : world.FindAll<AIArea>()) {
+        for (const auto& h : zone->pointsToCheck) {
+            const SceneObject* p = h.Get();
+            if (p == nullptr || !p->ActiveSelf()) continue;
+            const Vec3 at = p->GetTransform().Position();
+            renderer.DrawLine(at - Vec3(0.4f, 0.0f, 0.0f), at + Vec3(0.4f, 0.0f, 0.0f), kPoint);
+            renderer.DrawLine(at - Vec3(0.0f, 0.0f, 0.4f), at + Vec3(0.0f, 0.0f, 0.4f), kPoint);
+            renderer.DrawLine(at, at - Vec3(0.0f, 1.0f, 0.0f), kPoint);
+            if (std::find(zone->assignedPointsToCheck.begin(), zone->assignedPointsToCheck.end(), h) !=
+                zone->assignedPointsToCheck.end())
+                Circle(renderer, at, 0.5f, kPoint);
+        }
+    }
+}
+
+void AddGameDrawing(SceneRenderer& scene, std::function<bool()> debugShown) {
+    scene.SetWorldPass([debugShown = std::move(debugShown)](World& world, Renderer& renderer) {
+        DrawHeldWeapons(world, renderer);
+        if (debugShown && debugShown()) DrawSoldierSenses(world, renderer);
+    });
 }

@@ -2,6 +2,8 @@
 // What the game draws of its own over the platform's picture of the world: the weapons characters hold, as
 // boxes at the hand (the weapon object's place, pointing along its forward).
 
+#include <functional>
+
 namespace platform {
 class Renderer;
 class SceneRenderer;
@@ -10,5 +12,10 @@ class World;
 
 /// Boxes for the held weapons of world.
 void DrawHeldWeapons(platform::World& world, platform::Renderer& renderer);
-/// Makes scene draw the game's own pass (DrawHeldWeapons) with every frame.
-void AddGameDrawing(platform::SceneRenderer& scene);
+/// The soldiers' senses for the debug overlay: each soldier's sight cone (coloured by its state), its
+/// close-range circle and its attention as a bar over its head; each character's noise radius (what soldiers
+/// hear); and each AI zone's search points (assigned ones ringed).
+void DrawSoldierSenses(platform::World& world, platform::Renderer& renderer);
+/// Makes scene draw the game's own pass (DrawHeldWeapons) with every frame, and DrawSoldierSenses while
+/// debugShown answers true.
+void AddGameDrawing(platform::SceneRenderer& scene, std::function<bool()> debugShown = {});

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ai/AIController.h"
 #include "app/Autoplay.h"
 #include "app/InputRecording.h"
 #include "app/RunReport.h"
@@ -57,6 +58,13 @@ std::string StatusLine(World& world) {
                        health + " chasing " + std::to_string(chasing);
     if (const Autoplay* bot = world.FindSystem<Autoplay>(); bot != nullptr && bot->Started())
         line += std::string(" bot ") + Autoplay::ActivityName(bot->CurrentActivity());
+    // Each soldier's state and attention, in scene order.
+    const std::vector<AIController*> soldiers = world.FindAll<AIController>();
+    if (!soldiers.empty()) {
+        line += " soldiers";
+        for (const AIController* s : soldiers)
+            line += " " + std::string(s->StateName()) + ":" + FormatFixed(s->attentionValue, 1);
+    }
     return line;
 }
 

@@ -113,7 +113,7 @@ struct GameScreen::State {
     State(World& w, RenderContext& c, Window* window)
         : world(w), context(c), renderer(c), scene(renderer), overlay(renderer, window) {
         overlay.SetVisible(false);
-        AddGameDrawing(scene);
+        AddGameDrawing(scene, [this] { return overlay.Visible(); });
     }
 
     DebugStats Stats() const {

@@ -25,7 +25,7 @@ def screen_canvas(reference, sort_order=0):
 
 
 LAYERS = {"5": "UI", "8": "Character", "9": "Enemy", "10": "Head", "11": "Grass", "12": "Noise Collider",
-          "13": "Smoke", "14": "MultiplayerCharacter"}
+          "13": "Smoke", "14": "MultiplayerCharacter", "15": "Open Floor", "16": "Zone Floor"}
 
 WALL_HEIGHT = 2.5
 WALL_THICKNESS = 0.3
@@ -203,7 +203,9 @@ BODY_PARTS = ["Hips", "Spine", "Head", "LeftUpperLeg", "LeftLowerLeg", "RightUpp
               "LeftUpperArm", "LeftLowerArm", "RightUpperArm", "RightLowerArm"]
 
 
-def player_template():
+def skeleton(prefix, layer):
+    """The humanoid skeleton's bone objects with their hit colliders, bodies and ragdoll joints, named
+    prefix + bone (ids "bone_" + bone); returns the root bones."""
     nodes = {}
     parents = {}
     root_children = []
@@ -225,13 +227,18 @@ def player_template():
             if holder is not None:
                 comps.append({"type": "RagdollJoint", "connectedBody": {"ref": "bone_" + holder},
                               "lowTwistLimit": -20, "highTwistLimit": 20, "swing1Limit": 30, "swing2Limit": 30})
-        node = {"name": "swat:" + name, "id": "bone_" + name, "layer": "Character", "position": pos,
+        node = {"name": prefix + name, "id": "bone_" + name, "layer": layer, "position": pos,
                 "components": comps, "children": []}
         nodes[name] = node
         if parent is None:
             root_children.append(node)
         else:
             nodes[parent]["children"].append(node)
+    return root_children
+
+
+def player_template():
+    root_children = skeleton("swat:", "Character")
     body_parts = [{"ref": "bone_" + b} for b in BODY_PARTS]
     # The camera rig: the character's main camera, placed each frame by its CameraController under a pivot
     # of its own; the eye point goes under the head when the rig is set up.
@@ -271,9 +278,13 @@ def bullet_template():
         ]}}
 
 
-def level_scene(seed, cols, rows, cell, chasers, limit, adstim):
+def level_scene(seed, cols, rows, cell, chasers, limit, adstim, open_cell=None, carve=None):
+    """A maze level with chasers. open_cell(c, r), when given, keeps the player's start, the chasers and their
+    patrol points to the cells it accepts; carve(east, north), when given, changes the maze's walls first."""
     rng = random.Random(seed * 7919 + 1)
     east, north = maze(cols, rows, seed)
+    if carve is not None:
+        carve(east, north)
     width, depth = cols * cell, rows * cell
     objects = [
         {"name": "Floor", "position": [0, -0.1, 0],
@@ -289,7 +300,8 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim):
     # The player starts in the cell with the longest straight corridor ahead (the first such in the shuffled
     # order), facing down it: the first steps forward go somewhere and show the maze. (The draw that once
     # picked the facing is kept, so the chasers stay where they were.)
-    player_cell = max(cells, key=lambda pc: longest_view(east, north, cols, rows, *pc)[0])
+    allowed = [pc for pc in cells if open_cell is None or open_cell(*pc)]
+    player_cell = max(allowed, key=lambda pc: longest_view(east, north, cols, rows, *pc)[0])
     cells.remove(player_cell)
     rng.randrange(0, 360, 90)
     objects.append({"name": "Spawn Zone", "id": "spawn", "position": cell_centre(cols, rows, cell, *player_cell),
@@ -300,7 +312,8 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim):
         {"type": "GameManager",
          "Characters": [{"characterPrefab": {"asset": "templates/player"}, "spawnZone": {"ref": "spawn"}}]}]})
     # Patrol points: every cell far enough from the player's start.
-    far = [c for c in cells if abs(c[0] - player_cell[0]) + abs(c[1] - player_cell[1]) >= 3]
+    far = [c for c in cells if abs(c[0] - player_cell[0]) + abs(c[1] - player_cell[1]) >= 3 and
+           (open_cell is None or open_cell(*c))]
     points = []
     for i, (c, r) in enumerate(far[: chasers * 3]):
         points.append({"name": "Patrol %d" % i, "id": "patrol%d" % i, "position": cell_centre(cols, rows, cell, c, r)})
@@ -605,7 +618,8 @@ def home_scene():
                  "alignment": "MiddleCenter", "raycastTarget": False}]},
             home_button("Level 1", "level1", 60, "mygohom", 1),
             home_button("Level 2", "level2", -40, "mygohom", 2),
-            home_button("Privacy policy", "privacy", -170, "openmypriv"),
+            home_button("Level 3", "level3", -140, "mygohom", 3),
+            home_button("Privacy policy", "privacy", -260, "openmypriv"),
         ]},
         {"name": "EventSystem", "components": [{"type": "UIEvents", "firstSelected": {"ref": "level1"}}]},
     ]}
@@ -620,8 +634,232 @@ def screen_graph():
             "transitions": [{"from": "myhitanim", "to": "Idle", "exitTime": 1.0}]}]}
 
 
+# ---- Level 3: AI soldiers in a zone over the maze's east half ----
+
+SOLDIER_SLOTS = ["_EnemyIdle", "_EnemyWalk", "_EnemyRun", "_EnemyAttackIdle", "_EnemyCrouchIdle", "_LeftRotation",
+                 "_RightRotation", "_SpotRun", "_SpotWalk", "_EnemyDeath", "_EnemyGrenadeReaction", "_EnemyFind",
+                 "_EnemyDamage", "_EnemyAttack", "_EnemyHandsIdle", "_EnemyHandsAttack", "_EnemyHandsReload"]
+# The strafe slots in the order of AIController::allSidesMovementOverrideAnimations, with their (x, z) axes.
+SOLDIER_MOVES = [("_EnemyMoveForward", "Forward", 0, 1), ("_EnemyMoveForwardLeft", "ForwardLeft", -0.75, 0.75),
+                 ("_EnemyMoveForwardRight", "ForwardRight", 0.75, 0.75), ("_EnemyMoveLeft", "Left", -1, 0),
+                 ("_EnemyMoveRight", "Right", 1, 0), ("_EnemyMoveBackwardLeft", "BackwardLeft", -0.75, -0.75),
+                 ("_EnemyMoveBackwardRight", "BackwardRight", 0.75, -0.75), ("_EnemyMoveBackward", "Backward", 0, -1)]
+SOLDIER_BODY = ["Spine", "Chest", "UpperChest", "Neck", "Head", "LeftShoulder", "LeftUpperArm", "LeftLowerArm",
+                "LeftHand", "RightShoulder", "RightUpperArm", "RightLowerArm", "RightHand"]
+
+
+def soldier_graph():
+    """The soldier's state machine: layer 0 the whole body, layer 1 the arms holding the weapon. Every state
+    plays a clip slot that the soldier's own clips fill."""
+    def cond(*items):
+        out = []
+        for c in items:
+            if c.startswith("!"):
+                out.append({"parameter": c[1:], "mode": "false"})
+            else:
+                out.append({"parameter": c, "mode": "true"})
+        return out
+
+    def t(frm, to, conditions=(), seconds=0.2, exit_time=None):
+        j = {"from": frm, "to": to, "duration": seconds, "fixed": True}
+        if conditions:
+            j["conditions"] = conditions
+        if exit_time is not None:
+            j["exitTime"] = exit_time
+        return j
+
+    bools = ["Move", "Run", "Attack", "Aim", "Find", "Covers State", "AllSidesMovement", "Reload", "Melee",
+             "Grenade Reaction"]
+    floats = ["Angle", "AngleToTarget", "DistanceToTarget", "Horizontal", "Vertical", "AttentionValue", "SpeedOffset"]
+    params = [{"name": b, "type": "bool"} for b in bools]
+    params += [dict({"name": f, "type": "float"}, **({"default": 1.0} if f == "SpeedOffset" else {})) for f in floats]
+    params.append({"name": "Taking Damage", "type": "trigger"})
+    clips = {s: {"length": 1.0, "loop": s not in ("_EnemyDeath", "_EnemyDamage", "_EnemyAttack")}
+             for s in SOLDIER_SLOTS + [m[0] for m in SOLDIER_MOVES]}
+    strafe = [{"clip": "_EnemyIdle", "position": [0, 0]}] + [{"clip": m[0], "position": [m[2], m[3]]} for m in SOLDIER_MOVES]
+    states = [{"name": "Idle", "clip": "_EnemyIdle"}, {"name": "Walk", "clip": "_EnemyWalk"},
+              {"name": "Run", "clip": "_EnemyRun"}, {"name": "Covers Movement", "clip": "_EnemyRun"},
+              {"name": "All-Sides Movement", "blend": {"type": "2d", "parameter": "Horizontal", "parameterY": "Vertical",
+                                                       "children": strafe}},
+              {"name": "Covers Idle State", "clip": "_EnemyCrouchIdle"},
+              {"name": "Covers Left Rotate", "clip": "_LeftRotation"},
+              {"name": "Covers Right Rotate", "clip": "_RightRotation"},
+              {"name": "Attack", "clip": "_EnemyAttack"}, {"name": "Attack Idle", "clip": "_EnemyAttackIdle"},
+              {"name": "Find", "clip": "_EnemyFind"}, {"name": "Damage Reaction", "clip": "_EnemyDamage"},
+              {"name": "Grenades Reaction", "clip": "_EnemyGrenadeReaction"},
+              {"name": "Start Jump", "clip": "_EnemyIdle"}, {"name": "Jump End", "clip": "_EnemyIdle"},
+              {"name": "Death Animation", "clip": "_EnemyDeath"}]
+    moving = ("Walk", "Run", "Covers Movement", "All-Sides Movement")
+    tr = [t("Idle", "Covers Movement", cond("Move", "Covers State")),
+          t("Idle", "All-Sides Movement", cond("Move", "AllSidesMovement")),
+          t("Idle", "Run", cond("Move", "Run")), t("Idle", "Walk", cond("Move")),
+          t("Walk", "Run", cond("Run")), t("Run", "Walk", cond("!Run", "!Covers State", "!AllSidesMovement")),
+          t("Walk", "All-Sides Movement", cond("AllSidesMovement")),
+          t("Run", "All-Sides Movement", cond("AllSidesMovement")),
+          t("All-Sides Movement", "Walk", cond("!AllSidesMovement", "Move")),
+          t("Covers Movement", "Walk", cond("!Covers State", "Move")),
+          t("Covers Movement", "Covers Idle State", cond("!Move")),
+          t("Covers Idle State", "Covers Movement", cond("Move", "Covers State")),
+          t("Covers Idle State", "Idle", cond("!Covers State")),
+          t("Idle", "Find", cond("Find")), t("Find", "Idle", cond("!Find")),
+          t("Attack Idle", "Idle", cond("!Aim")), t("Idle", "Attack Idle", cond("Aim", "!Move")),
+          t("Start Jump", "Jump End", exit_time=0.9), t("Jump End", "Idle", exit_time=0.9),
+          t("Damage Reaction", "Idle", exit_time=0.9), t("Attack", "Idle", cond("!Attack"), exit_time=0.9),
+          t("Grenades Reaction", "Idle", cond("!Grenade Reaction")),
+          {"from": "any", "to": "Damage Reaction", "duration": 0.1, "fixed": True,
+           "conditions": [{"parameter": "Taking Damage", "mode": "trigger"}]}]
+    for s in moving:
+        tr.append(t(s, "Idle", cond("!Move")))
+        tr.append(t(s, "Find", cond("Find")))
+    for s in ("Idle", "Attack Idle") + moving:
+        tr.append(t(s, "Grenades Reaction", cond("Grenade Reaction")))
+        tr.append(t(s, "Attack", cond("Attack", "Melee")))
+    upper = {"name": "Upper Body", "weight": 1.0, "mask": SOLDIER_BODY, "defaultState": "Idle",
+             "states": [{"name": "Idle", "clip": "_EnemyHandsIdle"}, {"name": "Attack", "clip": "_EnemyHandsAttack"},
+                        {"name": "Reload", "clip": "_EnemyHandsReload"}],
+             "transitions": [t("Idle", "Attack", cond("Attack"), 0.1), t("Attack", "Idle", cond("!Attack"), 0.1),
+                             t("Idle", "Reload", cond("Reload"), 0.1), t("Attack", "Reload", cond("Reload"), 0.1),
+                             t("Reload", "Idle", cond("!Reload"), 0.2)]}
+    return {"parameters": params, "clips": clips,
+            "layers": [{"name": "Base", "defaultState": "Idle", "states": states, "transitions": tr}, upper]}
+
+
+def soldier_template():
+    """A soldier on the humanoid skeleton (bones "soldier:<bone>"), walking by its agent; the clips are the
+    player's, played in place."""
+    clip = "animation/player/"
+    root_children = skeleton("soldier:", "Enemy")
+    root_children.append({"name": "Eyes", "id": "eyes", "position": [0, 1.65, 0.1]})
+    return {"object": {
+        "name": "Soldier", "layer": "Enemy",
+        "components": [
+            {"type": "AIController", "directionObject": {"ref": "eyes"},
+             "BodyParts": [{"ref": "bone_" + b} for b in BODY_PARTS],
+             "navMeshAgentParameters": {"radius": 0.35, "height": 1.8, "agentType": 0},
+             "rootMotionMovement": False, "walkForwardSpeed": 1.6, "runForwardSpeed": 3.2,
+             "distanceToSee": 18.0, "peripheralHorizontalAngle": 100.0, "centralHorizontalAngle": 30.0,
+             "detectionDistance": 2.5, "health": 100.0, "nickname": "Soldier",
+             "Attacks": [{"AttackType": "Bullets", "Damage": 5, "Scatter": 0.6, "RateOfAttack": 0.4}],
+             "IdleAnimation": clip + "Idle", "WalkAnimation": clip + "Walk_Forward", "RunAnimation": clip + "Run_Forward",
+             "CrouchIdleAnimation": clip + "Crouch_Idle", "GrenadeReaction": clip + "Crouch_Idle",
+             "AttackIdleAnimation": clip + "Crouch_Aim_Idle",
+             "FindAnimations": [clip + "Crouch_Aim_Turn_90_L", clip + "Crouch_Aim_Turn_90_R", clip + "Crouch_Aim_Idle"],
+             "AllSidesMovementAnimations": [clip + "Walk_" + m[1] for m in SOLDIER_MOVES]},
+            {"type": "AnimationStateMachine", "graph": "animation/soldier", "applyRootMotion": False},
+            {"type": "SoundSource", "spatialBlend": 1.0},
+            {"type": "NavAgent", "radius": 0.35, "height": 1.8, "acceleration": 8.0},
+        ],
+        "children": root_children}}
+
+
+def connect(east, north, cells):
+    """Opens walls inside the set of cells until every cell of it is reachable from the first without leaving
+    it (walls opened in a fixed order, so the result is the same every run)."""
+    cells = sorted(cells)
+    inside = set(cells)
+
+    def neighbours(c, r):
+        for dc, dr in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            nc, nr = c + dc, r + dr
+            if (nc, nr) not in inside:
+                continue
+            shut = (dc == 1 and east[c][r]) or (dc == -1 and east[nc][nr]) or (dr == 1 and north[c][r]) or \
+                   (dr == -1 and north[nc][nr])
+            yield nc, nr, shut, dc, dr
+
+    while True:
+        seen, todo = {cells[0]}, [cells[0]]
+        while todo:
+            c, r = todo.pop()
+            for nc, nr, shut, _, _ in neighbours(c, r):
+                if not shut and (nc, nr) not in seen:
+                    seen.add((nc, nr))
+                    todo.append((nc, nr))
+        if len(seen) == len(cells):
+            return
+        c, r, dc, dr = next((c, r, dc, dr) for c, r in sorted(seen) for nc, nr, shut, dc, dr in neighbours(c, r)
+                            if (nc, nr) not in seen)
+        if dc == 1:
+            east[c][r] = False
+        elif dc == -1:
+            east[c - 1][r] = False
+        elif dr == 1:
+            north[c][r] = False
+        else:
+            north[c][r - 1] = False
+
+
+def ai_level_scene(seed, cols, rows, cell, chasers, limit, adstim):
+    """Level 3: the maze's west half holds the player's start and the chasers; the east half is an AI zone
+    (its own navigation mesh over its own floor, area 3) with four soldiers, their routes and two covers. The
+    halves meet through two doors."""
+    half = cols // 2
+    doors = (1, rows - 3)
+
+    def carve(east, north):
+        for r in range(rows):
+            east[half - 1][r] = r not in doors
+        connect(east, north, [(c, r) for c in range(half) for r in range(rows)])
+        connect(east, north, [(c, r) for c in range(half, cols) for r in range(rows)])
+
+    scene = level_scene(seed, cols, rows, cell, chasers, limit, adstim, open_cell=lambda c, r: c < half, carve=carve)
+    objects = scene["objects"]
+    width, depth = cols * cell, rows * cell
+    floor = objects[0]
+    surface = [c for c in floor["components"] if c["type"] == "Surface"][0]
+    floor.update({"name": "Open Floor", "layer": "Open Floor", "position": [round(-(width + 1) / 4, 3), -0.1, 0],
+                  "components": [{"type": "BoxCollider", "size": [(width + 1) / 2, 0.2, depth + 1]}, surface]})
+    objects.insert(1, {"name": "Zone Floor", "layer": "Zone Floor", "position": [round((width + 1) / 4, 3), -0.1, 0],
+                       "components": [{"type": "BoxCollider", "size": [(width + 1) / 2, 0.2, depth + 1]}, surface]})
+    nav = [o for o in objects if o["name"] == "Navigation"][0]
+    nav["components"][0]["layers"] = ["Default", "Open Floor"]
+    mesh = dict(nav["components"][0], type="AIArea", layers=["Default", "Zone Floor"], defaultArea=3,
+                disableAttackStateTime=15.0)
+    objects.insert(3, {"name": "AI Zone", "components": [mesh]})
+
+    def at(c, r):
+        return cell_centre(cols, rows, cell, c, r)
+
+    # Covers: crates against a cell's side, a place behind each on both faces.
+    covers = []
+    for i, (c, r) in enumerate(((half + 1, 2), (half + 2, rows - 3))):
+        x, _, z = at(c, r)
+        points = []
+        for k, dz in enumerate((-0.8, 0.8)):
+            points.append({"name": "Cover Point %d" % k, "id": "cover%d_%d" % (i, k), "position": [0, 0, dz]})
+        covers.append({"name": "Crate %d" % i, "position": [round(x + 0.7, 3), 0, z], "children": [
+            {"name": "Box", "position": [0, 0.55, 0], "components": [{"type": "BoxCollider", "size": [1.0, 1.1, 0.5]}]}]
+            + points, "components": [{"type": "Cover", "points": [{"pointTransform": {"ref": "cover%d_%d" % (i, k)}}
+                                                                    for k in range(2)]}]})
+    objects.append({"name": "Covers", "children": covers})
+
+    # Routes and soldiers: three patrols of different ways of choosing the next point, and an observer
+    # watching the north door.
+    patrols = [((half, 0), (half + 3, 0), (half + 3, 3), "NextPoint", 2.0),
+               ((cols - 1, rows - 1), (half, rows - 1), (half + 1, 4), "RandomPoint", 0.0),
+               ((half + 2, 5), (half + 1, 1), (cols - 1, 2), "ClosestPoint", 1.0)]
+    routes = []
+    for i, (a, b, c, action, wait) in enumerate(patrols):
+        points = []
+        for k, p in enumerate((a, b, c)):
+            points.append({"name": "Waypoint %d" % k, "id": "route%d_%d" % (i, k), "position": at(*p)})
+        routes.append({"name": "Route %d" % i, "id": "route%d" % i, "children": points, "components": [
+            {"type": "MovementBehavior", "points": [
+                {"point": {"ref": "route%d_%d" % (i, k)}, "action": action, "waitTime": wait if k == 1 else 0.0}
+                for k in range(3)]}]})
+    objects.append({"name": "Routes", "children": routes})
+    for i, (a, _, _, _, _) in enumerate(patrols):
+        objects.append({"template": "templates/soldier", "name": "Soldier %d" % i, "position": at(*a),
+                        "overrides": [{"type": "AIController", "MovementBehaviour": {"ref": "route%d" % i}}]})
+    door = at(half, doors[1])
+    objects.append({"template": "templates/soldier", "name": "Soldier 3", "position": [door[0] + 1.5, 0, door[2]],
+                    "rotation": [0, 270, 0], "overrides": [{"type": "AIController", "observer": True}]})
+    return scene
+
+
 def main():
-    write("project", {"scenes": ["scenes/home", "scenes/level1", "scenes/level2"], "layers": LAYERS})
+    write("project", {"scenes": ["scenes/home", "scenes/level1", "scenes/level2", "scenes/level3"],
+                      "layers": LAYERS})
     write("animation/screen", screen_graph())
     write("scenes/home", home_scene())
     write("UI Manager", ui_manager_template())
@@ -630,6 +868,9 @@ def main():
     write("templates/bullet", bullet_template())
     write("scenes/level1", level_scene(seed=11, cols=8, rows=8, cell=3.0, chasers=12, limit=75, adstim=30))
     write("scenes/level2", level_scene(seed=23, cols=10, rows=10, cell=3.0, chasers=12, limit=75, adstim=30))
+    write("animation/soldier", soldier_graph())
+    write("templates/soldier", soldier_template())
+    write("scenes/level3", ai_level_scene(seed=31, cols=8, rows=8, cell=3.0, chasers=4, limit=120, adstim=30))
 
 
 if __name__ == "__main__":

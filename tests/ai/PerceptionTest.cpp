@@ -101,7 +101,8 @@ TEST_F(PerceptionTest, HiddenCharactersAreSeenOnlyCrouchingCloseOrInAttack) {
     AIController* s = AddSoldier({0, 0, 0});
     s->opponentsDetectionType = AIHelper::OpponentsDetectionType::Vision;
     Controller* player = AddPlayer({0.3f, 0, 1.5f});
-    player->inGrass = true;
+    player->inGrass = true;  // as a grass zone marks it
+    player->currentGrassID = 1;
     UntilInZone();
     Step(1.0f);
     EXPECT_TRUE(s->allPlayersSeenByEnemy.empty());
