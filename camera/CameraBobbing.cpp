@@ -99,8 +99,8 @@ void CameraController::UpdateBobbing(const ::Controller& c) {
     }
 }
 
-Quat CameraController::BobbedRotation(const Transform& eye) const {
-    const Vec3 a = eye.EulerAngles();
+Quat CameraController::BobbedRotation(const Transform& view) const {
+    const Vec3 a = view.EulerAngles();
     switch (currentBobbingValues.bobbingRotationAxis) {
         case Helper::RotationAxes::X: return Euler(a.x - bobbingValue, a.y, 0.0f);
         case Helper::RotationAxes::Y: return Euler(a.x, a.y - bobbingValue, 0.0f);

@@ -815,7 +815,9 @@ void CameraController::FPCameraUpdate() {
         c->CharacterRotation();
         if (!(c->AdjustmentScene && WeaponInHand(*c) == nullptr)) {
             UpdateBobbing(*c);
-            CameraTransform()->SetRotation(BobbedRotation(eye->GetTransform()));
+            // The eye point's bone may carry a rest rotation of its own: the view's angles are the pivot's, which
+            // the eye follows.
+            CameraTransform()->SetRotation(BobbedRotation(*pivot));
         }
         pivot->SetPosition(eye->GetTransform().Position());
     } else {

@@ -188,8 +188,8 @@ private:
     void AdvanceBobbing(const ::Controller& c);
     /// The bobbing angle of the frame (first person, once the camera has arrived).
     void UpdateBobbing(const ::Controller& c);
-    /// CameraPosition's pitch and yaw, with the bobbing angle taken off its axis.
-    platform::Quat BobbedRotation(const platform::Transform& eye) const;
+    /// The view's pitch and yaw, with the bobbing angle taken off its axis.
+    platform::Quat BobbedRotation(const platform::Transform& view) const;
 
     platform::Handle<platform::SceneObject> preOcclededCamera;  ///< the unobstructed third-person spot
     platform::Handle<platform::SceneObject> body;               ///< the character's TopBody

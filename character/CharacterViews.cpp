@@ -39,6 +39,13 @@ bool GetBool(const AnimationStateMachine* machine, std::string_view name) {
     return machine != nullptr && machine->GetBool(name);
 }
 
+/// The upper body: the designer's object, else the skeleton's spine.
+Transform* TopBody(const Controller& controller) {
+    if (SceneObject* top = controller.BodyObjects.TopBody.Get()) return &top->GetTransform();
+    const AnimationStateMachine* machine = controller.anim.Get();
+    return machine != nullptr && machine->IsHuman() ? machine->GetBone(HumanBone::Spine) : nullptr;
+}
+
 WeaponController* WeaponInHand(const Controller& controller) {
     const InventoryManager* inventory = controller.inventoryManager.Get();
     return inventory != nullptr ? inventory->ActiveWeapon() : nullptr;
@@ -156,8 +163,8 @@ void ChangeCameraType(CameraType curType, CameraType newType, Controller& contro
         if (rig != nullptr) {
             rig->maxMouseAbsolute = controller.middleAngleX + p.fpXLimitMax;
             rig->minMouseAbsolute = controller.middleAngleX + p.fpXLimitMin;
-            if (const SceneObject* top = controller.BodyObjects.TopBody.Get()) {
-                const Vec3 a = top->GetTransform().EulerAngles();
+            if (const Transform* top = TopBody(controller)) {
+                const Vec3 a = top->EulerAngles();
                 rig->targetDirection = Vec2{a.x - controller.CharacterOffset.xRotationOffset,
                                             a.y - controller.CharacterOffset.yRotationOffset};
             }
@@ -232,7 +239,7 @@ void ChangeCameraType(CameraType curType, CameraType newType, Controller& contro
     // 7. The designers' adjustment scene shows the character at the origin.
     if (controller.AdjustmentScene) {
         controller.GetTransform().SetPositionAndRotation(Vec3{0.0f}, kQuatIdentity);
-        if (SceneObject* top = controller.BodyObjects.TopBody.Get()) top->GetTransform().SetRotation(kQuatIdentity);
+        if (Transform* top = TopBody(controller)) top->SetRotation(kQuatIdentity);
         if (rig != nullptr) rig->mouseX = rig->mouseY = 0.0f;
     }
     // 8. The rig's distances and sensitivities for the view.
