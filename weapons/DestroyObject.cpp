@@ -7,18 +7,53 @@
 
 using namespace platform;
 
-void DestroyObject::OnStart() { StartRoutine(CheckIfAlive()); }
+void DestroyObject::SaveColors() {
+    if (const LineStrip* line = Owner().GetComponent<LineStrip>()) {
+        lineColors_[0] = line->startColor;
+        lineColors_[1] = line->endColor;
+    }
+    if (const TrailStrip* trail = Owner().GetComponent<TrailStrip>()) {
+        trailColors_[0] = trail->startColor;
+        trailColors_[1] = trail->endColor;
+    }
+}
 
-Routine DestroyObject::CheckIfAlive() {
-    co_await Seconds(destroyTime);
-    // Minimap blips are not made for weapon effects yet, so there is no blip picture to remove with the object.
-    GetWorld().Destroy(&Owner());
+void DestroyObject::OnStart() {
+    started_ = true;
+    SaveColors();
+}
+
+void DestroyObject::OnEnable() {
+    if (!started_) return;
+    currentTime = 0.0f;
+    done_ = false;
+    if (LineStrip* line = Owner().GetComponent<LineStrip>()) {
+        line->startColor = lineColors_[0];
+        line->endColor = lineColors_[1];
+    }
+    if (TrailStrip* trail = Owner().GetComponent<TrailStrip>()) {
+        trail->startColor = trailColors_[0];
+        trail->endColor = trailColors_[1];
+    }
 }
 
 void DestroyObject::OnUpdate() {
+    if (done_) return;
     currentTime += GetWorld().DeltaTime();
     if (LineStrip* line = Owner().GetComponent<LineStrip>()) DecreaseColor(line->startColor, line->endColor);
     if (TrailStrip* trail = Owner().GetComponent<TrailStrip>()) DecreaseColor(trail->startColor, trail->endColor);
+    CheckIfAlive();
+}
+
+bool DestroyObject::CheckIfAlive() {
+    if (done_ || currentTime < destroyTime) return done_;
+    done_ = true;
+    // Minimap blips are not made for these objects, so no blip picture goes with them.
+    if (pooled_)
+        Owner().SetActive(false);
+    else
+        GetWorld().Destroy(&Owner());
+    return true;
 }
 
 void DestroyObject::DecreaseColor(Color& startColor, Color& endColor) const {

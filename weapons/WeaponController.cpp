@@ -147,14 +147,6 @@ void WeaponController::OnStart() {
     attack->curAmmo = attack->maxAmmo;
 }
 
-void WeaponController::UpdateScatter() {
-    const WeaponsHelper::Attack* attack = CurrentAttack();
-    if (attack == nullptr) return;
-    Vec2 base{attack->bulletsScatterX, attack->bulletsScatterY};
-    if (isAimEnabled) base /= 3.0f;
-    currentBulletsScatter = base;
-}
-
 void RegisterWeaponsTypes() {
     platform::TypeOf<WeaponController>();
     platform::TypeOf<SurfaceParameters>();

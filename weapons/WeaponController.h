@@ -296,6 +296,17 @@ class WeaponController : public platform::Component {
     /// One round from the reserve into the magazine, while there is one and the magazine has room (the
     /// reload animation's AddBullet event). False when nothing moved.
     bool AddRound();
+    /// The reload animation's magazine event: "show", "hide" or "hideAndCreate"; other values, or an attack
+    /// without a magazine, do nothing.
+    void ChangeMagazineVisibility(std::string_view value);
+    /// Lets the magazine copies fall: each is unparented, gets a rigid body and is removed 10 s later.
+    void DropMagazine();
+    /// Puts the weapon back into the carrier's right hand and eases it to its place there (SetWeaponPosition),
+    /// stopping an easing that still runs.
+    void ReturnToHand();
+    /// Timed routine: moves the weapon to the current placement record's position and rotation, faster after a
+    /// cancelled reload, and sets them exactly on arrival.
+    platform::Routine SetWeaponPosition();
 
     // ---- Melee and flame (WeaponMelee.cpp) ----
 
@@ -353,6 +364,7 @@ private:
     platform::RoutineHandle reloadTimeoutRoutine_;
     platform::RoutineHandle disableAnimationRoutine_;
     platform::RoutineHandle walkRoutine_;
+    platform::RoutineHandle placeRoutine_;
     bool loggedUnbuilt_ = false;
 };
 

@@ -430,6 +430,18 @@ bool CanAim(bool isMultiplayerWeapon, const Controller& controller);
 void ReplaceRunAnimation(Controller& controller, const Clip& animation, float speedMultiplier, bool resetAnimationSpeed,
                          float aimAnimationMultiplier);
 
+/// One bullet's ray before it is cast: where it starts, where it goes, and what a miss aims at.
+struct ShotRay {
+    platform::RayQuery ray;
+    platform::Vec3 missForward{0.0f};  ///< a miss lands 100 m along this from the muzzle
+    bool topDown = false;              ///< a top-down shot: a miss draws nothing
+};
+/// Draws the scatter of one bullet and fills its ray in the view's mode (muzzle, top-down or camera); sets
+/// the weapon's attackDirection. False without a muzzle.
+bool AimShot(WeaponController& script, ShotRay& shot);
+/// The target point of a ray that hit nothing: the hit is emptied and its point set 100 m ahead of the
+/// muzzle with a fresh scatter. False for a top-down shot.
+bool MissPoint(WeaponController& script, const ShotRay& shot, platform::RaycastHit& raycastHit);
 /// Whether a usable target point exists for the weapon's next bullet, with a fresh scatter draw. Fills
 /// raycastHit (emptied, with only its point set, when the ray found nothing), isHit and the weapon's
 /// attackDirection.
