@@ -1,5 +1,8 @@
 #include "level/ingamemanage.h"
 
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIEvents.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +13,8 @@
 #include "platform/display/WorldSprite.h"
 #include "platform/math/Format.h"
 #include "platform/services/AdsClient.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIEvents.h"
 
 using namespace platform;
 
@@ -109,7 +114,12 @@ void ingamemanage::OnUpdate() {
     // Win
     if (enemkiled >= 1 && !timeOut && enemkiled == enemnumber && !onetm) {
         onetm = true;
-        if (SceneObject* panel = winpnl.Get()) panel->SetActive(true);
+        if (SceneObject* panel = winpnl.Get()) {
+            panel->SetActive(true);
+            // The panel's button takes Return and the pad's south button at once.
+            if (UIButton* button = panel->GetComponentInChildren<UIButton>())
+                if (UIEvents* events = UIEvents::Current(world)) events->SetSelected(&button->Owner());
+        }
     }
 
     // Loss: the time-out deals lethal damage once; with no player character nothing is dealt.

@@ -429,17 +429,16 @@ def options_menu():
     quality = []
     label("Quality", 270)
     for i, (name, level) in enumerate([("Low", 1), ("Medium", 3), ("High", 5)]):
-        o, r = choice_button("Quality " + name, name, (-110 + i * 250, 270), "quality%d" % i, qualitySettings=level)
+        o, r = choice_button("Quality " + name, name, (-150 + i * 250, 270), "quality%d" % i, qualitySettings=level)
         children.append(o)
         quality.append(r)
     label("Resolution", 160)
     row, row_record = choice_button("Resolution", "", (0, 0), "resolutionrow", size=(460, 56))
-    row["components"][0] = {"type": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
-                            "sizeDelta": [460, 56]}
+    row["components"][0] = {"type": "UIRect", "anchorMin": [0, 1], "anchorMax": [0, 1], "sizeDelta": [460, 56]}
     row["active"] = False
     children.append({"name": "Resolutions", "id": "resolutions", "layer": "UI", "components": [
         {"type": "UIRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "pivot": [0, 1],
-         "anchoredPosition": [-120, 190], "sizeDelta": [480, 250]},
+         "anchoredPosition": [-140, 200], "sizeDelta": [480, 250]},
         {"type": "UIImage", "color": [0, 0, 0, 0.35]},
         {"type": "UIMask", "showMaskGraphic": True},
         {"type": "UIScrollView", "content": {"ref": "resolutionlist"}, "horizontal": False, "vertical": True}],
@@ -450,19 +449,20 @@ def options_menu():
              "childForceExpandWidth": False, "childForceExpandHeight": False}],
          "children": [row]}]})
     label("Window", -110)
-    fullscreen, fullscreen_record = choice_button("Full Screen", "Full screen", (-10, -110), "fullscreen",
+    fullscreen, fullscreen_record = choice_button("Full Screen", "Full screen", (-60, -110), "fullscreen",
                                                   size=(300, 64))
-    windowed, windowed_record = choice_button("Windowed", "Windowed", (310, -110), "windowed", size=(300, 64))
+    windowed, windowed_record = choice_button("Windowed", "Windowed", (260, -110), "windowed", size=(300, 64))
     children += [fullscreen, windowed]
     label("Frame rate", -210)
     rates = []
     for i, (name, fps) in enumerate([("30", 30), ("60", 60), ("120", 120), ("Max", 0)]):
-        o, r = choice_button("Frame Rate " + name, name, (-110 + i * 170, -210), "rate%d" % i, size=(150, 64),
+        o, r = choice_button("Frame Rate " + name, name, (-155 + i * 170, -210), "rate%d" % i, size=(150, 64),
                              frameRate=fps)
         children.append(o)
         rates.append(r)
-    children.append(button_object("Back", "Back", (-150, -330), "back"))
-    children.append(text_object("Frame Rate", "", 32, pos=(250, -330), box=(300, 50), oid="fps"))
+    children.append(button_object("Back", "Back", (100, -330), "back"))
+    children.append(text_object("Frame Rate", "", 32, pos=(-400, -330), box=(240, 50), align="MiddleLeft",
+                                oid="fps"))
     menu = {"name": "Options Menu", "id": "optionsmenu", "layer": "UI", "active": False, "components": [
         rect((0, 0), (1, 1)),
         {"type": "UIImage", "color": [0, 0, 0, 0.6]}], "children": [

@@ -40,6 +40,11 @@ platform::SceneObject* ObjectOf(const platform::Handle<C>& h) {
 int FindNavigationTarget(platform::Vec2 from, std::span<const platform::Vec2> positions, platform::Vec2 d,
                          float minDot);
 
+/// The button an arrow key or d-pad press toward d (an axis) steps to from from: among those within 60 degrees
+/// of d (else anywhere on that side), the one with the least distance along d plus half the distance aside,
+/// so the next row wins over one further away in line. -1 when none.
+int FindStepTarget(platform::Vec2 from, std::span<const platform::Vec2> positions, platform::Vec2 d);
+
 /// Activates or deactivates an element's object when it exists.
 template <class H>
 void SetVisible(const H& element, bool visible) {

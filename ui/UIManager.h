@@ -130,8 +130,8 @@ class UIManager : public platform::Component {
     /// Moves the highlight with the navigation stick: one move per push, to the nearest button within about
     /// 18 degrees of the push.
     void GamepadNavigation();
-    /// Moves the highlight with the arrow keys and the d-pad: one move per press, to the nearest button in
-    /// the pressed direction.
+    /// Moves the highlight with the arrow keys and the d-pad: one step per press, to the next button in the
+    /// pressed direction.
     void KeyboardNavigation();
     /// Keeps the highlighted button inside the scroll view's viewport when it is one of its rows.
     void ScrollRectFitPosition(platform::UIScrollView& scrollRect, bool& firstTimeMenuOpened);
@@ -162,7 +162,8 @@ private:
     void ApplyStoredSettings();
     /// Highlights button (may be null) and points the frame at it.
     void Highlight(platform::UIButton* button);
-    /// Moves the highlight toward direction d from the current button; minDot is the cone of candidates.
+    /// Moves the highlight toward direction d from the current button: the stick's rule with the cone minDot,
+    /// or a key's step when minDot is negative.
     bool MoveHighlight(platform::Vec2 d, float minDot);
     void EaseCursor();
     void SetNavigationOwner(bool menuOpen);

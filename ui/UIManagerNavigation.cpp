@@ -50,6 +50,27 @@ int FindNavigationTarget(Vec2 from, std::span<const Vec2> positions, Vec2 d, flo
     return best;
 }
 
+int FindStepTarget(Vec2 from, std::span<const Vec2> positions, Vec2 d) {
+    for (const float cone : {kKeyCone, 0.0f}) {
+        int best = -1;
+        float bestScore = 0.0f;
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            const Vec2 offset = positions[i] - from;
+            const float distance = Length(offset);
+            const float along = offset.x * d.x + offset.y * d.y;
+            if (!(distance > 1e-5f) || !(along / distance > cone)) continue;
+            const float aside = std::fabs(offset.x * d.y - offset.y * d.x);
+            const float score = along + 0.5f * aside;
+            if (best < 0 || score < bestScore) {
+                best = static_cast<int>(i);
+                bestScore = score;
+            }
+        }
+        if (best >= 0) return best;
+    }
+    return -1;
+}
+
 }  // namespace UIHelper
 
 void UIManager::OnUpdate() {
@@ -90,8 +111,10 @@ void UIManager::GetCurrentMenuType() {
     }
 }
 
-void UIManager::SwitchMenu(std::string_view type, std::string_view /*multiplayerType*/) {
-    currentMenuType = std::string(type);
+void UIManager::SwitchMenu(std::string_view menu, std::string_view /*multiplayerType*/) {
+    // A copy first: the caller may pass currentMenuType itself.
+    const std::string type(menu);
+    currentMenuType = type;
     UIButton* highlight = currentButton.Get();
     if (type == "singlePlayerPause") {
         const UIHelper::SinglePlayerGamePause& pause = SinglePlayerGame.SinglePlayerGamePause;
@@ -196,7 +219,10 @@ bool UIManager::MoveHighlight(Vec2 d, float minDot) {
         positions.emplace_back(p.x, p.y);
     }
     const Vec3 origin = PositionOf(*from);
-    const int winner = UIHelper::FindNavigationTarget(Vec2(origin.x, origin.y), positions, d, minDot);
+    // A cone of -1 is a key's step; the stick takes the nearest button inside its cone.
+    const Vec2 o(origin.x, origin.y);
+    const int winner = minDot < 0.0f ? UIHelper::FindStepTarget(o, positions, d)
+                                     : UIHelper::FindNavigationTarget(o, positions, d, minDot);
     if (winner < 0) return false;
     UIButton* next = buttons[static_cast<std::size_t>(winner)];
     if (currentMenuType == "allRooms") {
@@ -241,8 +267,7 @@ void UIManager::KeyboardNavigation() {
     }
     if (d == Vec2{0.0f}) return;
     keysUsed_ = true;
-    // Straight ahead first; a row of choices above or below still takes the key when none is.
-    if (!MoveHighlight(d, kStickCone)) MoveHighlight(d, kKeyCone);
+    MoveHighlight(d, -1.0f);
 }
 
 void UIManager::ScrollRectFitPosition(UIScrollView& scrollRect, bool& firstTimeMenuOpened) {

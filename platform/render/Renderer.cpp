@@ -28,6 +28,14 @@ Renderer::~Renderer() { impl_->Release(); }
 
 bool Renderer::Ready() const { return impl_->ready; }
 
+void Renderer::SetCurveDetail(int segments) {
+    segments = std::clamp(segments, 6, 64);
+    if (!impl_->ready || segments == impl_->curveSegments || !impl_->context.MakeCurrent()) return;
+    impl_->BuildCurves(segments);
+}
+
+int Renderer::CurveDetail() const { return impl_->curveSegments; }
+
 RenderContext& Renderer::Context() const { return impl_->context; }
 
 const RenderStats& Renderer::Stats() const { return impl_->stats; }

@@ -63,6 +63,13 @@ public:
     MeshId CreateMesh(const MeshData& mesh);
     void DestroyMesh(MeshId id);
 
+    // ---- Detail ----
+
+    /// Segments around the curved shapes (spheres, cylinders, capsules), 6 to 64 (clamped); 24 at start.
+    /// Changing it rebuilds those shapes between frames.
+    void SetCurveDetail(int segments);
+    int CurveDetail() const;
+
     // ---- Frame ----
 
     /// Starts a frame: sets the camera, the clear colour and the target, and empties the draw list. Several frames

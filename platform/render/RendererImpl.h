@@ -128,6 +128,9 @@ struct Renderer::Impl {
     // Setup (Renderer.cpp)
     bool Build();
     void Release();
+    /// Builds the sphere and cylinder with this many segments around, replacing the ones in use.
+    void BuildCurves(int segments);
+    int curveSegments = 24;
     bool MakeProgram(Program& p, const char* vs, const char* fs, const char* what);
     GLuint MakeTexture(int w, int h, const std::uint8_t* rgba, bool smooth);
     GpuMesh Upload(const std::vector<LitVertex>& v, const std::vector<std::uint32_t>& i);

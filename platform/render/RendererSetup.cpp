@@ -4,6 +4,8 @@
 #include "platform/core/Log.h"
 #include "platform/render/RendererImpl.h"
 
+#include <algorithm>
+
 namespace platform {
 
 using detail::Bytes;
@@ -217,6 +219,20 @@ void Renderer::Impl::SetupInstanceAttributes() {
     gl.VertexAttribDivisor(6, 1);
 }
 
+void Renderer::Impl::BuildCurves(int segments) {
+    for (const Shape s : {kSphere, kCylinder}) {
+        GpuMesh& m = shapes[s];
+        if (m.vao) gl.DeleteVertexArrays(1, &m.vao);
+        if (m.vbo) gl.DeleteBuffers(1, &m.vbo);
+        if (m.ibo) gl.DeleteBuffers(1, &m.ibo);
+        const detail::ShapeMesh built =
+            s == kSphere ? detail::MakeSphere(segments, std::max(4, segments * 2 / 3)) : detail::MakeCylinder(segments);
+        m = Upload(built.vertices, built.indices);
+        SetupInstanceAttributes();
+    }
+    curveSegments = segments;
+}
+
 bool Renderer::Impl::Build() {
     if (!context.MakeCurrent()) return false;
     if (!MakeProgram(instanced, kInstancedVs, kLitFs, "instanced") || !MakeProgram(meshLit, kMeshVs, kLitFs, "mesh") ||
@@ -224,12 +240,10 @@ bool Renderer::Impl::Build() {
         return false;
     }
     gl.GenBuffers(1, &instanceBuffer);
-    const detail::ShapeMesh built[kShapeCount] = {detail::MakeCube(), detail::MakeSphere(24, 16),
-                                                  detail::MakeCylinder(24)};
-    for (int s = 0; s < kShapeCount; ++s) {
-        shapes[s] = Upload(built[s].vertices, built[s].indices);
-        SetupInstanceAttributes();
-    }
+    const detail::ShapeMesh cube = detail::MakeCube();
+    shapes[kCube] = Upload(cube.vertices, cube.indices);
+    SetupInstanceAttributes();
+    BuildCurves(curveSegments);
 
     // Streaming buffers, refilled each frame
     gl.GenVertexArrays(1, &streamVao);

@@ -1,6 +1,7 @@
 #include "platform/render/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/World.h"
@@ -97,7 +98,17 @@ bool WholeViewport(const ViewportRect& v) {
 
 }  // namespace
 
+int SceneRenderer::CurveSegmentsForQuality(int level, int levels) {
+    if (levels < 2) return 24;
+    const float t = static_cast<float>(std::clamp(level, 0, levels - 1)) / static_cast<float>(levels - 1);
+    return static_cast<int>(std::lround(8.0f + 40.0f * t));
+}
+
 void SceneRenderer::Draw(World& world, const SceneDrawOptions& options, const OverlayFn& overlay) {
+    // The display's quality level picks how round the curved shapes are drawn.
+    if (const Display* display = world.FindSystem<Display>())
+        renderer_.SetCurveDetail(
+            CurveSegmentsForQuality(display->QualityLevel(), static_cast<int>(display->QualityNames().size())));
     // Pictures of the render textures come first, so the screen's cameras and UI can show them.
     screenCameras_.clear();
     if (const Display* display = world.FindSystem<Display>())

@@ -43,6 +43,9 @@ public:
     /// records last.
     void Draw(World& world, const SceneDrawOptions& options = {}, const OverlayFn& overlay = {});
 
+    /// Segments around the curved shapes for quality level of levels: 8 at the lowest to 48 at the highest.
+    static int CurveSegmentsForQuality(int level, int levels);
+
     /// Draws more of the world after the colliders, agents and sprites, before the effects (what the game knows
     /// how to show and the platform does not: a weapon in a hand).
     using WorldPassFn = std::function<void(World&, Renderer&)>;

@@ -138,7 +138,7 @@ TEST_F(ProgramTest, AHeadlessRunEndsWhenTheOutcomeIsDecidedOrAtItsCaps) {
 
 // The main job's state at its end. Anything that changes how level 1 plays with seed 7 changes this value:
 // change it in the same commit and say there why the run changed.
-constexpr const char* kLevelOneSeedSevenHash = "89f8cc156a6e5822";
+constexpr const char* kLevelOneSeedSevenHash = "c0cb481c56a6312f";
 
 TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenEndsInItsPinnedState) {
     const Result run = Game({"--headless", "--level", "1", "--seed", "7"});

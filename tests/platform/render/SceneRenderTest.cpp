@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/core/Log.h"
+#include "platform/render/SceneRenderer.h"
 #include "tests/platform/render/RenderFixture.h"
 
 namespace render_test {
@@ -346,6 +347,32 @@ TEST_F(SceneTest, DestroyedTextureDrawsUntexturedAndIdStaysDead) {
     EXPECT_TRUE(log.Contains("Unknown texture")) << log.Dump();
     EXPECT_EQ(renderer_->Stats().rejected, 0) << "drawn untextured, not refused";
     EXPECT_FALSE(renderer_->CreateTexture(RgbaImage{}).Valid());
+}
+
+}  // namespace
+}  // namespace render_test
+
+namespace render_test {
+namespace {
+
+TEST_F(SceneTest, CurveDetailFollowsTheQualityAndRoundsTheShapes) {
+    EXPECT_EQ(platform::SceneRenderer::CurveSegmentsForQuality(0, 6), 8);
+    EXPECT_EQ(platform::SceneRenderer::CurveSegmentsForQuality(5, 6), 48);
+    EXPECT_EQ(platform::SceneRenderer::CurveSegmentsForQuality(9, 6), 48);
+    EXPECT_EQ(platform::SceneRenderer::CurveSegmentsForQuality(0, 1), 24) << "a single level keeps the start";
+
+    // A sphere filling most of the picture: with few segments its outline is a polygon inside the circle.
+    const auto covered = [&](int segments) {
+        renderer_->SetCurveDetail(segments);
+        renderer_->SetLight(FlatLight());
+        renderer_->BeginFrame(LookAt(Vec3(0, 0, -3), Vec3(0.0f)), kSky);
+        renderer_->DrawSphere(At(Vec3(0.0f), Vec3(2.0f)), kRed);
+        return Differing(Finish(), Expected(kSky)).count;
+    };
+    const int coarse = covered(6);
+    const int fine = covered(48);
+    EXPECT_EQ(renderer_->CurveDetail(), 48);
+    EXPECT_GT(fine, coarse + coarse / 20) << coarse << " pixels at 6 segments, " << fine << " at 48";
 }
 
 }  // namespace

@@ -1,0 +1,217 @@
+// The level menus as the UI root sees them: which menu is open, the highlight moved by the gamepad's stick,
+// the d-pad and the arrow keys, confirm and back, and the resolution list kept scrolled on the highlight.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/display/Display.h"
+#include "platform/ui/UIEvents.h"
+#include "tests/ui/UIScene.h"
+#include "ui/UIHelper.h"
+#include "ui/UISettings.h"
+
+using namespace platform;
+
+namespace {
+
+class UIMenus : public ui_test::UIScene {
+protected:
+    UIMenus() { Start(); }
+    bool Shown(const Handle<SceneObject>& root) const { return root.Get() != nullptr && root.Get()->ActiveSelf(); }
+    const UIHelper::SinglePlayerGamePause& PauseMenu() { return Ui().SinglePlayerGame.SinglePlayerGamePause; }
+    bool EventSystemNavigates() { return UIEvents::Current(W())->sendNavigationEvents; }
+};
+
+TEST(UINavigationTarget, PicksTheNearestButtonInsideTheCone) {
+    const auto at = [](float degrees, float distance) {
+        const float r = degrees * 0.017453292f;
+        return Vec2(std::sin(r), std::cos(r)) * distance;  // degrees clockwise from straight up
+    };
+    struct Case {
+        const char* what;
+        std::vector<Vec2> buttons;
+        float minDot;
+        int expected;
+    };
+    const Case cases[] = {
+        {"30 degrees off is outside the stick's cone", {at(30, 100)}, 0.95f, -1},
+        {"15 degrees off is inside it", {at(15, 100)}, 0.95f, 0},
+        {"the nearest candidate wins", {at(0, 300), at(10, 120), at(-5, 200)}, 0.95f, 1},
+        {"the first one on a tie", {at(5, 150), at(-5, 150)}, 0.95f, 0},
+        {"behind is never a candidate", {at(180, 50)}, 0.5f, -1},
+        {"the highlight itself is not a candidate", {Vec2(0.0f), at(0, 80)}, 0.95f, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UIHelper::FindNavigationTarget(Vec2(0.0f), c.buttons, Vec2(0.0f, 1.0f), c.minDot), c.expected)
+            << c.what;
+}
+
+TEST(UINavigationTarget, AKeyStepsToTheNextRowInItsDirection) {
+    struct Case {
+        const char* what;
+        std::vector<Vec2> buttons;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the next row, though aside, before one further down in line", {Vec2(0, -500), Vec2(160, -150)}, 1},
+        {"within 60 degrees before anything further aside", {Vec2(300, -100), Vec2(150, -250)}, 1},
+        {"anything on that side when nothing is within 60 degrees", {Vec2(400, -100)}, 0},
+        {"nothing behind", {Vec2(0, 100)}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UIHelper::FindStepTarget(Vec2(0.0f), c.buttons, Vec2(0.0f, -1.0f)), c.expected) << c.what;
+}
+
+TEST_F(UIMenus, TheOpenMenuFollowsTheRootsAndEachOpeningHighlightsItsChoice) {
+    EXPECT_EQ(Ui().currentMenuType, "null");
+    EXPECT_TRUE(EventSystemNavigates());
+
+    Manager().Pause(true);
+    Frames(1);
+    EXPECT_EQ(Ui().currentMenuType, "singlePlayerPause");
+    EXPECT_EQ(Highlighted(), "Resume") << "the first opening highlights Resume";
+    EXPECT_FALSE(EventSystemNavigates()) << "the UI root presses the buttons while its menu is open";
+    ASSERT_EQ(Ui().allButtonsInCurrentMenu.size(), 3u);
+
+    Manager().OptionsMenu();
+    Frames(1);
+    EXPECT_EQ(Ui().currentMenuType, "gameOptions");
+    const int stored = Prefs().GetInt(UIHelper::kResolutionKey, -1);
+    ASSERT_GE(stored, 0);
+    EXPECT_EQ(Ui().currentButton, Ui().gameOptions.resolutionButtons[static_cast<std::size_t>(stored)].button)
+        << "the options open on the stored resolution";
+
+    Manager().OptionsMenu();
+    Frames(1);
+    EXPECT_EQ(Ui().currentMenuType, "singlePlayerPause");
+    Manager().Pause(true);
+    Frames(1);
+    EXPECT_EQ(Ui().currentMenuType, "null");
+    EXPECT_TRUE(EventSystemNavigates());
+
+    Manager().SwitchMenu("gameOver");
+    Frames(1);
+    EXPECT_EQ(Ui().currentMenuType, "singlePlayerGameOver");
+    EXPECT_EQ(Highlighted(), "Restart");
+}
+
+TEST_F(UIMenus, OneStickPushMovesTheHighlightOnceAndThePauseMenuRemembersIt) {
+    Manager().Pause(true);
+    Frames(1);
+    Ui().useGamepad = true;
+    Stick(Vec2(0.0f));         // a stick at rest arms the navigation
+    Stick(Vec2(0.1f, -0.9f));  // down and a little to the side, held
+    EXPECT_EQ(Highlighted(), "Options");
+    Stick(Vec2(0.1f, -0.9f));
+    Stick(Vec2(0.0f, -1.0f));
+    EXPECT_EQ(Highlighted(), "Options") << "held, the stick moves the highlight once";
+    Stick(Vec2(0.2f, -0.25f));  // back inside 0.3 on both axes: armed again
+    Stick(Vec2(0.0f, -1.0f));
+    EXPECT_EQ(Highlighted(), "Exit");
+    Stick(Vec2(0.0f));
+
+    // Closed and opened again: the highlight the gamepad left.
+    Manager().Pause(true);
+    Frames(1);
+    Manager().Pause(true);
+    Frames(1);
+    EXPECT_EQ(Highlighted(), "Exit");
+}
+
+TEST_F(UIMenus, KeysAndPadButtonsMoveConfirmAndBackOut) {
+    Manager().Pause(true);
+    Frames(1);
+    Key(Key::DownArrow);
+    EXPECT_EQ(Highlighted(), "Options");
+    Key(Key::Return);
+    EXPECT_EQ(Ui().currentMenuType, "gameOptions") << "Return pressed Options";
+    Key(Key::Backspace);
+    EXPECT_EQ(Ui().currentMenuType, "singlePlayerPause") << "Backspace pressed Back";
+    EXPECT_EQ(Highlighted(), "Options");
+
+    Pad(GamepadButton::DpadUp);
+    EXPECT_EQ(Highlighted(), "Resume");
+    Pad(GamepadButton::DpadDown);
+    Pad(GamepadButton::South);
+    EXPECT_EQ(Ui().currentMenuType, "gameOptions");
+    Pad(GamepadButton::East);
+    EXPECT_EQ(Ui().currentMenuType, "singlePlayerPause");
+    Pad(GamepadButton::East);
+    EXPECT_EQ(Ui().currentMenuType, "null") << "back in the pause menu resumes";
+    EXPECT_FALSE(Manager().isPause);
+}
+
+TEST_F(UIMenus, TheArrowKeysReachEveryRowOfTheOptions) {
+    Manager().Pause(true);
+    Manager().OptionsMenu();
+    Frames(1);
+    // From the stored (largest) resolution down through the window modes to the frame rates, where the
+    // list of choices ends (Back is the back key's).
+    std::vector<std::string> seen{Highlighted()};
+    for (int i = 0; i < 3; ++i) {
+        Key(Key::DownArrow);
+        seen.push_back(Highlighted());
+    }
+    const std::vector<std::string> expected{"Resolution(Clone)", "Full Screen", "Frame Rate 60", "Frame Rate 60"};
+    EXPECT_EQ(seen, expected);
+    Key(Key::UpArrow);
+    EXPECT_EQ(Highlighted(), "Full Screen");
+    Key(Key::UpArrow);
+    EXPECT_EQ(Ui().currentButton, Ui().gameOptions.resolutionButtons.back().button);
+    Key(Key::RightArrow);
+    EXPECT_EQ(Highlighted(), "Windowed");
+}
+
+TEST_F(UIMenus, NoHighlightMeansNoMoveAndNoPress) {
+    Ui().useGamepad = true;
+    Stick(Vec2(0.0f, 1.0f));
+    Key(Key::DownArrow);
+    Pad(GamepadButton::South);
+    EXPECT_EQ(Ui().currentButton.Get(), nullptr);
+    EXPECT_FALSE(Manager().isPause);
+}
+
+TEST_F(UIMenus, TheResolutionListScrollsToTheHighlightAndTheFrameWaitsInsideItsEdge) {
+    Start({}, [](Display& display) {
+        std::vector<Resolution> many;
+        for (int i = 0; i < 9; ++i) many.push_back({800 + 100 * i, 600 + 50 * i, 60});
+        display.SetResolutions(many);
+    });
+    Manager().Pause(true);
+    Manager().OptionsMenu();
+    Frames(1);
+    UIScrollView* list = Ui().gameOptions.resolutionsScrollRect.Get();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(Ui().gameOptions.resolutionButtons.size(), 9u);
+    EXPECT_TRUE(Ui().gameOptions.firstTimeMenuOpened == false);
+
+    // The first keyboard frame places the list once; the last row then scrolls into view a tenth at a time.
+    Ui().useGamepad = true;
+    Frames(1);
+    EXPECT_TRUE(Ui().gameOptions.firstTimeMenuOpened);
+    list->SetVerticalNormalizedPosition(1.0f);  // back to the top: the stored last row is below the view
+    const float before = list->VerticalNormalizedPosition();
+    Frames(1);
+    EXPECT_NEAR(list->VerticalNormalizedPosition(), before - 0.1f, 1e-4f);
+    const UIRect* viewport = list->Viewport();
+    const Vec3 v = viewport->Owner().GetTransform().Position();
+    const UIRect* row = UIRect::Of(Ui().currentButton.Get()->Owner());
+    EXPECT_NEAR(Ui().targetPosition.y, v.y - viewport->Rect().height + 0.25f * row->Rect().height, 1e-3f)
+        << "the frame waits a quarter row inside the lower edge";
+    for (int i = 0; i < 20; ++i) Frames(1);
+    const Vec3 b = Ui().currentButton.Get()->Owner().GetTransform().Position();
+    EXPECT_TRUE(viewport->ContainsScreenPoint(Vec2(b.x, b.y - row->Rect().height / 2.0f))) << "in view at last";
+    EXPECT_NEAR(Ui().targetPosition.y, b.y, 1e-3f);
+
+    // Opened again later, the list keeps its place.
+    const float kept = list->VerticalNormalizedPosition();
+    Manager().OptionsMenu();
+    Frames(1);
+    Manager().OptionsMenu();
+    Frames(2);
+    EXPECT_NEAR(list->VerticalNormalizedPosition(), kept, 1e-4f);
+}
+
+}  // namespace
