@@ -549,12 +549,15 @@ Vec3 Navigation::ComputeSteeringTarget(NavAgent& a) {
     NavMeshTiles& mesh = *a.surface_->mesh_;
     dtCrowd* crowd = mesh.Crowd();
     dtCrowdAgent* ag = crowd->getEditableAgent(a.crowdIndex_);
-    float corner[3];
-    unsigned char flags = 0;
-    dtPolyRef poly = 0;
-    const int n =
-        ag->corridor.findCorners(corner, &flags, &poly, 1, mesh.Query(), crowd->getFilter(ag->params.queryFilterType));
-    return n > 0 ? ToVec3(corner) : ToVec3(ag->corridor.getTarget());
+    // Room for more than one corner: the straight path starts at the agent's own position, which the corridor
+    // drops, so a single slot would always come back empty and report the path's end.
+    constexpr int kCorners = 3;
+    float corners[3 * kCorners];
+    unsigned char flags[kCorners] = {};
+    dtPolyRef polys[kCorners] = {};
+    const int n = ag->corridor.findCorners(corners, flags, polys, kCorners, mesh.Query(),
+                                           crowd->getFilter(ag->params.queryFilterType));
+    return n > 0 ? ToVec3(corners) : ToVec3(ag->corridor.getTarget());
 }
 
 void Navigation::StopAgentPath(NavAgent& a) {

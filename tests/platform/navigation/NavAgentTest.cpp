@@ -83,6 +83,21 @@ TEST_F(Corridor, RemainingDistanceFollowsThePathInTheFrameItIsSet) {
     EXPECT_NEAR(a->RemainingDistance(), glm::distance(a->GetTransform().Position(), Vec3(12, 0, 0.5f)), 0.2f);
 }
 
+using NavSteering = NavLevel;
+
+TEST_F(NavSteering, TheSteeringTargetIsTheNextCornerNotTheDestinationBehindAWall) {
+    // A wall across a room with a gap at its east end: the way from south to north bends round the gap.
+    Floor(-6, -6, 6, 6);
+    Wall(-6, -0.2f, 3, 0.2f);
+    Build();
+    NavAgent* a = Agent(Vec3(-3, 0, -4));
+    Frames(1);
+    ASSERT_TRUE(a->SetDestination(Vec3(-3, 0, 4)));
+    const Vec3 steer = a->SteeringTarget();
+    EXPECT_GT(steer.x, 2.5f) << "the corner at the wall's end comes first";
+    EXPECT_LT(steer.z, 1.0f);
+}
+
 TEST_F(Corridor, ADestinationInTheAirLeadsToTheFloorBelowIt) {
     // A target in the air, 3.5 m above the floor (a jump seen by a short chaser): the agent heads for the floor under
     // it.
