@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ai/MovementBehavior.h"
+#include "platform/animation/AnimationOverrides.h"
+#include "platform/animation/AnimationStateMachine.h"
 #include "platform/navigation/NavAgent.h"
 #include "tests/ai/AIScene.h"
 
@@ -149,6 +153,41 @@ TEST_F(SoldierStatesTest, ASoldierOutsideEveryZoneStandsIdleAndSaysSoOnce) {
     EXPECT_FALSE(s->aiArea);
     EXPECT_EQ(warnings, 1);
     EXPECT_EQ(s->currentState, EnemyStates::Waypoints);
+}
+
+}  // namespace
+}  // namespace ai_test
+
+namespace ai_test {
+namespace {
+
+class SoldierClipsTest : public AIScene {};
+
+TEST_F(SoldierClipsTest, TheSoldiersClipsFillItsOwnGraphsSlotsAndEverySearchClipCanBeDrawn) {
+    BuildZone();
+    SceneObject* o = W().CreateObject("Soldier");
+    o->SetActive(false);
+    o->AddComponent<AnimationStateMachine>()->graph = W().GetAssets().Load<AnimationGraph>("animation/soldier");
+    auto* s = o->AddComponent<AIController>();
+    auto clip = [&](const char* name) {
+        return W().GetAssets().Load<AnimationClip>(std::string("animation/player/") + name);
+    };
+    s->IdleAnimation = clip("Idle");
+    s->WalkAnimation = clip("Walk_Forward");
+    s->FindAnimations = {clip("Crouch_Idle"), clip("Crouch_Aim_Idle"), clip("Jump_Rise")};
+    o->SetActive(true);
+    Frames(1);
+    ASSERT_TRUE(s->newController);
+    EXPECT_EQ(s->newController->Get("_EnemyIdle"), s->IdleAnimation);
+    EXPECT_EQ(s->newController->Get("_EnemyAttackIdle"), s->IdleAnimation) << "the idle clip stands in";
+    EXPECT_EQ(s->newController->Get("_EnemyWalk"), s->WalkAnimation);
+    EXPECT_EQ(s->anim.Get()->Overrides(), s->newController) << "the soldier's own copy of the graph";
+    std::set<const AnimationClip*> drawn;
+    for (int i = 0; i < 60; ++i) {
+        s->GetFindAnimation();
+        drawn.insert(s->newController->Get("_EnemyFind").get());
+    }
+    EXPECT_EQ(drawn.size(), 3u) << "the last search clip is drawn too";
 }
 
 }  // namespace
