@@ -77,7 +77,10 @@ void UIManager::OnUpdate() {
     World& world = GetWorld();
     const InputSystem& input = world.GetSystem<InputSystem>();
     if (projectSettings) InputHelper::CheckGamepad(input, useGamepad, *projectSettings);
+    // The highlight frame shows once a menu is used from the keyboard (the key that opened it included) and
+    // goes when the mouse moves.
     if (const Mouse* mouse = input.GetMouse(); mouse != nullptr && Length(mouse->Delta()) > 0.1f) keysUsed_ = false;
+    if (const Keyboard* kb = input.GetKeyboard(); kb != nullptr && kb->AnyPressed()) keysUsed_ = true;
     GetCurrentMenuType();
     LayoutScopeFills();
     UpdateFrameRateCounter();

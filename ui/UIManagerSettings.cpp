@@ -27,8 +27,17 @@ void UIManager::InstantiateResolutionButtons() {
     UIScrollView* scroll = options.resolutionsScrollRect.Get();
     UIRect* content = scroll != nullptr ? scroll->content.Get() : nullptr;
     Transform* parent = content != nullptr ? &content->Owner().GetTransform() : tpl->Owner().GetTransform().Parent();
+    // The list is made for the window mode the stored choice is about to set: the game's window opens
+    // windowed, and a list made for that would never offer the screen's own size to a full-screen player.
+    const Display& display = world.GetSystem<Display>();
+    WindowMode mode = display.GetWindowMode();
+    if (!display.IsMobile()) {
+        const Preferences& prefs = world.Prefs();
+        const bool windowed = prefs.HasKey(UIHelper::kWindowModeKey) && prefs.GetInt(UIHelper::kWindowModeKey) == 1;
+        mode = windowed ? WindowMode::Windowed : WindowMode::ExclusiveFullScreen;
+    }
     std::vector<std::string> labels;
-    const std::vector<Resolution> resolutions = UIHelper::GetResolutions(world.GetSystem<Display>(), labels);
+    const std::vector<Resolution> resolutions = UIHelper::GetResolutions(display, labels, mode);
     for (std::size_t i = 0; i < resolutions.size(); ++i) {
         InstantiateOptions where;
         where.parent = parent;

@@ -36,8 +36,12 @@ void WireClick(GameOptions::SettingsButton& b, UIManager& ui, Action action) {
 }  // namespace
 
 std::vector<Resolution> GetResolutions(const Display& display, std::vector<std::string>& stringResolutions) {
+    return GetResolutions(display, stringResolutions, display.GetWindowMode());
+}
+
+std::vector<Resolution> GetResolutions(const Display& display, std::vector<std::string>& stringResolutions,
+                                       WindowMode mode) {
     const Resolution monitor = display.CurrentResolution();
-    const WindowMode mode = display.GetWindowMode();
     std::vector<Resolution> list;
     stringResolutions.clear();
     for (const Resolution& r : display.Resolutions()) {

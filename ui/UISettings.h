@@ -25,6 +25,10 @@ inline constexpr std::string_view kWindowModeKey = "CurrentWindowModeButton";
 /// full-screen window those no larger than it, in the other modes all.
 std::vector<platform::Resolution> GetResolutions(const platform::Display& display,
                                                  std::vector<std::string>& stringResolutions);
+/// The same for window mode mode instead of the current one.
+std::vector<platform::Resolution> GetResolutions(const platform::Display& display,
+                                                 std::vector<std::string>& stringResolutions,
+                                                 platform::WindowMode mode);
 /// "{width}x{height}", e.g. 1920x1080.
 std::string GetResolutionString(int width, int height);
 /// Records each option button's normal look and wires the clicks: quality buttons everywhere; on a

@@ -4,6 +4,7 @@
 
 #include "app/GameTypes.h"
 #include "platform/display/Display.h"
+#include "platform/ui/UIEvents.h"
 
 using namespace platform;
 
@@ -22,6 +23,11 @@ void UIScene::Start(std::map<std::string, int, std::less<>> preferences, const s
     Script().PushStandardDevices();
     Script().Push(InputEvent::Added(kPad, {DeviceKind::Gamepad, "Scripted", "", "Pad", 0, 0}));
     Frames(1);
+    // The home screen's buttons stay, but unselected: a press must not start a level under the test.
+    if (UIEvents* events = UIEvents::Current(W())) {
+        events->firstSelected = {};
+        events->SetSelected(nullptr);
+    }
     if (before) before(W().GetSystem<Display>());
     SceneObject* o = W().CreateObject("Game Manager");
     gm_ = o->AddComponent<GameManager>();

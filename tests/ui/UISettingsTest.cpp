@@ -72,6 +72,12 @@ TEST_F(UISettings, StoredIndicesOutsideTheirListsAreClampedAndStoredBack) {
     }
     Start({{"CurrentResolutionButton", -4}});
     EXPECT_EQ(D().Width(), 1280);
+
+    // The list is the one of the stored window mode: a window lists only sizes smaller than the screen.
+    Start({{"CurrentWindowModeButton", 1}});
+    EXPECT_EQ(Options().resolutionButtons.size(), 2u);
+    Start({{"CurrentWindowModeButton", 0}});
+    EXPECT_EQ(Options().resolutionButtons.size(), 3u);
 }
 
 TEST_F(UISettings, ACorruptPreferencesFileFallsBackToTheDefaults) {
