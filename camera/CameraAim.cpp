@@ -19,6 +19,7 @@
 #include "platform/ui/UIGraphic.h"
 #include "platform/ui/UIRect.h"
 #include "ui/UIButtons.h"
+#include "ui/UIHud.h"
 #include "ui/UIManager.h"
 #include "weapons/WeaponController.h"
 
@@ -330,17 +331,35 @@ void CameraController::ControlCrosshair() {
     else
         crosshairMultiplier = 1.0f;
 
-    // 6. The parts and their colour: in top-down only the middle, without its outline.
+    // 6. The parts: they spread from their places on the HUD by the multiplier, take the colour of what the view
+    // points at, and follow the attack's sight type; in top-down only the middle shows, without its outline.
     const Handle<UIImage>* outerParts[] = {&hud.topCrosshairPart, &hud.bottomCrosshairPart, &hud.rightCrosshairPart,
                                            &hud.leftCrosshairPart};
+    if (!crosshairLayoutTaken_) {
+        for (std::size_t i = 0; i < 4; ++i)
+            if (UIImage* part = outerParts[i]->Get())
+                if (const UIRect* rect = UIRect::Of(part->Owner())) crosshairLayout_[i + 1] = rect->AnchoredPosition();
+        currentCrosshairPositions = crosshairLayout_;
+        crosshairLayoutTaken_ = true;
+    }
     if (weapon != nullptr) {
+        UIHelper::CalculateCrosshairPartsPositions(crosshairLayout_, crosshairMultiplier, currentCrosshairPositions,
+                                                   world.DeltaTime());
+        for (std::size_t i = 0; i < 4; ++i)
+            if (UIImage* part = outerParts[i]->Get())
+                if (UIRect* rect = UIRect::Of(part->Owner()))
+                    rect->SetAnchoredPosition(currentCrosshairPositions[i + 1]);
         CrosshairColor(*c, *weapon);
-        for (const Handle<UIImage>* part : outerParts) SetActive(*part, !playsTopDown);
-        SetActive(hud.middleCrosshairPart, true);
+        if (playsTopDown) {
+            hud.DisableAllCrosshairParts();
+            SetActive(hud.middleCrosshairPart, true);
+        } else if (attack != nullptr) {
+            hud.ManageCrosshairParts(static_cast<int>(attack->sightType));
+        }
         if (UIImage* middle = hud.middleCrosshairPart.Get())
             if (UIOutline* outline = middle->Owner().GetComponent<UIOutline>()) outline->SetEnabled(!playsTopDown);
     } else {
-        for (const Handle<UIImage>* part : outerParts) SetActive(*part, false);
+        hud.DisableAllCrosshairParts();
         SetActive(hud.middleCrosshairPart, false);
     }
 
@@ -413,5 +432,5 @@ void CameraController::CrosshairColor(::Controller& c, const ::WeaponController&
     UIHelper::CharacterUI& hud = ui->CharacterUI;
     for (const Handle<UIImage>* part : {&hud.topCrosshairPart, &hud.rightCrosshairPart, &hud.leftCrosshairPart,
                                         &hud.bottomCrosshairPart, &hud.middleCrosshairPart})
-        if (UIImage* image = part->Get()) image->color = color;
+        if (UIImage* image = part->Get()) image->color = Color{color.r, color.g, color.b, image->color.a};
 }

@@ -211,7 +211,9 @@ private:
     float crosshairMultiplier = 1.0f;
     std::array<platform::Vec2, 5> currentCrosshairPositions{};  ///< entries 1-4: top, bottom, right, left part
     bool cursorImageHasChanged = false;                         ///< the fixed top-down cursor picture is in use
-    bool crosshairPlaced_ = false;                              ///< the crosshair sits where the view wants it
+    std::array<platform::Vec2, 5> crosshairLayout_{};  ///< the parts' places on the HUD, taken at the first frame
+    bool crosshairLayoutTaken_ = false;
+    bool crosshairPlaced_ = false;  ///< the crosshair sits where the view wants it
     platform::Vec2 crosshairPlace_{0.0f};
     // Bobbing
     platform::FlatCurve fpIdleCurve, fpWalkCurve, fpRunCurve, fpCrouchCurve;
