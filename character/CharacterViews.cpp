@@ -67,6 +67,19 @@ bool DeepAiming(const Controller& controller) {
     return rig != nullptr && rig->isDeepAimEnabled;
 }
 
+/// Hand IK is on for the stance: the weapon's current settings do not switch it off while standing (or
+/// crouching).
+bool HandIKForStance(const Controller& controller, WeaponController& weapon) {
+    const WeaponsHelper::WeaponInfo* info = weapon.CurrentInfo();
+    if (info == nullptr) return true;
+    return controller.isCrouch ? !info->disableIkInCrouchState : !info->disableIkInNormalState;
+}
+
+void PlaceWeaponHands(Controller& controller) {
+    if (WeaponController* weapon = WeaponInHand(controller))
+        WeaponsHelper::SetWeaponPositions(*weapon, true, controller.DirectionObject.Get());
+}
+
 /// The inventory carries a weapon in some slot (bare hands do not count).
 bool CarriesAnyWeapon(const InventoryManager& inventory) {
     for (const CharacterHelper::InventorySlot& slot : inventory.slots)
@@ -111,9 +124,17 @@ void SwitchCamera(CameraType curType, CameraType newType, Controller& controller
     ChangeCameraType(curType, newType, controller);
 }
 
-void ResetAnimations(Controller& controller, CameraType /*cameraType*/) {
+void ResetAnimations(Controller& controller, CameraType cameraType) {
     InventoryManager* inventory = controller.inventoryManager.Get();
     if (inventory == nullptr || !CarriesAnyWeapon(*inventory)) return;
+    if (WeaponController* weapon = inventory->ActiveWeapon()) {
+        if (weapon->isAimEnabled)
+            WeaponsHelper::ReplaceRunAnimation(controller, weapon->weaponAnimations.fpWalk, 1.5f, false, 1.0f);
+        if (!controller.AdjustmentScene)
+            WeaponsHelper::SetHandsSettingsSlot(weapon->settingsSlotIndex, controller.characterTag, cameraType,
+                                                *weapon);
+        weapon->StartRoutine(weapon->WalkWithWeaponTimeout());
+    }
     if (AnimationStateMachine* machine = controller.anim.Get()) {
         if (machine->LayerCount() > kFirstPersonLayer) machine->CrossFade("Idle", 0.0f, kFirstPersonLayer);
         if (machine->LayerCount() > kThirdPersonLayer) machine->CrossFade("Idle", 0.0f, kThirdPersonLayer);
@@ -200,24 +221,30 @@ void ChangeCameraType(CameraType curType, CameraType newType, Controller& contro
         }
         // 5.2
         controller.TypeOfCamera = CameraType::ThirdPerson;
-        // 5.3 The aim ends with the change, unless the hands keep aiming through it: not coming from a fixed or
-        // always-aiming top-down view, and either always-aim is on or the weapon stays in third person to aim.
+        // 5.3 The hands are placed for the view. The aim ends first, unless the hands keep aiming through the
+        // change: not coming from a fixed or always-aiming top-down view, and either always-aim is on or the
+        // weapon stays in third person to aim with hand IK on for the stance.
         if (weapon != nullptr) {
             const bool fromAimingTopDown = curType == CameraType::TopDown && (p.lockCamera || p.alwaysTDAim);
             const bool staysInThirdPerson = !weapon->switchToFpCamera || controller.emulateTDModeLikeTP;
-            const bool keepAim = !fromAimingTopDown && (controller.isAlwaysTpAimEnabled || staysInThirdPerson);
+            const bool keepAim = !fromAimingTopDown && (controller.isAlwaysTpAimEnabled ||
+                                                        (staysInThirdPerson && HandIKForStance(controller, *weapon)));
             if (!keepAim) {
                 weapon->isAimEnabled = false;
                 if (rig != nullptr && rig->isCameraAimEnabled) rig->Aim();
             }
+            WeaponsHelper::SetWeaponPositions(*weapon, true, controller.DirectionObject.Get());
         }
         // 5.4
         if (rig != nullptr) rig->setCameraType = false;
-        // 5.5 The upper-body layer: a melee weapon leaves the arms to the base layer.
+        // 5.5 The upper-body layer: melee and stances without hand IK leave the arms to the base layer.
         float upperBody = 1.0f;
         if (weapon != nullptr) {
             const WeaponsHelper::Attack* attack = weapon->CurrentAttack();
-            if (attack != nullptr && attack->AttackType == WeaponsHelper::TypeOfAttack::Melee) upperBody = 0.0f;
+            if (attack != nullptr && attack->AttackType == WeaponsHelper::TypeOfAttack::Melee)
+                upperBody = 0.0f;
+            else if (!controller.isAlwaysTpAimEnabled && !HandIKForStance(controller, *weapon))
+                upperBody = 0.0f;
         }
         SetLayerWeight(machine, kThirdPersonLayer, upperBody);
         SetLayerWeight(machine, kFirstPersonLayer, 0.0f);
@@ -229,7 +256,10 @@ void ChangeCameraType(CameraType curType, CameraType newType, Controller& contro
             weapon->wasSetSwitchToFP = true;
         }
         // 5.7
-        if (curType == CameraType::FirstPerson) SetFPCamera(controller);
+        if (curType == CameraType::FirstPerson) {
+            SetFPCamera(controller);
+            if (controller.isCrouch && weapon != nullptr) weapon->CrouchHands();
+        }
     }
 
     // 6. The on-screen buttons for the new view.
@@ -324,10 +354,8 @@ void Controller::ChangeCameraType() {
                 }
                 // An aiming weapon ends its aim first; the view follows once the hands have settled.
                 WeaponController* weapon = WeaponInHand(*this);
-                ::CameraController* rig = CameraController.Get();
                 if (weapon != nullptr && (p.lockCamera || p.alwaysTDAim) && weapon->isAimEnabled) {
-                    weapon->isAimEnabled = false;
-                    if (rig != nullptr && rig->isCameraAimEnabled) rig->Aim();
+                    weapon->Aim(true, false, false);
                     StartRoutine(ChangeCameraTimeout(CameraType::TopDown), "ChangeCameraTimeout");
                 } else {
                     CharacterHelper::SwitchCamera(TypeOfCamera, CameraType::TopDown, *this);
@@ -365,6 +393,7 @@ void Controller::ChangeMovementType() {
         if (blocked) return;
         CharacterHelper::ChangeTDMode(*this);
         if (rig != nullptr) rig->ReloadParameters();
+        PlaceWeaponHands(*this);
     } else if (TypeOfCamera == CameraType::ThirdPerson) {
         CharacterHelper::CameraParameters& p = CameraParameters;
         if (movementType == MovementType::Standard) {
@@ -383,5 +412,6 @@ void Controller::ChangeMovementType() {
             weapon->ActiveCrouchHands = false;
             weapon->isAimEnabled = false;
         }
+        PlaceWeaponHands(*this);
     }
 }

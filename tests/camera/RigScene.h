@@ -51,6 +51,7 @@ protected:
         }
         platform::SceneObject* gun = W().CreateObject("Gun", &r.walker.root->GetTransform());
         auto* weapon = gun->AddComponent<WeaponController>();
+        weapon->Controller = platform::Handle<Controller>(&c);
         inventory->currentWeapon = gun->GetHandle();
         inventory->WeaponController = platform::Handle<WeaponController>(weapon);
         inventory->hasAnyWeapon = true;

@@ -87,6 +87,7 @@ TEST_F(BodyParts, SetUpSkipsEmptyEntriesAndReportsBonesWithoutBodies) {
 TEST_F(BodyParts, OneSwingHurtsOnceAndAgainAfterTheVolumeIsSwitchedBackOn) {
     Character victim = MakeCharacter(W(), {0, 0, 0});
     MeleeAttacker knife = MakeMeleeAttacker(W(), 30, kHeadAndChestBox);
+    Frames(1);  // the attacker's set-up puts its weapon in the hand before the weapon is moved
     MoveTo(knife.volume, victim, kHeadAndChest);
     Step(0.1f);
     EXPECT_FLOAT_EQ(victim.controller->health, 70.0f) << "head and chest touched by one swing: one hit";
@@ -133,6 +134,7 @@ TEST_F(BodyParts, BareHandsDealTheFistDamageAndOwnVolumesAreIgnored) {
 TEST_F(BodyParts, AWeaponDestroyedMidContactDropsItsRecord) {
     Character victim = MakeCharacter(W(), {0, 0, 0});
     MeleeAttacker knife = MakeMeleeAttacker(W(), 30, kHeadAndChestBox);
+    Frames(1);  // the attacker's set-up puts its weapon in the hand before the weapon is moved
     MoveTo(knife.volume, victim, kHeadAndChest);
     Step(0.1f);
     ASSERT_EQ(victim.controller->colliderAttackers.size(), 1u);
@@ -162,6 +164,7 @@ TEST_F(BodyParts, AWeaponDestroyedMidContactDropsItsRecord) {
 TEST_F(BodyParts, AnAttackerDestroyedMidContactDropsItsRecord) {
     Character victim = MakeCharacter(W(), {0, 0, 0});
     MeleeAttacker knife = MakeMeleeAttacker(W(), 30, kHeadAndChestBox);
+    Frames(1);  // the attacker's set-up puts its weapon in the hand before the weapon is moved
     MoveTo(knife.volume, victim, kHeadAndChest);
     Step(0.1f);
     W().Destroy(knife.root);
@@ -173,6 +176,7 @@ TEST_F(BodyParts, TheTeamRuleOfTheVictimDecidesMeleeDamage) {
     Character victim = MakeCharacter(W(), {0, 0, 0});
     victim.controller->canKillOthers = MultiplayerHelper::CanKillOthers::NoOne;
     MeleeAttacker knife = MakeMeleeAttacker(W(), 30, kHeadAndChestBox);
+    Frames(1);  // the attacker's set-up puts its weapon in the hand before the weapon is moved
     MoveTo(knife.volume, victim, kHeadAndChest);
     Step(0.1f);
     EXPECT_FLOAT_EQ(victim.controller->health, 100.0f);
@@ -284,6 +288,7 @@ TEST_F(BodyParts, FlamesOfACharacterWeaponBurnPerSecond) {
     MeleeAttacker thrower = MakeMeleeAttacker(W(), 10, {0.25f, 0.25f, 0.25f}, "FlameThrower");
     thrower.volume->SetTag("Fire");
     thrower.weapon->Attacks[0].AttackType = WeaponsHelper::TypeOfAttack::Flame;
+    Frames(1);  // the thrower's set-up puts its weapon in the hand before the weapon is moved
     thrower.volume->GetTransform().SetPosition(victim.Bone(0)->GetTransform().Position());
     const double start = W().GetTime().fixedTime;
     Step(2.0f);
