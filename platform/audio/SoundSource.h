@@ -9,6 +9,7 @@
 
 #include "platform/audio/SoundClip.h"
 #include "platform/core/Component.h"
+#include "platform/math/Format.h"
 
 namespace platform {
 
@@ -37,6 +38,12 @@ class SoundSource final : public Component {
             .Field("minDistance", &SoundSource::minDistance)
             .Above(0)
             .Field("maxDistance", &SoundSource::maxDistance)
+            .Check([](SoundSource& s, ReadContext& ctx) {
+                if (s.maxDistance >= s.minDistance) return;
+                ctx.Error("maxDistance " + FormatGeneral(s.maxDistance) + " is below minDistance " +
+                          FormatGeneral(s.minDistance) + "; taken as " + FormatGeneral(s.minDistance));
+                s.maxDistance = s.minDistance;
+            })
             .Field("playOnEnable", &SoundSource::playOnEnable)
             .Field("mute", &SoundSource::mute);
     }

@@ -425,6 +425,7 @@ void TypeInfo::ReadFields(void* owner, const Json& j, ReadContext& ctx,
         RangeScope range(ctx, f->Range());
         f->Read(owner, it.value(), ctx);
     }
+    for (const auto& check : checks) check(owner, ctx);
 }
 
 void TypeInfo::WriteFields(const void* owner, Json& out) const {

@@ -199,8 +199,9 @@ const Json& ListEntry(const Json& list, std::size_t index);
 /// True for an object; otherwise logs "expected an object".
 bool ExpectObject(const Json& j, ReadContext& ctx);
 
-/// Largest magnitude of a vector component (positions, sizes, offsets, angles) in a content file.
-inline constexpr double kMaxVectorComponent = 1.0e6;
+/// Largest magnitude of a vector component (positions, sizes, offsets, angles) in a content file: the game's
+/// one coordinate limit.
+inline constexpr double kMaxVectorComponent = kCoordinateLimit;
 /// Longest list a field reads.
 inline constexpr std::size_t kMaxListEntries = 1u << 20;
 
@@ -447,6 +448,9 @@ struct TypeInfo {
     /// Animation-event (and UI call) methods by name; each takes the argument its signature asks for.
     std::vector<std::pair<std::string, std::function<void(Component&, const MethodArguments&)>>> methods;
     std::vector<const TypeInfo*> required;
+    /// Limits between fields (a far plane beyond the near one), run after the fields were read from content: each
+    /// reports a broken limit as a fault at the entry and mends the field it names.
+    std::vector<std::function<void(void*, ReadContext&)>> checks;
     std::uint32_t callbacks = 0;
     int startPriority = 0;
     bool singleInstance = false;
@@ -504,6 +508,13 @@ public:
     requires std::is_base_of_v<C, T> Fields& Method(std::string_view name, void (C::*method)()) {
         info_.methods.emplace_back(std::string(name),
                                    [method](Component& c, const MethodArguments&) { (static_cast<T&>(c).*method)(); });
+        return *this;
+    }
+    /// A limit between fields, checked once the content's fields are read: check(owner, ctx) reports a broken one
+    /// with ctx.Error and mends it, so the rest of the entry keeps what the file says.
+    template <class F>
+    requires std::is_invocable_v<F, T&, ReadContext&> Fields& Check(F check) {
+        info_.checks.emplace_back([check](void* owner, ReadContext& ctx) { check(*static_cast<T*>(owner), ctx); });
         return *this;
     }
     /// Lower priorities start first (zones before soldiers).

@@ -12,6 +12,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 #include "platform/math/Bounds.h"
+#include "platform/math/Format.h"
 #include "platform/math/Math.h"
 
 namespace platform {
@@ -51,9 +52,10 @@ using Frustum = std::array<Plane, 6>;
 class Camera final : public Component {
     PLATFORM_COMPONENT(Camera)
 
-    float fieldOfView = 60.0f;     ///< vertical, degrees. [Limit: (0, 180)]
-    float nearClipPlane = 0.3f;    ///< metres. [Limit: > 0]
-    float farClipPlane = 1000.0f;  ///< metres. [Limit: > nearClipPlane]
+    float fieldOfView = 60.0f;  ///< vertical, degrees. [Limit: (0, 180)]
+    static constexpr float kDefaultNearClip = 0.3f, kDefaultFarClip = 1000.0f;
+    float nearClipPlane = kDefaultNearClip;  ///< metres. [Limit: > 0]
+    float farClipPlane = kDefaultFarClip;    ///< metres. [Limit: > nearClipPlane]
     LayerMask cullingMask{0xffffffffu};
     float depth = 0.0f;  ///< cameras draw in ascending depth; the highest "MainCamera" is main
     CameraClear clearFlags = CameraClear::Skybox;
@@ -70,6 +72,13 @@ class Camera final : public Component {
             .Field("nearClipPlane", &Camera::nearClipPlane)
             .Above(0)
             .Field("farClipPlane", &Camera::farClipPlane)
+            .Check([](Camera& c, ReadContext& ctx) {
+                if (c.farClipPlane > c.nearClipPlane) return;
+                ctx.Error("farClipPlane " + FormatGeneral(c.farClipPlane) + " is not beyond nearClipPlane " +
+                          FormatGeneral(c.nearClipPlane) + "; the camera keeps its default planes");
+                c.nearClipPlane = kDefaultNearClip;
+                c.farClipPlane = kDefaultFarClip;
+            })
             .Field("cullingMask", &Camera::cullingMask)
             .Field("depth", &Camera::depth)
             .Field("clearFlags", &Camera::clearFlags)

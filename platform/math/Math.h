@@ -27,6 +27,10 @@ inline constexpr float kRad2Deg = 180.0f / kPi;
 /// Below this length a vector counts as zero when normalised.
 inline constexpr float kNormaliseEpsilon = 1e-5f;
 
+/// The largest coordinate, size or speed the game takes in anywhere: content fields, physics and navigation
+/// alike. Far below the float limit, so that no engine library's arithmetic overflows on it. [Units: m, m/s]
+inline constexpr float kCoordinateLimit = 1.0e6f;
+
 inline const Vec3 kVec3Zero{0.0f, 0.0f, 0.0f};
 inline const Vec3 kVec3One{1.0f, 1.0f, 1.0f};
 inline const Vec3 kVec3Up{0.0f, 1.0f, 0.0f};

@@ -8,8 +8,6 @@
 
 namespace platform {
 
-static_assert(kNavLimit == kPhysicsLimit, "navigation takes in what physics takes in, no more and no less");
-
 // An agent's object counts as a moving side for triggers, like one with a rigid body.
 void NavAgent::OnEnable() {
     GetWorld().GetSystem<Navigation>().Register(*this);

@@ -11,10 +11,9 @@ namespace platform {
 /// Area mask naming every area.
 inline constexpr std::uint32_t kAllNavAreas = 0xFFFFFFFFu;
 
-/// The largest coordinate or distance navigation takes in, the same as physics (kPhysicsLimit; the agent
-/// code checks that they agree): Detour's tile arithmetic overflows on values near the float limit.
-/// [Units: m]
-inline constexpr float kNavLimit = 1.0e6f;
+/// The largest coordinate or distance navigation takes in, the game's one limit as physics takes it: Detour's
+/// tile arithmetic overflows on values near the float limit. [Units: m]
+inline constexpr float kNavLimit = kCoordinateLimit;
 
 /// A point navigation can take: finite and within kNavLimit on every axis (NaN fails the comparisons).
 inline bool NavPointValid(const Vec3& v) {

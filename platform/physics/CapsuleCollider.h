@@ -21,7 +21,8 @@ class CapsuleCollider final : public Collider {
             .Field("height", &CapsuleCollider::height)
             .AtLeast(0)
             .Field("direction", &CapsuleCollider::direction)
-            .Range(0, 2);
+            .Range(0, 2)
+            .Check([](CapsuleCollider& c, ReadContext& ctx) { CheckCapsuleHeight(c.height, c.radius, ctx); });
     }
 
     ColliderShape Shape() const override { return ColliderShape::Capsule; }

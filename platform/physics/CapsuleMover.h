@@ -29,6 +29,7 @@ class CapsuleMover final : public Collider {
         Collider::Describe(f);
         f.Field("center", &CapsuleMover::center)
             .Field("height", &CapsuleMover::height)
+            .AtLeast(0)
             .Field("radius", &CapsuleMover::radius)
             .Above(0)
             .Field("stepOffset", &CapsuleMover::stepOffset)
@@ -37,6 +38,7 @@ class CapsuleMover final : public Collider {
             .Range(0, 90)
             .Field("skinWidth", &CapsuleMover::skinWidth)
             .Above(0)
+            .Check([](CapsuleMover& m, ReadContext& ctx) { CheckCapsuleHeight(m.height, m.radius, ctx); })
             .SingleInstance();
     }
 

@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/math/Format.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -15,6 +16,13 @@
 #include "platform/physics/WorldShape.h"
 
 namespace platform {
+
+void CheckCapsuleHeight(float& height, float radius, ReadContext& ctx) {
+    if (!(height < 2.0f * radius)) return;
+    ctx.Error("height " + FormatGeneral(height) + " is less than twice the radius " + FormatGeneral(radius) +
+              "; taken as " + FormatGeneral(2.0f * radius));
+    height = 2.0f * radius;
+}
 
 namespace {
 

@@ -14,6 +14,10 @@
 namespace platform {
 
 class RigidBody;
+
+/// The content limit of a capsule's height: at least twice its radius (its two caps). A shorter one is a content
+/// fault; the height is taken as twice the radius, which is the shape it has anyway.
+void CheckCapsuleHeight(float& height, float radius, ReadContext& ctx);
 struct WorldShape;
 
 enum class ColliderShape { Box, Sphere, Capsule, Mesh };

@@ -47,8 +47,8 @@ class Collider;
 class RagdollJoint;
 class RigidBody;
 
-/// The largest coordinate, size or speed physics takes in. [Units: m, m/s]
-inline constexpr float kPhysicsLimit = 1.0e6f;
+/// The largest coordinate, size or speed physics takes in: the game's one limit. [Units: m, m/s]
+inline constexpr float kPhysicsLimit = kCoordinateLimit;
 
 class PhysicsWorld final : public WorldSystem {
 public:

@@ -4,11 +4,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
+#include "platform/audio/SoundSource.h"
 #include "platform/core/Content.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/display/Camera.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CapsuleMover.h"
 #include "tests/support/WorldFixture.h"
 
 using namespace platform;
@@ -313,6 +319,60 @@ TEST_F(ContentTest, NumbersOutsideTheirRangeAreClampedOrRefusedOnce) {
         EXPECT_FLOAT_EQ(r.weights.back(), c.weight) << c.text;
         EXPECT_EQ(log.Count(LogLevel::Error), c.expect ? 1 : 0) << c.text << "\n" << log.Dump();
         if (c.expect) { EXPECT_TRUE(log.Contains(c.expect)) << c.text << "\n" << log.Dump(); }
+    }
+}
+
+// A limit between two fields broken in a file is one fault at the component; it mends one field and keeps the
+// others as written.
+TEST_F(ContentTest, LimitsBetweenFieldsAreOneFaultEachAndMendOneField) {
+    struct Case {
+        const char* component;
+        const char* expect;  // the one fault, or nullptr
+        std::function<void(SceneObject&)> check;
+    };
+    const Case cases[] = {
+        {R"({"type": "CapsuleCollider", "radius": 0.5, "height": 0.4, "center": [0, 1, 0]})",
+         ":/objects/0/components/0: height 0.4 is less than twice the radius 0.5; taken as 1",
+         [](SceneObject& o) {
+             auto* c = o.GetComponent<CapsuleCollider>();
+             EXPECT_FLOAT_EQ(c->height, 1.0f);
+             EXPECT_FLOAT_EQ(c->center.y, 1.0f);
+         }},
+        {R"({"type": "CapsuleMover", "radius": 0.4, "height": 0.5, "stepOffset": 0.2})",
+         "height 0.5 is less than twice the radius 0.4; taken as 0.8",
+         [](SceneObject& o) {
+             auto* m = o.GetComponent<CapsuleMover>();
+             EXPECT_FLOAT_EQ(m->height, 0.8f);
+             EXPECT_FLOAT_EQ(m->stepOffset, 0.2f);
+         }},
+        {R"({"type": "Camera", "nearClipPlane": 5, "farClipPlane": 2, "fieldOfView": 40})",
+         "farClipPlane 2 is not beyond nearClipPlane 5; the camera keeps its default planes",
+         [](SceneObject& o) {
+             auto* c = o.GetComponent<Camera>();
+             EXPECT_LT(c->nearClipPlane, c->farClipPlane);
+             EXPECT_FLOAT_EQ(c->fieldOfView, 40.0f);
+         }},
+        {R"({"type": "SoundSource", "minDistance": 10, "maxDistance": 5, "volume": 0.5})",
+         "maxDistance 5 is below minDistance 10; taken as 10",
+         [](SceneObject& o) {
+             auto* s = o.GetComponent<SoundSource>();
+             EXPECT_FLOAT_EQ(s->maxDistance, 10.0f);
+             EXPECT_FLOAT_EQ(s->volume, 0.5f);
+         }},
+        {R"({"type": "Camera", "nearClipPlane": 0.1, "farClipPlane": 50})", nullptr,
+         [](SceneObject& o) { EXPECT_FLOAT_EQ(o.GetComponent<Camera>()->farClipPlane, 50.0f); }},
+    };
+    TypeOf<CapsuleCollider>(), TypeOf<CapsuleMover>(), TypeOf<Camera>(), TypeOf<SoundSource>();
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "limits" + std::to_string(n++);
+        LogCapture log;
+        ASSERT_TRUE(Load(R"({"objects": [{"name": ")" + name + R"(", "components": [)" + c.component + "]}]}"));
+        EXPECT_EQ(log.Count(LogLevel::Error), c.expect ? 1 : 0) << c.component << "\n" << log.Dump();
+        if (c.expect) { EXPECT_TRUE(log.Contains(c.expect)) << c.component << "\n" << log.Dump(); }
+        SceneObject* o = W().FindByName(name);
+        ASSERT_NE(o, nullptr);
+        c.check(*o);
     }
 }
 
