@@ -44,9 +44,7 @@ Transform& AIController::Eye() const {
     return GetTransform();
 }
 
-bool AIController::TargetHidden(const Controller& character) {
-    return StealthZone::IsHidden(character);
-}
+bool AIController::TargetHidden(const Controller& character) { return StealthZone::IsHidden(character); }
 
 // ---- Scanning ----
 
