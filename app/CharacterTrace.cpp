@@ -4,11 +4,15 @@
 
 #include "ai/AIController.h"
 #include "camera/CameraController.h"
+#include "character/BodyPartCollider.h"
 #include "character/Controller.h"
+#include "inventory/InventoryManager.h"
 #include "platform/core/Reflection.h"
 #include "props/DamageZone.h"
 #include "props/Door.h"
 #include "props/Portal.h"
+#include "weapons/ShotLog.h"
+#include "weapons/WeaponController.h"
 
 using namespace platform;
 
@@ -37,6 +41,8 @@ bool CharacterTrace::Open(const std::string& path) {
         std::fprintf(stderr, "game: cannot write the trace file %s\n", path.c_str());
         return false;
     }
+    // The weapons record their shots for the trace only while one is written.
+    GetWorld().GetSystem<ShotLog>();
     return true;
 }
 
@@ -73,17 +79,32 @@ void CharacterTrace::OnFrameEnd() {
                               rig->cameraOcclusion ? "true" : "false");
                 camera = buffer;
             }
+        // The weapon in hand: its name, the current attack's kind, the magazine and the reserve.
+        std::string weapon = "null";
+        const InventoryManager* inventory = c->inventoryManager.Get();
+        if (const WeaponController* w = inventory != nullptr ? inventory->ActiveWeapon() : nullptr)
+            if (const WeaponsHelper::Attack* a = w->CurrentAttack()) {
+                char buffer[256];
+                std::snprintf(
+                    buffer, sizeof buffer, "{\"name\": \"%s\", \"attack\": \"%s\", \"magazine\": %g, \"reserve\": %g}",
+                    Escaped(w->Owner().Name()).c_str(),
+                    std::string(EnumNames<WeaponsHelper::TypeOfAttack>::names[static_cast<int>(a->AttackType)]).c_str(),
+                    a->curAmmo, a->inventoryAmmo);
+                weapon = buffer;
+            }
         std::fprintf(
             file_,
             "{\"frame\": %lld, \"time\": %.4f, \"name\": \"%s\", \"position\": [%.4f, %.4f, %.4f], "
             "\"yaw\": %.3f, \"velocity\": [%.4f, %.4f, %.4f], \"grounded\": %s, \"crouching\": %s, "
-            "\"sprinting\": %s, \"jumping\": %s, \"health\": %.2f, \"view\": \"%s\", \"camera\": %s}\n",
+            "\"sprinting\": %s, \"jumping\": %s, \"health\": %.2f, \"view\": \"%s\", \"camera\": %s, "
+            "\"weapon\": %s}\n",
             time.frameCount, time.time, name.c_str(), p.x, p.y, p.z, t.EulerAngles().y, v.x, v.y, v.z,
             c->IsOnFloor() ? "true" : "false", c->isCrouch ? "true" : "false", c->isSprint ? "true" : "false",
             c->isJump ? "true" : "false", c->health,
             std::string(EnumNames<CharacterHelper::CameraType>::names[static_cast<int>(c->TypeOfCamera)]).c_str(),
-            camera.c_str());
+            camera.c_str(), weapon.c_str());
     }
+    TraceShots();
     TraceSoldiers();
     TraceProps();
     std::fflush(file_);
@@ -148,4 +169,31 @@ void CharacterTrace::TraceProps() {
                      "\"damage\": %.4f}\n",
                      time.frameCount, time.time, Escaped(z->Owner().Name()).c_str(), hits, damage);
     }
+}
+
+void CharacterTrace::TraceShots() {
+    ShotLog* log = GetWorld().FindSystem<ShotLog>();
+    if (log == nullptr) return;
+    const Time& time = GetWorld().GetTime();
+    for (std::size_t i = 0; i < log->Count(); ++i) {
+        const ShotLog::Shot& shot = log->At(i);
+        std::string hits;
+        for (std::size_t h = 0; h < shot.hitCount; ++h) {
+            const ShotLog::Hit& hit = shot.hits[h];
+            const std::string bone =
+                hit.bone >= 0 ? "\"" + std::string(EnumNames<BodyPartCollider::BodyPart>::names[hit.bone]) + "\""
+                              : "null";
+            char buffer[256];
+            std::snprintf(buffer, sizeof buffer, "%s{\"object\": \"%s\", \"bone\": %s, \"damage\": %g%s}",
+                          h > 0 ? ", " : "", Escaped(std::string(hit.object.View())).c_str(), bone.c_str(), hit.damage,
+                          hit.flying ? ", \"flying\": true" : "");
+            hits += buffer;
+        }
+        std::fprintf(file_,
+                     "{\"frame\": %lld, \"time\": %.4f, \"shot\": \"%s\", \"weapon\": \"%s\", \"attack\": %d, "
+                     "\"pellets\": %d, \"hits\": [%s]}\n",
+                     time.frameCount, time.time, Escaped(std::string(shot.character.View())).c_str(),
+                     Escaped(std::string(shot.weapon.View())).c_str(), shot.attack, shot.pellets, hits.c_str());
+    }
+    log->Clear();
 }

@@ -11,6 +11,11 @@
 //   health    current health
 //   view      the current camera type: "ThirdPerson", "FirstPerson" or "TopDown"
 //   camera    the character's camera (position, rotation, field of view, occluded) or null
+//   weapon    the weapon in hand, {"name", "attack": its current attack's kind, "magazine", "reserve"}, or null
+// After them, a line for each shot fired this frame (a shotgun's pellets in the same line):
+//   {"frame", "time", "shot": the character, "weapon": name, "attack": index, "pellets": n,
+//    "hits": [{"object": name, "bone": "Head" | "Hands" | "Legs" | "Body" or null, "damage": d}...]}
+//   where a flying bullet's target is listed with its damage and "flying": true (the bullet delivers it).
 // After them, a line for each AI soldier every frame:
 //   {"frame", "time", "soldier": name, "state": "Waypoints" | "Warning" | "Attack", "attention": value,
 //    "target": the name of the character it attacks or null, "position": [x, y, z], "health": value}
@@ -38,6 +43,7 @@ public:
     void OnFrameEnd() override;
 
 private:
+    void TraceShots();
     struct Last {
         int id = 0;
         platform::Vec3 position{0.0f};

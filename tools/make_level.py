@@ -84,7 +84,8 @@ def wall_objects(cols, rows, cell, east, north):
 
     def box(name, cx, cz, sx, sz):
         objs.append({"name": name, "position": [round(cx, 3), WALL_HEIGHT / 2, round(cz, 3)],
-                     "components": [{"type": "BoxCollider", "size": [round(sx, 3), WALL_HEIGHT, round(sz, 3)]}]})
+                     "components": [{"type": "BoxCollider", "size": [round(sx, 3), WALL_HEIGHT, round(sz, 3)]},
+                                    {"type": "Surface", "Material": {"asset": "templates/surfaces/wall"}}]})
 
     # Outer walls
     box("Wall North", 0, z0 + depth, width + WALL_THICKNESS, WALL_THICKNESS)
@@ -289,7 +290,8 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim, open_cell=None, 
     objects = [
         {"name": "Floor", "position": [0, -0.1, 0],
          "components": [{"type": "BoxCollider", "size": [width + 1, 0.2, depth + 1]},
-                        {"type": "Surface", "CharacterFootstepsSounds": [{"FootstepsAudios": ["sounds/step"]}]}]},
+                        {"type": "Surface", "Material": {"asset": "templates/surfaces/floor"},
+                         "CharacterFootstepsSounds": [{"FootstepsAudios": ["sounds/step"]}]}]},
         {"name": "Walls", "children": wall_objects(cols, rows, cell, east, north)},
         {"name": "Navigation", "components": [
             {"type": "NavSurface", "layers": ["Default"], "agentRadius": 0.35, "agentHeight": 1.8,
@@ -857,6 +859,217 @@ def ai_level_scene(seed, cols, rows, cell, chasers, limit, adstim):
     return scene
 
 
+# ---- Weapons: effects, materials and the weapon templates ----
+
+def effect_templates():
+    """Muzzle flash, tracer, sparks, bullet hole and flame: short effects the weapons take from their pool."""
+    burst = {"type": "ParticleEmitter", "loop": False, "playOnEnable": True, "stopAction": "Disable"}
+    return {
+        "templates/effects/muzzle_flash": {"object": {"name": "Muzzle Flash", "components": [
+            dict(burst, duration=0.05, emissionRate=0, burstCount=6, startLifetime=0.05, startSpeed=2.0,
+                 coneAngle=30, startSize=0.08, startColor=[1.0, 0.85, 0.4, 1.0])]}},
+        "templates/effects/tracer": {"object": {"name": "Tracer", "components": [
+            {"type": "LineStrip", "positions": [[0, 0, 0], [0, 0, 0]], "startWidth": 0.02, "endWidth": 0.01,
+             "startColor": [1.0, 0.9, 0.6, 0.9], "endColor": [1.0, 0.9, 0.6, 0.2]},
+            {"type": "DestroyObject", "destroyTime": 0.06}]}},
+        "templates/effects/sparks": {"object": {"name": "Sparks", "components": [
+            dict(burst, duration=0.1, emissionRate=0, burstCount=8, startLifetime=0.25, startSpeed=3.0,
+                 coneAngle=40, startSize=0.03, gravity=1.0, startColor=[1.0, 0.7, 0.3, 1.0])]}},
+        "templates/effects/bullet_hole": {"object": {"name": "Bullet Hole", "components": [
+            {"type": "Decal", "size": [0.08, 0.08, 0.05], "material": {"color": [0.1, 0.1, 0.1, 1.0]}}]}},
+        "templates/effects/flame": {"object": {"name": "Flame", "components": [
+            dict(burst, duration=0.05, emissionRate=0, burstCount=3, startLifetime=0.6, startSpeed=7.0,
+                 coneAngle=8, startSize=0.25, gravity=-0.2, startColor=[1.0, 0.45, 0.1, 0.9])]}},
+        "templates/effects/shell": {"object": {"name": "Shell", "components": [
+            {"type": "BoxCollider", "size": [0.012, 0.012, 0.03]}]}},
+    }
+
+
+def surface_templates():
+    """The maze's two materials: the concrete floor and the block walls."""
+    def material(name, ricochet, width, steps):
+        return {"object": {"name": name, "components": [
+            {"type": "SurfaceParameters", "Sparks": {"asset": "templates/effects/sparks"},
+             "Hit": {"asset": "templates/effects/bullet_hole"}, "HitAudio": "sounds/impact",
+             "ShellDropSounds": ["sounds/shell1", "sounds/shell2"],
+             "CharacterFootstepsSounds": [{"FootstepsAudios": steps}],
+             "ricochetChance": ricochet, "penetrationWidth": width}]}}
+    return {
+        "templates/surfaces/floor": material("Floor Material", 30, 0.0, ["sounds/step"]),
+        "templates/surfaces/wall": material("Wall Material", 60, 0.3, ["sounds/step"]),
+    }
+
+
+def weapon_clip(name, length, events=()):
+    """An upper-body clip of a weapon: its length times the attack or the reload; events as (time, method, arg)."""
+    clip = {"length": length, "loop": False, "events": []}
+    for time, method, arg in events:
+        e = {"method": method, "time": time}
+        if arg is not None:
+            e["string"] = arg
+        clip["events"].append(e)
+    return clip
+
+
+def weapon_clips():
+    mag = [(0.3, "ChangeMagazineVisibility", "hideAndCreate"), (0.5, "DropMagazine", None),
+           (0.9, "ChangeMagazineVisibility", "show")]
+    return {
+        "animation/weapons/pistol_reload": weapon_clip("pistol_reload", 1.4, mag),
+        "animation/weapons/rifle_reload": weapon_clip("rifle_reload", 2.0, mag),
+        "animation/weapons/shotgun_reload": weapon_clip(
+            "shotgun_reload", 2.4, [(0.5, "AddBullet", None), (0.9, "AddBullet", None), (1.3, "AddBullet", None)]),
+        "animation/weapons/minigun_reload": weapon_clip("minigun_reload", 3.0, mag),
+        "animation/weapons/flamethrower_reload": weapon_clip("flamethrower_reload", 2.5),
+        "animation/weapons/shot": weapon_clip("shot", 0.2),
+        "animation/weapons/knife_slash": weapon_clip("knife_slash", 0.6),
+        "animation/weapons/knife_stab": weapon_clip("knife_stab", 0.5),
+    }
+
+
+# Hand poses of a weapon in the right hand: the weapon's place and the hand targets of the normal, aim and
+# crouch poses (local to the weapon), so the weapon can aim.
+def hand_pose(position, rotation, grip):
+    return {"WeaponPosition": position, "WeaponRotation": rotation,
+            "RightHandPosition": [0, 0, 0], "RightHandRotation": [0, 0, 0.01],
+            "LeftHandPosition": grip, "LeftHandRotation": [0, 0, 0.01],
+            "RightAimPosition": [0, 0.02, 0], "RightAimRotation": [0, 0, 0.01],
+            "LeftAimPosition": grip, "LeftAimRotation": [0, 0, 0.01],
+            "RightCrouchHandPosition": [0, 0, 0], "LeftCrouchHandPosition": grip}
+
+
+def gun_attack(damage, rate, scatter, ammo, reserve, reload, auto=None, **extra):
+    """A Bullets attack: its single fire mode and, when given (damage, rate, scatter), an automatic one."""
+    single = {"Active": True, "weapon_damage": damage, "RateOfShoot": rate, "bulletsScatterX": scatter,
+              "bulletsScatterY": scatter}
+    if auto is None:
+        automatic = dict(single, Active=False)
+    else:
+        automatic = {"Active": True, "weapon_damage": auto[0], "RateOfShoot": auto[1], "bulletsScatterX": auto[2],
+                     "bulletsScatterY": auto[2]}
+    attack = {"AttackType": "Bullets", "BulletsSettings": [single, automatic], "weapon_damage": damage,
+              "RateOfAttack": rate, "bulletsScatterX": scatter, "bulletsScatterY": scatter,
+              "curAmmo": ammo, "maxAmmo": ammo, "inventoryAmmo": reserve,
+              "reloadAnimation": "animation/weapons/%s_reload" % reload,
+              "fpAttacks": ["animation/weapons/shot", None], "tpAttacks": ["animation/weapons/shot", None],
+              "tdAttacks": ["animation/weapons/shot", None],
+              "AttackSpawnPoint": {"ref": "muzzle"}, "ShellPoint": {"ref": "shells"}, "magazine": {"ref": "mag"},
+              "MuzzleFlash": {"asset": "templates/effects/muzzle_flash"}, "Shell": {"asset": "templates/effects/shell"},
+              "bulletTrail": {"asset": "templates/effects/tracer"},
+              "AttackAudio": "sounds/shot", "ReloadAudio": "sounds/reload", "NoAmmoShotAudio": "sounds/click"}
+    attack.update(extra)
+    return attack
+
+
+def gun_template(name, length, attacks, weight, pose, **fields):
+    """A gun: its muzzle at the front, the ejection port on the right, a magazine below."""
+    controller = {"type": "WeaponController", "Attacks": attacks, "weaponWeight": weight,
+                  "WeaponInfos": [pose], "attacksNames": [a.get("AttackType", "Bullets") for a in attacks]}
+    controller.update(fields)
+    return {"object": {"name": name, "components": [controller, {"type": "SoundSource", "spatialBlend": 1.0}],
+                       "children": [
+                           {"name": "Muzzle", "id": "muzzle", "position": [0, 0.03, length]},
+                           {"name": "Shell Point", "id": "shells", "position": [0.03, 0.04, length * 0.3],
+                            "rotation": [0, 90, 0]},
+                           {"name": "Magazine", "id": "mag", "position": [0, -0.06, length * 0.2]},
+                       ]}}
+
+
+def weapon_templates():
+    pistol = gun_template(
+        "Pistol", 0.2,
+        [gun_attack(34, 0.25, 0.01, 12, 48, "pistol", shootingMethod="InstantiateBullet",
+                    bulletPrefab={"asset": "templates/bullet"}, flightSpeed=40)],
+        2, hand_pose([0.02, -0.02, 0.06], [0, 0, -90], [-0.04, -0.03, 0.02]))
+    rifle = gun_template(
+        "Rifle", 0.6,
+        [gun_attack(25, 0.3, 0.015, 30, 90, "rifle", auto=(18, 0.1, 0.04))],
+        5, hand_pose([0.02, -0.02, 0.1], [0, 0, -90], [-0.02, -0.03, 0.3]))
+    shotgun = gun_template(
+        "Shotgun", 0.7,
+        [gun_attack(12, 0.9, 0.06, 6, 24, "shotgun")],
+        6, hand_pose([0.02, -0.02, 0.1], [0, 0, -90], [-0.02, -0.03, 0.35]), isShotgun=True)
+    minigun_attack = gun_attack(8, 0.05, 0.05, 200, 400, "minigun", auto=(8, 0.05, 0.05),
+                                AttackType="Minigun", Barrel={"ref": "barrel"}, barrelRotationAxes="Z")
+    minigun_attack["BulletsSettings"][0]["Active"] = False
+    minigun = gun_template("Minigun", 0.8, [minigun_attack], 10,
+                           hand_pose([0.05, -0.1, 0.1], [0, 0, -90], [-0.05, -0.02, 0.35]))
+    minigun["object"]["children"].append({"name": "Barrel", "id": "barrel", "position": [0, 0.03, 0.5]})
+
+    knife = {"object": {"name": "Knife", "components": [
+        {"type": "WeaponController", "weaponWeight": 1, "activeAimMode": False, "aimForAttack": False,
+         "attacksNames": ["Melee"],
+         "WeaponInfos": [hand_pose([0.02, -0.02, 0.04], [0, 0, -90], [0, 0, 0])],
+         "Attacks": [{"AttackType": "Melee", "weapon_damage": 50, "RateOfAttack": 0.6, "curAmmo": 1, "maxAmmo": 1,
+                      "inventoryAmmo": 0, "AttackCollider": {"ref": "blade"},
+                      "fpAttacks": ["animation/weapons/knife_slash", "animation/weapons/knife_stab"],
+                      "tpAttacks": ["animation/weapons/knife_slash", "animation/weapons/knife_stab"],
+                      "tpCrouchAttacks": ["animation/weapons/knife_stab"],
+                      "tdAttacks": ["animation/weapons/knife_slash", "animation/weapons/knife_stab"],
+                      "AttackAudio": "sounds/knife"}]},
+        {"type": "SoundSource", "spatialBlend": 1.0}],
+        "children": [{"name": "Blade", "id": "blade", "tag": "Melee Collider", "position": [0, 0, 0.15],
+                      "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.05, 0.05, 0.25]}]}]}}
+
+    flamethrower = {"object": {"name": "Flamethrower", "components": [
+        {"type": "WeaponController", "weaponWeight": 7, "attacksNames": ["Flame"],
+         "WeaponInfos": [hand_pose([0.02, -0.05, 0.1], [0, 0, -90], [-0.03, -0.03, 0.3])],
+         "Attacks": [{"AttackType": "Flame", "weapon_damage": 30, "curAmmo": 8, "maxAmmo": 8, "inventoryAmmo": 16,
+                      "reloadAnimation": "animation/weapons/flamethrower_reload",
+                      "AttackSpawnPoint": {"ref": "muzzle"}, "AttackCollider": {"ref": "fire"},
+                      "attackEffects": [{"asset": "templates/effects/flame"}],
+                      "AttackAudio": "sounds/flame", "ReloadAudio": "sounds/reload", "NoAmmoShotAudio": "sounds/click",
+                      "fpAttacks": ["animation/weapons/shot", None], "tpAttacks": ["animation/weapons/shot", None]}]},
+        {"type": "SoundSource", "spatialBlend": 1.0}],
+        "children": [
+            {"name": "Nozzle", "id": "muzzle", "position": [0, 0.03, 0.7]},
+            {"name": "Flame Volume", "id": "fire", "tag": "Fire", "position": [0, 0.03, 2.2],
+             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.6, 0.6, 3.0]}]}]}}
+    return {
+        "templates/weapons/pistol": pistol, "templates/weapons/rifle": rifle, "templates/weapons/shotgun": shotgun,
+        "templates/weapons/minigun": minigun, "templates/weapons/knife": knife,
+        "templates/weapons/flamethrower": flamethrower,
+    }
+
+
+def weapon_sounds():
+    """Short generated sounds of the weapons and surfaces (16-bit mono, 22050 Hz), deterministic."""
+    import struct
+    import wave
+
+    def noise(seconds, decay, seed, tone=0.0, level=0.6):
+        rng = random.Random(seed)
+        n = int(22050 * seconds)
+        out = []
+        for i in range(n):
+            t = i / 22050.0
+            env = math.exp(-t / decay)
+            s = rng.uniform(-1, 1) * (1.0 - tone) + math.sin(2 * math.pi * 180 * t) * tone
+            out.append(int(max(-1.0, min(1.0, s * env * level)) * 32767))
+        return out
+
+    sounds = {
+        "impact": noise(0.12, 0.03, 1), "shell1": noise(0.08, 0.015, 2, tone=0.5, level=0.3),
+        "shell2": noise(0.08, 0.02, 3, tone=0.6, level=0.3), "click": noise(0.04, 0.006, 4, level=0.4),
+        "reload": noise(0.3, 0.08, 5, tone=0.3, level=0.3), "knife": noise(0.15, 0.05, 6, level=0.3),
+        "flame": noise(1.0, 10.0, 7, level=0.25),
+    }
+    for name, samples in sounds.items():
+        path = os.path.join(ROOT, "sounds", name + ".wav")
+        with wave.open(path, "wb") as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(22050)
+            w.writeframes(struct.pack("<%dh" % len(samples), *samples))
+
+
+def write_weapons():
+    for name, data in list(effect_templates().items()) + list(surface_templates().items()) + \
+            list(weapon_clips().items()) + list(weapon_templates().items()):
+        write(name, data)
+    weapon_sounds()
+
+
 def main():
     write("project", {"scenes": ["scenes/home", "scenes/level1", "scenes/level2", "scenes/level3"],
                       "layers": LAYERS})
@@ -866,6 +1079,7 @@ def main():
     write("templates/chaser", chaser_template())
     write("templates/player", player_template())
     write("templates/bullet", bullet_template())
+    write_weapons()
     write("scenes/level1", level_scene(seed=11, cols=8, rows=8, cell=3.0, chasers=12, limit=75, adstim=30))
     write("scenes/level2", level_scene(seed=23, cols=10, rows=10, cell=3.0, chasers=12, limit=75, adstim=30))
     write("animation/soldier", soldier_graph())

@@ -159,21 +159,27 @@ void World::UpdateLiveStateNow(Component& c) {
 
 void World::ActivationChanged(SceneObject& object) {
     if (object.isTemplate_ || object.IsDestroyed() || tearingDown_) return;
-    std::vector<SceneObject*> nodes;
-    CollectSubtree(object, nodes);
-    std::vector<char> before;
-    before.reserve(nodes.size());
-    for (SceneObject* n : nodes) before.push_back(n->activeInHierarchy_ ? 1 : 0);
+    // The subtree and its states before the change go on scratch lists kept from call to call (pooled effects
+    // are switched on and off many times a frame); a callback that switches other objects appends behind
+    // this call's part and takes its own part off again, so entries are read by index.
+    const std::size_t start = activationNodes_.size();
+    CollectSubtree(object, activationNodes_);
+    const std::size_t end = activationNodes_.size();
+    for (std::size_t i = start; i < end; ++i)
+        activationBefore_.push_back(activationNodes_[i]->activeInHierarchy_ ? 1 : 0);
     Transform* parent = object.transform_.Parent();
     object.RefreshActiveInHierarchy(parent == nullptr ? true : parent->Owner().activeInHierarchy_);
-    if (buildDepth_ > 0) return;
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        SceneObject* n = nodes[i];
-        if (before[i] != 0 && !n->activeInHierarchy_) {
-            for (auto& c : n->components_) StopRoutinesOf(c.get());
+    if (buildDepth_ == 0) {
+        for (std::size_t i = start; i < end; ++i) {
+            SceneObject* n = activationNodes_[i];
+            if (activationBefore_[i] != 0 && !n->activeInHierarchy_) {
+                for (auto& c : n->components_) StopRoutinesOf(c.get());
+            }
+            for (std::size_t k = 0; k < n->components_.size(); ++k) UpdateLiveState(*n->components_[k]);
         }
-        for (std::size_t k = 0; k < n->components_.size(); ++k) UpdateLiveState(*n->components_[k]);
     }
+    activationNodes_.resize(start);
+    activationBefore_.resize(start);
 }
 
 SceneObject* World::CopyTree(const SceneObject& original, CopyContext& ctx, bool asTemplate) {

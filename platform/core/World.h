@@ -311,6 +311,9 @@ private:
     mutable bool systemsDirty_ = false;
     int systemLoopDepth_ = 0;  ///< > 0 while a hook walks the systems: the list is not re-sorted under it
     std::function<void(std::string_view)> misuseHook_;
+    // Scratch lists of ActivationChanged: the subtrees being switched and their states before.
+    std::vector<SceneObject*> activationNodes_;
+    std::vector<char> activationBefore_;
 };
 
 // ---- Template definitions ----
