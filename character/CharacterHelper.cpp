@@ -56,17 +56,33 @@ void SetMeleeCollider(Collider* collider, Controller* /*controller*/, float /*da
     if (collider != nullptr) collider->SetEnabled(false);
 }
 
-void SetInventoryUI(Controller& controller, InventoryManager& /*inventoryManager*/) {
+void SetInventoryUI(Controller& controller, InventoryManager& inventoryManager) {
     ::UIManager* ui = controller.UIManager.Get();
     if (ui == nullptr) return;
     UIHelper::Inventory& wheel = ui->CharacterUI.Inventory;
     RememberNormalLook(wheel.HealthButton.Get(), wheel, 8);
     RememberNormalLook(wheel.AmmoButton.Get(), wheel, 9);
-    for (std::size_t slot = 0; slot < 8 && slot < wheel.WeaponsButtons.size(); ++slot)
+    // The listeners end with the inventory; the weapon arrows are crossed (up steps to the previous entry).
+    InventoryManager* inventory = &inventoryManager;
+    auto wire = [inventory](const Handle<UIButton>& button, auto action) {
+        if (UIButton* b = button.Get()) {
+            b->OnClick().RemoveAllListeners();
+            b->OnClick().AddListener(*inventory, [inventory, action] { action(*inventory); });
+        }
+    };
+    wire(wheel.UpWeaponButton, [](InventoryManager& i) { i.DownInventoryValue("weapon"); });
+    wire(wheel.DownWeaponButton, [](InventoryManager& i) { i.UpInventoryValue("weapon"); });
+    wire(wheel.UpHealthButton, [](InventoryManager& i) { i.UpInventoryValue("health"); });
+    wire(wheel.DownHealthButton, [](InventoryManager& i) { i.DownInventoryValue("health"); });
+    wire(wheel.UpAmmoButton, [](InventoryManager& i) { i.UpInventoryValue("ammo"); });
+    wire(wheel.DownAmmoButton, [](InventoryManager& i) { i.DownInventoryValue("ammo"); });
+    wire(wheel.HealthButton, [](InventoryManager& i) { i.UseKit("health"); });
+    wire(wheel.AmmoButton, [](InventoryManager& i) { i.UseKit("ammo"); });
+    for (std::size_t slot = 0; slot < 8 && slot < wheel.WeaponsButtons.size(); ++slot) {
+        const int s = static_cast<int>(slot);
+        wire(wheel.WeaponsButtons[slot], [s](InventoryManager& i) { i.SelectWeaponInInventory(s); });
         RememberNormalLook(wheel.WeaponsButtons[slot].Get(), wheel, slot);
-    // The buttons' click handlers (stepping through the slots and kits, using a kit, selecting a slot) are
-    // wired here once the inventory has those operations; until then the buttons keep what the content gave
-    // them.
+    }
 }
 
 Vec3 GetRandomPointInRectangleZone(const SpawnZone& spawnZone) {

@@ -309,6 +309,11 @@ struct InventorySlot {
 
 // ---- Helpers ----
 
+/// The first usable entry of slot from startIndex upward (plus) or downward: bare hands, a weapon whose
+/// current attack is not a grenade, or a grenade weapon with grenades left; -1 when there is none (also for
+/// a slot or start outside the lists).
+int FindWeapon(const std::vector<InventorySlot>& slots, int slot, int startIndex, bool plus);
+
 /// Switches a fist or melee damage volume off; the volumes are switched on only during a strike. The other
 /// arguments are kept for the callers' sake and change nothing. A null collider is ignored.
 void SetMeleeCollider(platform::Collider* collider, Controller* controller, float damage, int type);

@@ -54,7 +54,7 @@ void Controller::OnStart() {
 
     if (firstSceneStart) {
         InitializeParameters();
-        // The inventory's own set-up joins here once it exists.
+        if (::InventoryManager* inventory = inventoryManager.Get()) inventory->InitializeParameters(true);
         if (::CameraController* rig = CameraController.Get()) rig->InitializeParameters();
         firstSceneStart = false;
     }
@@ -66,7 +66,10 @@ void Controller::OnEnable() {
     if (firstSceneStart || isCharacterInLobby || !HasStarted()) return;
     StopAllRoutines();
     InitializeParameters();
-    if (::InventoryManager* inventory = inventoryManager.Get()) inventory->StopAllRoutines();
+    if (::InventoryManager* inventory = inventoryManager.Get()) {
+        inventory->StopAllRoutines();
+        inventory->InitializeParameters(false);
+    }
 }
 
 void Controller::ChooseStartingView() {

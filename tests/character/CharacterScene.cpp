@@ -106,6 +106,10 @@ MeleeAttacker MakeMeleeAttacker(platform::World& world, int weaponDamage, const 
         a.weapon = a.volume->AddComponent<WeaponController>();
         a.weapon->Attacks[0].AttackType = WeaponsHelper::TypeOfAttack::Melee;
         a.weapon->Attacks[0].weapon_damage = weaponDamage;
+        // Carried in slot 1: the inventory's set-up takes it into the hand.
+        CharacterHelper::Weapon carried;
+        carried.weapon = a.volume->GetHandle();
+        a.inventory->slots[0].weaponSlotInGame.push_back(carried);
         a.inventory->WeaponController = a.weapon->HandleOf<WeaponController>();
         a.inventory->currentWeapon = a.volume->GetHandle();
     }
