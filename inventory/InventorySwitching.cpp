@@ -328,7 +328,7 @@ void InventoryManager::GetNewWeapon(bool sendToNetwork) {
 Routine InventoryManager::SwitchWeaponTimeOut() {
     // The hands finish lowering the weapon first; the switch follows a moment later.
     while (const ::WeaponController* weapon = ActiveWeapon()) {
-        if (!weapon->setHandsPositionsAim) break;
+        if (weapon->setHandsPositionsAim) break;
         co_await NextFrame{};
     }
     co_await Seconds(kSwitchAfterAim);
@@ -385,7 +385,7 @@ void InventoryManager::ActivateWeapon(int slot, bool isGrenade, bool /*sendToNet
     if (!isGrenade) {
         ResetAnimatorParameters();
         SetWeaponAnimations(false, view);
-        // Head bobbing values per weapon belong to the aiming view, which re-reads them itself.
+        if (::CameraController* rig = character->CameraController.Get()) rig->InitializeHeadBobbingValues(weapon);
         if (view != CameraType::FirstPerson && !character->isRemoteCharacter && info != nullptr) {
             const bool ikStanding = !character->isCrouch && !info->disableIkInNormalState;
             const bool ikCrouching = character->isCrouch && !info->disableIkInCrouchState;
@@ -478,7 +478,7 @@ Routine InventoryManager::ShootingTimeout() {
         const ::Controller* character = Controller.Get();
         if (weapon == nullptr || character == nullptr) co_return;
         const AnimationStateMachine* anim = character->anim.Get();
-        if (anim == nullptr || anim->CurrentState(1).IsName("Idle")) {
+        if (anim == nullptr || anim->LayerCount() < 2 || anim->CurrentState(1).IsName("Idle")) {
             weapon->canAttack = true;
             co_return;
         }
@@ -496,6 +496,8 @@ void InventoryManager::ActivateHandsOnlyMode(bool /*sendToNetwork*/) {
     PlayTake();
     currentIKWeight = 0.0f;
     SetHandsAnimations();
+    if (character != nullptr)
+        if (::CameraController* rig = character->CameraController.Get()) rig->InitializeHeadBobbingValues(nullptr);
     ManageUIButtons();
     if (character != nullptr && character->TypeOfCamera == CameraType::ThirdPerson) {
         StopRoutine(layersRoutine_);
@@ -783,8 +785,7 @@ void InventoryManager::OnUpdate() {
     if (inMultiplayerLobby || character == nullptr || character->isRemoteCharacter || character->AdjustmentScene ||
         !character->ActiveCharacter)
         return;
-    // The grenade arc and the flash effect come with the grenades' flight; the head bobbing of a weapon that
-    // asks for it is re-read by the aiming view.
+    // The grenade arc and the flash effect come with the grenades' flight, which draws and times them.
     UpdateTooltip();
     CheckPickUp();
     FrameInputs();
