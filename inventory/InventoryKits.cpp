@@ -124,8 +124,8 @@ void InventoryManager::Punch() {
         if (list.empty()) {
             animationIndex = 0;
         } else {
-            animationIndex = Helper::GetRandomIndex(lastAttackAnimationIndex, static_cast<int>(list.size()),
-                                                    GetWorld().Rand());
+            animationIndex =
+                Helper::GetRandomIndex(lastAttackAnimationIndex, static_cast<int>(list.size()), GetWorld().Rand());
         }
     }
 
@@ -134,9 +134,9 @@ void InventoryManager::Punch() {
         clip = ClipAt(fistAttackHandsAnimations, animationIndex);
         if (clip) character->ClipOverrides.Set("_WeaponAttack", clip);
     } else {
-        const bool crouching = character->isCrouch ||
-                               (anim != nullptr && (anim->CurrentState(0).IsName("Crouch->Idle") ||
-                                                    anim->CurrentState(0).IsName("Crouch_Idle")));
+        const bool crouching =
+            character->isCrouch || (anim != nullptr && (anim->CurrentState(0).IsName("Crouch->Idle") ||
+                                                        anim->CurrentState(0).IsName("Crouch_Idle")));
         if (crouching) return;
         clip = ClipAt(fistAttackFullBodyAnimations, animationIndex);
         if (clip) character->ClipOverrides.Set("_FullbodyMeleeAttack", clip);
@@ -145,8 +145,8 @@ void InventoryManager::Punch() {
     if (anim != nullptr && thirdPerson && anim->LayerCount() > 2 && anim->GetLayerWeight(2) < 0.1f) {
         const float blend = anim->CurrentState(0).IsName("Main Idle") || anim->CurrentState(0).IsName("Crouch_Idle")
                                 ? 0.02f
-                                : anim->GetBool("Move") ? 0.3f
-                                                        : 0.0f;
+                            : anim->GetBool("Move") ? 0.3f
+                                                    : 0.0f;
         anim->CrossFade("Melee", blend, 0);
     }
     if (local) {

@@ -76,12 +76,12 @@ class InventoryManager : public platform::Component {
     platform::Handle<::Controller> Controller;
 
     int currentSlot = 0;
-    int previousSlot = 0;           ///< the slot when the wheel was opened
-    int previousWeaponInSlot = 0;   ///< that slot's entry when the wheel was opened
-    int currentAmmoKit = 0;         ///< the ammunition kit chosen in the wheel (of the current entry)
-    int currentHealthKit = 0;       ///< the health kit chosen in the wheel
-    int allWeaponsCount = 0;        ///< entries created at start
-    float currentIKWeight = 0.0f;   ///< hand IK weight (0 to 2)
+    int previousSlot = 0;          ///< the slot when the wheel was opened
+    int previousWeaponInSlot = 0;  ///< that slot's entry when the wheel was opened
+    int currentAmmoKit = 0;        ///< the ammunition kit chosen in the wheel (of the current entry)
+    int currentHealthKit = 0;      ///< the health kit chosen in the wheel
+    int allWeaponsCount = 0;       ///< entries created at start
+    float currentIKWeight = 0.0f;  ///< hand IK weight (0 to 2)
     float currentHeadIKWeight = 0.0f;
     float flashTimeout = 0.0f;      ///< seconds since a flash grenade blinded the player
     std::string DropIdMultiplayer;  ///< pick-up id of the last dropped weapon
@@ -91,8 +91,8 @@ class InventoryManager : public platform::Component {
     int lastAttackAnimationIndex = -1;
     platform::Vec3 DropDirection{0.0f};  ///< velocity given to a dropped weapon. [Units: m/s]
 
-    bool hasWeaponTaken = false;   ///< the take animation of the active weapon has finished
-    bool hasAnyWeapon = false;     ///< a weapon (not bare hands) is active
+    bool hasWeaponTaken = false;       ///< the take animation of the active weapon has finished
+    bool hasAnyWeapon = false;         ///< a weapon (not bare hands) is active
     bool enablePickUpTooltip = false;  ///< a pick-up item can be taken now
     bool pickUpUiButton = false;       ///< the on-screen pick-up button was pressed
     bool hideAllWeapons = false;       ///< a switch to bare hands is pending
@@ -270,8 +270,8 @@ private:
     platform::RoutineHandle layersRoutine_;
     float rateOfAttack_ = 1000.0f;  ///< seconds since the last punch
     bool activateMeleeTimer_ = false;
-    bool wheelHeld_ = false;        ///< the held wheel button opened the wheel
-    bool verticalPushed_ = false;   ///< the wheel's vertical stick is away from rest
+    bool wheelHeld_ = false;       ///< the held wheel button opened the wheel
+    bool verticalPushed_ = false;  ///< the wheel's vertical stick is away from rest
 };
 
 namespace WeaponsHelper {

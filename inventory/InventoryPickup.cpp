@@ -47,9 +47,8 @@ void InventoryManager::CheckPickUp() {
 
     // The look ray
     World& world = GetWorld();
-    const Transform* head = character->BodyObjects.Head.Get() != nullptr
-                                ? &character->BodyObjects.Head.Get()->GetTransform()
-                                : nullptr;
+    const Transform* head =
+        character->BodyObjects.Head.Get() != nullptr ? &character->BodyObjects.Head.Get()->GetTransform() : nullptr;
     if (head == nullptr)
         if (AnimationStateMachine* anim = character->anim.Get()) head = anim->GetBone(HumanBone::Head);
     const Vec3 headPosition = head != nullptr ? head->Position() : character->GetTransform().Position();
@@ -69,7 +68,8 @@ void InventoryManager::CheckPickUp() {
         direction = t->Forward();
     }
     RaycastHit hit;
-    if (!world.GetSystem<PhysicsWorld>().Raycast(origin, direction, hit, kLookReach, Helper::LayerMask(world.GetLayers())))
+    if (!world.GetSystem<PhysicsWorld>().Raycast(origin, direction, hit, kLookReach,
+                                                 Helper::LayerMask(world.GetLayers())))
         return;  // empty sky keeps the offer as it was
 
     PickupItem* item = hit.collider != nullptr ? hit.collider->Owner().GetComponent<PickupItem>() : nullptr;
@@ -90,7 +90,8 @@ void InventoryManager::CheckPickUp() {
     bool pressed = pickUpUiButton;
     if (const ProjectSettings* settings = character->projectSettings.get()) {
         const InputSystem& input = world.GetSystem<InputSystem>();
-        pressed = pressed || InputHelper::WasKeyboardOrMouseButtonPressed(input, settings->KeyboardControl(kPickUpSlot)) ||
+        pressed = pressed ||
+                  InputHelper::WasKeyboardOrMouseButtonPressed(input, settings->KeyboardControl(kPickUpSlot)) ||
                   InputHelper::WasGamepadButtonPressed(input, settings->GamepadControl(kPickUpSlot));
     }
     if (!pressed) return;

@@ -318,7 +318,7 @@ void InventoryManager::SearchSlots(bool plus) {
 
 void InventoryManager::GetNewWeapon(bool sendToNetwork) {
     if (::WeaponController* weapon = ActiveWeapon(); weapon != nullptr && weapon->isAimEnabled) {
-        weapon->Aim(true, false, false);
+        // The weapon lowers its aim itself; the switch waits for its hands.
         StartRoutine(SwitchWeaponTimeOut(), "SwitchWeaponTimeOut");
         return;
     }
@@ -436,8 +436,7 @@ void InventoryManager::ActivateWeapon(int slot, bool isGrenade, bool /*sendToNet
 
     if (!character->isRemoteCharacter && !isGrenade)
         if (::CameraController* rig = character->CameraController.Get())
-            if (rig->isCameraAimEnabled &&
-                !(view == CameraType::ThirdPerson && character->isAlwaysTpAimEnabled))
+            if (rig->isCameraAimEnabled && !(view == CameraType::ThirdPerson && character->isAlwaysTpAimEnabled))
                 rig->Aim();
 }
 
@@ -466,8 +465,8 @@ Routine InventoryManager::TakeWeapon(bool isGrenade) {
     currentIKWeight = 0.0f;
     weapon->canDrawGrenadesPath = true;
     if (AnimationStateMachine* anim = character->anim.Get()) anim->SetBool("HasWeaponTaken", false);
-    firstLayerSet = character->isCrouch ? ikOffCrouching
-                                        : ikOffStanding && character->TypeOfCamera != CameraType::ThirdPerson;
+    firstLayerSet =
+        character->isCrouch ? ikOffCrouching : ikOffStanding && character->TypeOfCamera != CameraType::ThirdPerson;
     StartRoutine(ShootingTimeout(), "ShootingTimeout");
 }
 
@@ -579,7 +578,8 @@ void InventoryManager::DropWeapon(bool getNewWeapon) {
         pickup->SetEnabled(false);
         pickup->inventorySlot = currentSlot + 1;
     }
-    if (pickup != nullptr && pickup->pickUpId.empty()) pickup->pickUpId = Helper::GenerateRandomString(20, world.Rand());
+    if (pickup != nullptr && pickup->pickUpId.empty())
+        pickup->pickUpId = Helper::GenerateRandomString(20, world.Rand());
     if (pickup != nullptr) DropIdMultiplayer = pickup->pickUpId;
 
     // Thrown forward
@@ -649,7 +649,7 @@ void InventoryManager::SetWeaponAnimations(bool changeAttack, CameraType cameraT
     };
     auto at = [](const std::vector<std::shared_ptr<const AnimationClip>>& list, int index) {
         return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)]
-                                                                    : std::shared_ptr<const AnimationClip>{};
+                                                                   : std::shared_ptr<const AnimationClip>{};
     };
     if (attack != nullptr) {
         const auto& viewList = cameraType == CameraType::ThirdPerson ? attack->tpAttacks
@@ -697,8 +697,8 @@ void InventoryManager::ResetAnimatorParameters() {
     const ::Controller* character = Controller.Get();
     AnimationStateMachine* anim = character != nullptr ? character->anim.Get() : nullptr;
     if (anim == nullptr) return;
-    static constexpr std::string_view kReset[] = {"Aim",   "TakeWeapon",     "Attack",            "Reload",
-                                                  "Pause", "HasWeaponTaken", "CanWalkWithWeapon", "NoWeapons"};
+    static constexpr std::string_view kReset[] = {
+        "Aim", "TakeWeapon", "Attack", "Reload", "Pause", "HasWeaponTaken", "CanWalkWithWeapon", "NoWeapons"};
     for (std::string_view name : kReset)
         if (anim->HasParameter(name)) anim->SetBool(name, false);
 }
@@ -756,8 +756,8 @@ void InventoryManager::Aim() {
     if (character == nullptr) return;
     ::CameraController* rig = character->CameraController.Get();
     // Bare hands aim only with the camera: not top-down, not paused, not with a wall in the way.
-    const bool canAim =
-        character->TypeOfCamera != CameraType::TopDown && !character->isPause && (rig == nullptr || !rig->cameraOcclusion);
+    const bool canAim = character->TypeOfCamera != CameraType::TopDown && !character->isPause &&
+                        (rig == nullptr || !rig->cameraOcclusion);
     const CharacterHelper::Weapon* entry = CurrentEntry();
     if (!canAim || (entry != nullptr && !entry->fistAttack)) return;
     if (rig != nullptr) rig->Aim();
@@ -808,8 +808,10 @@ void InventoryManager::FrameInputs() {
         if (InputHelper::WasKeyboardOrMouseButtonPressed(input, settings->KeyboardControl(kKeyboardNextSlot)) ||
             InputHelper::WasGamepadButtonPressed(input, settings->GamepadControl(kGamepadNextSlot), *character))
             WeaponUp();
-        else if (InputHelper::WasKeyboardOrMouseButtonPressed(input, settings->KeyboardControl(kKeyboardPreviousSlot)) ||
-                 InputHelper::WasGamepadButtonPressed(input, settings->GamepadControl(kGamepadPreviousSlot), *character))
+        else if (InputHelper::WasKeyboardOrMouseButtonPressed(input,
+                                                              settings->KeyboardControl(kKeyboardPreviousSlot)) ||
+                 InputHelper::WasGamepadButtonPressed(input, settings->GamepadControl(kGamepadPreviousSlot),
+                                                      *character))
             WeaponDown();
     }
 

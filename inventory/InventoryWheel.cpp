@@ -89,8 +89,7 @@ void InventoryManager::ActivateInventory() {
     ::UIManager* ui = UI();
     if (character == nullptr || ui == nullptr) return;
     const ::WeaponController* weapon = ActiveWeapon();
-    if (weapon != nullptr && ((weapon->isAimEnabled && weapon->useAimTexture) || weapon->isReloadEnabled))
-        return;
+    if (weapon != nullptr && ((weapon->isAimEnabled && weapon->useAimTexture) || weapon->isReloadEnabled)) return;
     if ((weapon != nullptr && !hasWeaponTaken) || Paused() || inventoryIsOpened || character->AdjustmentScene) return;
 
     previousSlot = currentSlot;
@@ -279,9 +278,9 @@ void InventoryManager::WheelInput() {
     const ButtonControl pad = settings->GamepadControl(kInventorySlot);
     if (!touch) {
         if (settings->holdInventoryButton) {
-            const bool held = settings->IsActive(kInventoryActivity) &&
-                              (InputHelper::IsKeyboardOrMouseButtonPressed(input, key) ||
-                               InputHelper::IsGamepadButtonPressed(input, pad, *character));
+            const bool held =
+                settings->IsActive(kInventoryActivity) && (InputHelper::IsKeyboardOrMouseButtonPressed(input, key) ||
+                                                           InputHelper::IsGamepadButtonPressed(input, pad, *character));
             if (held && !inventoryIsOpened && !wheelHeld_) {
                 ActivateInventory();
                 wheelHeld_ = inventoryIsOpened;
@@ -295,8 +294,10 @@ void InventoryManager::WheelInput() {
             UIInventory();
         }
     } else if (settings->holdInventoryButton) {
-        if (pressedUIInventoryButton && !inventoryIsOpened) ActivateInventory();
-        else if (!pressedUIInventoryButton && inventoryIsOpened) DeactivateInventory();
+        if (pressedUIInventoryButton && !inventoryIsOpened)
+            ActivateInventory();
+        else if (!pressedUIInventoryButton && inventoryIsOpened)
+            DeactivateInventory();
     }
     if (inventoryIsOpened && !character->AdjustmentScene) CheckInventoryButtons();
 }
@@ -324,19 +325,13 @@ void InventoryManager::UIEndAttack() {
 }
 
 void InventoryManager::UIAim() {
-    if (::WeaponController* weapon = ActiveWeapon())
-        weapon->Aim(false, false, false);
-    else
-        Aim();
+    // A weapon in the hand takes its aim button itself.
+    if (ActiveWeapon() == nullptr) Aim();
 }
 
-void InventoryManager::UIReload() {
-    if (::WeaponController* weapon = ActiveWeapon()) weapon->Reload();
-}
+void InventoryManager::UIReload() {}
 
-void InventoryManager::UIChangeAttackType() {
-    if (::WeaponController* weapon = ActiveWeapon()) weapon->ChangeAttack();
-}
+void InventoryManager::UIChangeAttackType() {}
 
 // ---- IK pass ----
 
@@ -372,10 +367,9 @@ void InventoryManager::OnIK(int layerIndex) {
     }
     if (weaponEntry && weapon != nullptr && !weapon->isReloadEnabled && !anim->GetBool("Pause") && handsOnWeapon) {
         const float target = thirdPerson && !anim->GetBool("HasWeaponTaken") ? 2.0f : 1.0f;
-        const bool crouchStates = !(thirdPerson && character->isCrouch) ||
-                                  anim->CurrentState(0).IsName("Crouch_Idle") ||
-                                  anim->CurrentState(0).IsName("Crouch_Aim_Idle") ||
-                                  anim->CurrentState(0).IsName("Crouch_Walk_Forward");
+        const bool crouchStates =
+            !(thirdPerson && character->isCrouch) || anim->CurrentState(0).IsName("Crouch_Idle") ||
+            anim->CurrentState(0).IsName("Crouch_Aim_Idle") || anim->CurrentState(0).IsName("Crouch_Walk_Forward");
         if (crouchStates) currentIKWeight += dt * (weapon->canceledReload ? 5.0f : 1.0f);
         if (currentIKWeight >= target) {
             if (!thirdPerson || currentIKWeight > 1.9f) anim->SetBool("HasWeaponTaken", true);
@@ -396,8 +390,8 @@ void InventoryManager::OnIK(int layerIndex) {
             anim->SetLayerWeight(2, std::min(1.0f, currentIKWeight));
         }
         const bool hands = weapon == nullptr;
-        anim->SetLayerWeight(3, view == CameraType::FirstPerson || hands ? 0.0f
-                                                                         : std::abs(anim->GetLayerWeight(2) - 1.0f));
+        anim->SetLayerWeight(
+            3, view == CameraType::FirstPerson || hands ? 0.0f : std::abs(anim->GetLayerWeight(2) - 1.0f));
     }
 
     // The head looks along the weapon while aiming it
@@ -405,7 +399,8 @@ void InventoryManager::OnIK(int layerIndex) {
                            weapon->CurrentAttack()->AttackType != WeaponsHelper::TypeOfAttack::Melee &&
                            weapon->CurrentAttack()->AttackType != WeaponsHelper::TypeOfAttack::Grenade;
     if (view != CameraType::FirstPerson)
-        currentHeadIKWeight = aimingGun ? Lerp(currentHeadIKWeight, 1.0f, 0.7f * dt) : Lerp(currentHeadIKWeight, 0.0f, 5.0f * dt);
+        currentHeadIKWeight =
+            aimingGun ? Lerp(currentHeadIKWeight, 1.0f, 0.7f * dt) : Lerp(currentHeadIKWeight, 0.0f, 5.0f * dt);
     else if (!aimingGun)
         currentHeadIKWeight = Lerp(currentHeadIKWeight, 0.0f, 5.0f * dt);
 }

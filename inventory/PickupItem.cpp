@@ -104,45 +104,45 @@ bool PickupItem::PickUpObject(SceneObject& character) {
     SoundSource* audio = character.GetComponent<SoundSource>();
 
     switch (type) {
-    case TypeOfPickUp::Weapon: {
-        SetEnabled(false);
-        Transform* hand = nullptr;
-        if (SceneObject* h = controller->BodyObjects.RightHand.Get()) hand = &h->GetTransform();
-        if (hand == nullptr)
-            if (AnimationStateMachine* anim = controller->anim.Get()) hand = anim->GetBone(HumanBone::RightHand);
-        Owner().GetTransform().SetParent(hand != nullptr ? hand : &character.GetTransform(), false);
-        weapon->Controller = controller->HandleOf<::Controller>();
-        weapon->WeaponManager = inventory->HandleOf<InventoryManager>();
-        weapon->PickUpWeapon = false;
-        weapon->SetEnabled(true);
-        if (!weapon->Attacks.empty() && weapon->Attacks.front().AttackType == TypeOfAttack::Grenade)
-            if (RigidBody* body = Owner().GetOrAddComponent<RigidBody>()) {
-                body->useGravity = false;
-                body->isKinematic = true;
-            }
-        PlaceWeaponInInventory(inventorySlot - 1, *inventory, *controller);
-        if (weapon->PickUpWeaponAudio && audio != nullptr) audio->PlayOneShot(weapon->PickUpWeaponAudio);
-        break;
-    }
-    case TypeOfPickUp::Ammo:
-        ApplyAmmo(*inventory, *controller);
-        if (pickUpAudio && audio != nullptr) audio->PlayOneShot(pickUpAudio);
-        world.Destroy(&Owner());
-        break;
-    case TypeOfPickUp::Health:
-        if (autoApply) {
-            controller->health += static_cast<float>(healthAmount);
-            controller->ControlHealth("", std::nullopt);
-        } else {
-            CharacterHelper::Kit kit;
-            kit.AddedValue = healthAmount;
-            kit.Image = inventoryTexture;
-            kit.PickUpId = pickUpId;
-            if (pickUpAudio && audio != nullptr) audio->PlayOneShot(pickUpAudio);
-            inventory->HealthKits.push_back(std::move(kit));
+        case TypeOfPickUp::Weapon: {
+            SetEnabled(false);
+            Transform* hand = nullptr;
+            if (SceneObject* h = controller->BodyObjects.RightHand.Get()) hand = &h->GetTransform();
+            if (hand == nullptr)
+                if (AnimationStateMachine* anim = controller->anim.Get()) hand = anim->GetBone(HumanBone::RightHand);
+            Owner().GetTransform().SetParent(hand != nullptr ? hand : &character.GetTransform(), false);
+            weapon->Controller = controller->HandleOf<::Controller>();
+            weapon->WeaponManager = inventory->HandleOf<InventoryManager>();
+            weapon->PickUpWeapon = false;
+            weapon->SetEnabled(true);
+            if (!weapon->Attacks.empty() && weapon->Attacks.front().AttackType == TypeOfAttack::Grenade)
+                if (RigidBody* body = Owner().GetOrAddComponent<RigidBody>()) {
+                    body->useGravity = false;
+                    body->isKinematic = true;
+                }
+            PlaceWeaponInInventory(inventorySlot - 1, *inventory, *controller);
+            if (weapon->PickUpWeaponAudio && audio != nullptr) audio->PlayOneShot(weapon->PickUpWeaponAudio);
+            break;
         }
-        world.Destroy(&Owner());
-        break;
+        case TypeOfPickUp::Ammo:
+            ApplyAmmo(*inventory, *controller);
+            if (pickUpAudio && audio != nullptr) audio->PlayOneShot(pickUpAudio);
+            world.Destroy(&Owner());
+            break;
+        case TypeOfPickUp::Health:
+            if (autoApply) {
+                controller->health += static_cast<float>(healthAmount);
+                controller->ControlHealth("", std::nullopt);
+            } else {
+                CharacterHelper::Kit kit;
+                kit.AddedValue = healthAmount;
+                kit.Image = inventoryTexture;
+                kit.PickUpId = pickUpId;
+                if (pickUpAudio && audio != nullptr) audio->PlayOneShot(pickUpAudio);
+                inventory->HealthKits.push_back(std::move(kit));
+            }
+            world.Destroy(&Owner());
+            break;
     }
     return true;
 }

@@ -32,10 +32,10 @@ class PickupItem : public platform::Component {
         Both = 2,
     };
 
-    int healthAmount = 20;  ///< health added
-    int ammoAmount = 20;    ///< ammunition added
-    int distance = 10;      ///< greatest distance of a look-at pick-up. [Units: m] [Limit: 1 to 100]
-    int inventorySlot = 1;  ///< the slot a weapon goes into, counted from 1. [Limit: 1 to 8]
+    int healthAmount = 20;       ///< health added
+    int ammoAmount = 20;         ///< ammunition added
+    int distance = 10;           ///< greatest distance of a look-at pick-up. [Units: m] [Limit: 1 to 100]
+    int inventorySlot = 1;       ///< the slot a weapon goes into, counted from 1. [Limit: 1 to 8]
     float rotationSpeed = 0.0f;  ///< spin about the world's vertical. [Units: degrees/s]
     /// Health and ammunition are applied at once (and a picked weapon is selected) instead of stored as kits.
     bool autoApply = false;
@@ -51,7 +51,7 @@ class PickupItem : public platform::Component {
 
     // ---- Runtime ----
     platform::Handle<::UIManager> uiManager;
-    platform::Handle<platform::SceneObject> target;  ///< the character that took the item
+    platform::Handle<platform::SceneObject> target;         ///< the character that took the item
     platform::Handle<::WeaponController> weaponController;  ///< the weapon of a Weapon pick-up
 
     static void Describe(auto& f) {

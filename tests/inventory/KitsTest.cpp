@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/inventory/InventoryScene.h"
 #include "platform/animation/AnimationClip.h"
 #include "platform/physics/BoxCollider.h"
+#include "tests/inventory/InventoryScene.h"
 
 namespace inventory_tests {
 namespace {
@@ -24,12 +24,16 @@ protected:
     Player p = MakePlayer(W());
     InventoryManager& inv() { return *p.inventory; }
     WeaponController& Carried(int slot, int index = 0) {
-        return *inv().slots[static_cast<std::size_t>(slot)].weaponSlotInGame[static_cast<std::size_t>(index)]
+        return *inv()
+                    .slots[static_cast<std::size_t>(slot)]
+                    .weaponSlotInGame[static_cast<std::size_t>(index)]
                     .weapon.Get()
                     ->GetComponent<WeaponController>();
     }
     std::vector<CharacterHelper::Kit>& KitsOf(int slot, int index = 0) {
-        return inv().slots[static_cast<std::size_t>(slot)].weaponSlotInGame[static_cast<std::size_t>(index)]
+        return inv()
+            .slots[static_cast<std::size_t>(slot)]
+            .weaponSlotInGame[static_cast<std::size_t>(index)]
             .WeaponAmmoKits;
     }
 };

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/inventory/InventoryScene.h"
 #include "platform/physics/RigidBody.h"
+#include "tests/inventory/InventoryScene.h"
 
 namespace inventory_tests {
 namespace {
@@ -62,7 +62,7 @@ TEST_F(Switching, NextAndPreviousVisitTheSlotsWithWrapping) {
     };
     // Within slot 7 the entries are walked first; from its last one the next press wraps to slot 0, and
     // previous from slot 0 starts at slot 7's last entry.
-    const Step steps[] = {{true, "B", 3}, {true, "C", 7}, {true, "D", 7}, {true, "A", 0},
+    const Step steps[] = {{true, "B", 3},  {true, "C", 7},  {true, "D", 7}, {true, "A", 0},
                           {false, "D", 7}, {false, "C", 7}, {false, "B", 3}};
     for (const Step& s : steps) {
         TakeFully();
@@ -248,11 +248,10 @@ TEST(Compass, EachSlotHasItsPointAndTheGapsSelectNothing) {
         float x, y;
         int slot;
     };
-    const Case cases[] = {{0, 1, 1},         {0.707f, 0.707f, 2}, {1, 0, 3},     {0.707f, -0.707f, 4},
-                          {0, -1, 5},        {-0.707f, -0.707f, 6}, {-1, 0, 7},  {-0.707f, 0.707f, 0},
+    const Case cases[] = {{0, 1, 1},         {0.707f, 0.707f, 2},   {1, 0, 3},  {0.707f, -0.707f, 4},
+                          {0, -1, 5},        {-0.707f, -0.707f, 6}, {-1, 0, 7}, {-0.707f, 0.707f, 0},
                           {0.38f, 0.92f, 1}, {0.92f, 0.38f, 2}};
-    for (const Case& c : cases)
-        EXPECT_EQ(InventoryManager::CompassSlot({c.x, c.y}), c.slot) << c.x << ", " << c.y;
+    for (const Case& c : cases) EXPECT_EQ(InventoryManager::CompassSlot({c.x, c.y}), c.slot) << c.x << ", " << c.y;
     // Between two points by more than the tolerance on both axes, e.g. a direction pushed nowhere.
     EXPECT_EQ(InventoryManager::CompassSlot({0.0f, 0.0f}), -1);
 }
