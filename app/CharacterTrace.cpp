@@ -28,6 +28,46 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
+/// The inventory as a JSON object: each slot's entries by name ("hands" for bare hands), the chosen slot and
+/// entry, what is in the hand, whether the wheel is open, the kits, the grenades carried and the last item taken.
+std::string InventoryJson(const Controller& c) {
+    const InventoryManager* inv = c.inventoryManager.Get();
+    if (inv == nullptr) return "null";
+    std::string slots = "[";
+    int grenades = 0;
+    for (std::size_t s = 0; s < inv->slots.size(); ++s) {
+        slots += s == 0 ? "[" : ", [";
+        const auto& entries = inv->slots[s].weaponSlotInGame;
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            const SceneObject* o = entries[e].weapon.Get();
+            slots += (e == 0 ? "\"" : ", \"") +
+                     (entries[e].fistAttack ? std::string("hands")
+                      : o != nullptr        ? Escaped(o->Name())
+                                            : std::string()) +
+                     "\"";
+            if (const WeaponController* w = o != nullptr ? o->GetComponent<WeaponController>() : nullptr)
+                if (const WeaponsHelper::Attack* a = w->CurrentAttack();
+                    a != nullptr && a->AttackType == WeaponsHelper::TypeOfAttack::Grenade)
+                    grenades += static_cast<int>(a->curAmmo);
+        }
+        slots += "]";
+    }
+    slots += "]";
+    const WeaponController* active = inv->ActiveWeapon();
+    const CharacterHelper::Weapon* entry = inv->CurrentEntry();
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer,
+                  ", \"slot\": %d, \"entry\": %d, \"inHand\": \"%s\", \"wheel\": %s, \"healthKits\": %zu, "
+                  "\"ammoKits\": %zu, \"reserveKits\": %zu, \"grenades\": %d, \"picked\": \"%s\"}",
+                  inv->currentSlot,
+                  entry != nullptr ? inv->slots[static_cast<std::size_t>(inv->currentSlot)].currentWeaponInSlot : -1,
+                  active != nullptr ? Escaped(active->Owner().Name()).c_str() : "hands",
+                  inv->inventoryIsOpened ? "true" : "false", inv->HealthKits.size(),
+                  entry != nullptr ? entry->WeaponAmmoKits.size() : 0, inv->ReserveAmmo.size(), grenades,
+                  Escaped(inv->currentPickUpId).c_str());
+    return "{\"slots\": " + slots + buffer;
+}
+
 }  // namespace
 
 CharacterTrace::~CharacterTrace() {
@@ -97,12 +137,12 @@ void CharacterTrace::OnFrameEnd() {
             "{\"frame\": %lld, \"time\": %.4f, \"name\": \"%s\", \"position\": [%.4f, %.4f, %.4f], "
             "\"yaw\": %.3f, \"velocity\": [%.4f, %.4f, %.4f], \"grounded\": %s, \"crouching\": %s, "
             "\"sprinting\": %s, \"jumping\": %s, \"health\": %.2f, \"view\": \"%s\", \"camera\": %s, "
-            "\"weapon\": %s}\n",
+            "\"weapon\": %s, \"inventory\": %s}\n",
             time.frameCount, time.time, name.c_str(), p.x, p.y, p.z, t.EulerAngles().y, v.x, v.y, v.z,
             c->IsOnFloor() ? "true" : "false", c->isCrouch ? "true" : "false", c->isSprint ? "true" : "false",
             c->isJump ? "true" : "false", c->health,
             std::string(EnumNames<CharacterHelper::CameraType>::names[static_cast<int>(c->TypeOfCamera)]).c_str(),
-            camera.c_str(), weapon.c_str());
+            camera.c_str(), weapon.c_str(), InventoryJson(*c).c_str());
     }
     TraceShots();
     TraceSoldiers();

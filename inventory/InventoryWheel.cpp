@@ -13,6 +13,7 @@
 #include "platform/core/World.h"
 #include "platform/display/Display.h"
 #include "platform/input/InputSystem.h"
+#include "ui/UIHud.h"
 #include "ui/UIManager.h"
 #include "weapons/WeaponController.h"
 
@@ -66,20 +67,7 @@ void InventoryManager::ShowImage(std::string_view /*type*/) {
 }
 
 void InventoryManager::MarkSlot(int slot, std::string_view type) {
-    ::UIManager* ui = UI();
-    if (ui == nullptr || slot < 0 || slot >= kSlots) return;
-    UIHelper::Inventory& wheel = ui->CharacterUI.Inventory;
-    if (static_cast<std::size_t>(slot) >= wheel.WeaponsButtons.size()) return;
-    UIButton* button = wheel.WeaponsButtons[static_cast<std::size_t>(slot)].Get();
-    if (button == nullptr) return;
-    const auto index = static_cast<std::size_t>(slot);
-    const bool normal = type == "norm";
-    if (button->transition == UITransition::SpriteSwap) {
-        if (UIImage* image = button->TargetImage())
-            image->sprite = normal ? wheel.normButtonsSprites[index] : button->spriteState.highlightedSprite;
-    } else if (button->transition == UITransition::ColorTint) {
-        button->colors.normalColor = normal ? wheel.normButtonsColors[index] : button->colors.highlightedColor;
-    }
+    if (const ::UIManager* ui = UI()) Helper::ChangeButtonColor(*ui, slot, type);
 }
 
 // ---- Opening and closing ----

@@ -260,13 +260,35 @@ def player_template():
             {"type": "Controller", "health": 100.0, "damageSounds": ["sounds/hurt1", "sounds/hurt2"],
              "playDamageSoundsDelay": 0, "BodyParts": body_parts, "FeetAudioSource": {"ref": "feet"}},
             {"type": "SoundSource"},
-            {"type": "InventoryManager"},
+            # Bare hands in slots 2 and 7 (the wheel's up-right and left points); a weapon in slot 0 or 1 is
+            # taken before them at the start.
+            {"type": "InventoryManager",
+             "slots": [{"weaponSlotInInspector": [{"fistAttack": True}] if s in (2, 7) else []} for s in range(8)]},
             {"type": "CapsuleMover", "center": [0, 0.9, 0], "height": 1.8, "radius": 0.35},
             {"type": "AnimationStateMachine", "graph": "animation/character"},
         ],
         # The footsteps play from the feet, apart from the damage sounds.
         "children": root_children + [{"name": "Feet", "id": "feet", "layer": "Character", "position": [0, 0, 0],
                                       "components": [{"type": "SoundSource", "volume": 0.6}], "children": []}]}}
+
+
+# Items lying in the levels: (template, name, item fields).
+PICKUPS = [
+    ("health", "Health Kit", {"fields": {"type": "Health"}, "healthAmount": 25}),
+    ("ammo", "Ammunition Kit", {"fields": {"type": "Ammo"}, "ammoAmount": 24}),
+    ("grenade", "Grenade", {"fields": {"type": "Ammo"}, "ammoAmount": 1, "ammoName": "grenade"}),
+]
+
+
+def pickup_template(name, fields):
+    """A small box that lies on the floor (a dynamic body) with a trigger area to walk into; looking at it
+    and pressing the pick-up key takes it too."""
+    item = dict({"type": "PickupItem", "method": "Both", "distance": 4, "colliderSize": [1.2, 1.2, 1.2]}, **fields)
+    return {"object": {
+        "name": name, "components": [
+            {"type": "BoxCollider", "size": [0.35, 0.25, 0.35]},
+            {"type": "RigidBody", "mass": 1.0},
+            item]}}
 
 
 def bullet_template():
@@ -310,6 +332,15 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim, open_cell=None, 
                     "rotation": [0, longest_view(east, north, cols, rows, *player_cell)[1], 0],
                     "scale": [cell * 0.4, 1, cell * 0.4],
                     "components": [{"type": "SpawnZone"}]})
+    start = cell_centre(cols, rows, cell, *player_cell)
+    ahead = longest_view(east, north, cols, rows, *player_cell)[1]
+    fx, fz = math.sin(math.radians(ahead)), math.cos(math.radians(ahead))
+    items = []
+    for i, (kind, _, _) in enumerate(PICKUPS):
+        d = 2.5 + i * 1.5
+        items.append({"template": "templates/pickups/" + kind, "name": PICKUPS[i][1],
+                      "position": [round(start[0] + fx * d, 3), 0.3, round(start[2] + fz * d, 3)]})
+    objects.append({"name": "Pick-up Items", "children": items})
     objects.append({"name": "Game Manager", "components": [
         {"type": "GameManager",
          "Characters": [{"characterPrefab": {"asset": "templates/player"}, "spawnZone": {"ref": "spawn"}}]}]})
@@ -486,6 +517,43 @@ def hud_image(name, oid, anchor, pos, size, kind="UIRawImage", active=True, **fi
     return o
 
 
+# The wheel's slot buttons at the compass points a stick picks them by: slot 1 up, then clockwise, slot 0 up-left.
+WHEEL_COMPASS = {1: (0, 1), 2: (0.707, 0.707), 3: (1, 0), 4: (0.707, -0.707), 5: (0, -1), 6: (-0.707, -0.707),
+                 7: (-1, 0), 0: (-0.707, 0.707)}
+
+
+def wheel_slots(centre=(0, 110), radius=170):
+    """The wheel's eight slot buttons (tinted: white normally, yellow when chosen), each with its number, the
+    weapon's picture and its ammunition, and the entry count with its arrows in the middle. Returns the objects
+    and the wheel record's fields for them."""
+    objects, buttons, texts, pictures = [], [], [], []
+    for slot in range(8):
+        dx, dy = WHEEL_COMPASS[slot]
+        oid = "slot%d" % slot
+        objects.append({"name": "Slot %d" % (slot + 1), "id": oid, "layer": "UI", "components": [
+            rect((0.5, 0.5), (0.5, 0.5), (centre[0] + dx * radius, centre[1] + dy * radius), (120, 110)),
+            {"type": "UIImage", "color": [0.18, 0.2, 0.26, 0.95]},
+            {"type": "UIButton", "colors": {"normalColor": [1, 1, 1, 1], "highlightedColor": [1, 0.85, 0.3, 1],
+                                            "pressedColor": [0.7, 0.6, 0.2, 1], "selectedColor": [1, 0.85, 0.3, 1]}}],
+            "children": [
+                text_object("Number", str(slot + 1), 30, anchor=(0, 1), pos=(18, -18), box=(30, 30)),
+                hud_image("Weapon Picture", oid + "image", (0.5, 0.5), (0, 8), (90, 50), color=[1, 1, 1, 0]),
+                text_object("Ammo", "", 24, pos=(0, -38), box=(110, 30), oid=oid + "ammo")]})
+        buttons.append({"ref": oid})
+        texts.append({"ref": oid + "ammo"})
+        pictures.append({"ref": oid + "image"})
+    objects.append(text_object("Weapons Count", "", 30, pos=centre, box=(100, 40), oid="weaponscount"))
+    for name, oid, x in (("Previous Weapon", "upweapon", -75), ("Next Weapon", "downweapon", 75)):
+        b = button_object(name, "<" if x < 0 else ">", (centre[0] + x, centre[1]), oid)
+        b["components"][0]["sizeDelta"] = [40, 40]
+        b["children"][0]["components"][1]["fontSize"] = 30
+        objects.append(b)
+    fields = {"WeaponsButtons": buttons, "WeaponAmmoText": texts, "WeaponImagePlaceholder": pictures,
+              "WeaponsCount": {"ref": "weaponscount"}, "UpWeaponButton": {"ref": "upweapon"},
+              "DownWeaponButton": {"ref": "downweapon"}}
+    return objects, fields
+
+
 def ui_manager_template():
     """The level's UI root: the HUD (health, ammunition, crosshair, scope, damage markers, pick-up tooltip,
     flash, weapon wheel with its kit selectors) and the pause, options and game-over menus with the
@@ -505,6 +573,7 @@ def ui_manager_template():
         {"name": "Hit Marker", "id": "marker0", "layer": "UI", "active": False, "components": [
             {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [48, 64]},
             {"type": "UIRawImage", "texture": "sprites/hitmarker", "color": [1, 1, 1, 0], "raycastTarget": False}]}]}
+    slot_objects, slot_fields = wheel_slots()
     kits = []
     for kind, x in (("Health", -150), ("Ammo", 150)):
         low = kind.lower()
@@ -539,7 +608,7 @@ def ui_manager_template():
         text_object("Pick-up Tooltip", "", 34, pos=(0, -220), box=(900, 60), oid="tooltip"),
         {"name": "Weapon Wheel", "id": "wheel", "layer": "UI", "active": False, "components": [
             rect((0.5, 0.5), (0.5, 0.5), (0, 0), (520, 720)),
-            {"type": "UIImage", "color": [0, 0, 0, 0.5]}], "children": kits},
+            {"type": "UIImage", "color": [0, 0, 0, 0.5]}], "children": kits + slot_objects},
         hud_image("Flash", "flash", (0.5, 0.5), (0, 0), (4000, 4000), kind="UIImage", active=False,
                   color=[1, 1, 1, 0]),
     ]}
@@ -557,6 +626,7 @@ def ui_manager_template():
              "HealthKitsCount": {"ref": "healthcount"}, "AmmoKitsCount": {"ref": "ammocount"},
              "CurrentHealthValue": {"ref": "healthvalue"}, "CurrentAmmoValue": {"ref": "ammovalue"},
              "HealthImage": {"ref": "healthimage"}, "AmmoImage": {"ref": "ammoimage"}}
+    wheel.update(slot_fields)
     return {"object": {
         "name": "UI Manager", "layer": "UI",
         "components": [
@@ -1080,6 +1150,8 @@ def main():
     write("templates/player", player_template())
     write("templates/bullet", bullet_template())
     write_weapons()
+    for kind, name, fields in PICKUPS:
+        write("templates/pickups/" + kind, pickup_template(name, fields))
     write("scenes/level1", level_scene(seed=11, cols=8, rows=8, cell=3.0, chasers=12, limit=75, adstim=30))
     write("scenes/level2", level_scene(seed=23, cols=10, rows=10, cell=3.0, chasers=12, limit=75, adstim=30))
     write("animation/soldier", soldier_graph())

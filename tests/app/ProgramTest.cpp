@@ -260,3 +260,51 @@ TEST(Preferences, AValueWrittenInOneRunIsReadByTheNext) {
 }
 
 }  // namespace
+
+TEST(InventoryProgram, AReplayOpensTheWheelPicksSlotTwoAndWalksOverTheItemsAhead) {
+    constexpr float kUp = 1.0f;  // a stick pushed up reads positive
+    const auto dir = std::filesystem::temp_directory_path() / ("inventory-program-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string script = (dir / "wheel.json").string(), trace = (dir / "trace.jsonl").string();
+    InputScript s;
+    s.AddStandardDevices(1);
+    s.Add(1, InputEvent::Added(InputScript::kFirstGamepad, {DeviceKind::Gamepad, "Scripted", "", "Gamepad", 0, 0}));
+    s.Add(20, InputEvent::KeyChange(InputScript::kKeyboard, Key::Tab, true));  // the wheel opens
+    s.Add(21, InputEvent::KeyChange(InputScript::kKeyboard, Key::Tab, false));
+    // The right stick points left (slot 7), then up and to the right (slot 2).
+    s.Add(28, InputEvent::PadAxis(InputScript::kFirstGamepad, GamepadAxis::RightX, -1.0f));
+    s.Add(33, InputEvent::PadAxis(InputScript::kFirstGamepad, GamepadAxis::RightX, 0.0f));
+    s.Add(36, InputEvent::PadAxis(InputScript::kFirstGamepad, GamepadAxis::RightX, 0.707f));
+    s.Add(36, InputEvent::PadAxis(InputScript::kFirstGamepad, GamepadAxis::RightY, kUp * 0.707f));
+    s.Add(41, InputEvent::PadAxis(InputScript::kFirstGamepad, GamepadAxis::RightX, 0.0f));
+    s.Add(41, InputEvent::PadAxis(InputScript::kFirstGamepad, GamepadAxis::RightY, 0.0f));
+    s.Add(45, InputEvent::KeyChange(InputScript::kKeyboard, Key::Tab, true));  // and closes
+    s.Add(46, InputEvent::KeyChange(InputScript::kKeyboard, Key::Tab, false));
+    s.Add(50, InputEvent::KeyChange(InputScript::kKeyboard, Key::W, true));  // down the corridor ahead
+    s.Add(200, InputEvent::KeyChange(InputScript::kKeyboard, Key::W, false));
+    std::ofstream(script) << s.ToJsonText();
+
+    const Result run =
+        Game({"--headless", "--level", "1", "--seed", "7", "--frames", "220", "--replay", script, "--trace", trace});
+    ASSERT_EQ(run.code, 0) << run.err;
+    bool wheelSeen = false, slotSevenChosen = false, slotTwoChosen = false;
+    std::size_t healthKits = 0, reserve = 0;
+    std::ifstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        const Json frame = Json::parse(line, nullptr, false);
+        if (!frame.contains("inventory") || !frame["inventory"].is_object()) continue;
+        const Json& inv = frame["inventory"];
+        wheelSeen = wheelSeen || inv["wheel"].get<bool>();
+        const bool open = inv["wheel"].get<bool>();
+        slotSevenChosen = slotSevenChosen || (open && inv["slot"].get<int>() == 7);
+        slotTwoChosen = slotTwoChosen || (open && slotSevenChosen && inv["slot"].get<int>() == 2);
+        healthKits = inv["healthKits"].get<std::size_t>();
+        reserve = inv["reserveKits"].get<std::size_t>();
+    }
+    EXPECT_TRUE(wheelSeen);
+    EXPECT_TRUE(slotSevenChosen);
+    EXPECT_TRUE(slotTwoChosen);
+    EXPECT_EQ(healthKits, 1u) << "the health kit lying ahead is carried";
+    EXPECT_GE(reserve, 1u) << "ammunition nothing carried takes waits in the reserve";
+    if (!HasFailure()) std::filesystem::remove_all(dir);
+}
