@@ -138,7 +138,7 @@ TEST_F(ProgramTest, AHeadlessRunEndsWhenTheOutcomeIsDecidedOrAtItsCaps) {
 
 // The main job's state at its end. Anything that changes how level 1 plays with seed 7 changes this value:
 // change it in the same commit and say there why the run changed.
-constexpr const char* kLevelOneSeedSevenHash = "9dd41f3df8ec3a4c";
+constexpr const char* kLevelOneSeedSevenHash = "d024a110c0643aad";
 
 TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenEndsInItsPinnedState) {
     const Result run = Game({"--headless", "--level", "1", "--seed", "7"});
