@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -68,11 +69,21 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("program-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
+        std::filesystem::create_directories(dir_ / "config");
+        // Each run starts from no stored choices: the suite's shared folder is written by other tests running
+        // at the same time, and a stored view or quality changes how a run plays.
+        const char* old = std::getenv("SHOOTER_CONFIG_DIR");
+        savedConfig_ = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("SHOOTER_CONFIG_DIR", (dir_ / "config").c_str(), 1);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override {
+        if (savedConfig_) ::setenv("SHOOTER_CONFIG_DIR", savedConfig_->c_str(), 1);
+        else ::unsetenv("SHOOTER_CONFIG_DIR");
+        std::filesystem::remove_all(dir_);
+    }
     std::string File(const char* name) const { return (dir_ / name).string(); }
     std::filesystem::path dir_;
+    std::optional<std::string> savedConfig_;
 };
 
 TEST_F(ProgramTest, TheCommandLineSaysWhatIsWrong) {
@@ -138,7 +149,7 @@ TEST_F(ProgramTest, AHeadlessRunEndsWhenTheOutcomeIsDecidedOrAtItsCaps) {
 
 // The main job's state at its end. Anything that changes how level 1 plays with seed 7 changes this value:
 // change it in the same commit and say there why the run changed.
-constexpr const char* kLevelOneSeedSevenHash = "d024a110c0643aad";
+constexpr const char* kLevelOneSeedSevenHash = "ff1d80fbc7360f7d";
 
 TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenEndsInItsPinnedState) {
     const Result run = Game({"--headless", "--level", "1", "--seed", "7"});
