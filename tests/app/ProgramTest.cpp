@@ -77,8 +77,10 @@ protected:
         ::setenv("SHOOTER_CONFIG_DIR", (dir_ / "config").c_str(), 1);
     }
     void TearDown() override {
-        if (savedConfig_) ::setenv("SHOOTER_CONFIG_DIR", savedConfig_->c_str(), 1);
-        else ::unsetenv("SHOOTER_CONFIG_DIR");
+        if (savedConfig_)
+            ::setenv("SHOOTER_CONFIG_DIR", savedConfig_->c_str(), 1);
+        else
+            ::unsetenv("SHOOTER_CONFIG_DIR");
         std::filesystem::remove_all(dir_);
     }
     std::string File(const char* name) const { return (dir_ / name).string(); }
