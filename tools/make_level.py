@@ -238,6 +238,12 @@ def skeleton(prefix, layer):
     return root_children
 
 
+def player_slot(s):
+    if s == 0:
+        return [{"weapon": {"asset": "templates/weapons/pistol"}}]
+    return [{"fistAttack": True}] if s in (2, 7) else []
+
+
 def player_template():
     root_children = skeleton("swat:", "Character")
     body_parts = [{"ref": "bone_" + b} for b in BODY_PARTS]
@@ -260,10 +266,9 @@ def player_template():
             {"type": "Controller", "health": 100.0, "damageSounds": ["sounds/hurt1", "sounds/hurt2"],
              "playDamageSoundsDelay": 0, "BodyParts": body_parts, "FeetAudioSource": {"ref": "feet"}},
             {"type": "SoundSource"},
-            # Bare hands in slots 2 and 7 (the wheel's up-right and left points); a weapon in slot 0 or 1 is
-            # taken before them at the start.
-            {"type": "InventoryManager",
-             "slots": [{"weaponSlotInInspector": [{"fistAttack": True}] if s in (2, 7) else []} for s in range(8)]},
+            # The pistol in slot 0 is taken at the start; bare hands in slots 2 and 7 (the wheel's up-right and
+            # left points).
+            {"type": "InventoryManager", "slots": [{"weaponSlotInInspector": player_slot(s)} for s in range(8)]},
             {"type": "CapsuleMover", "center": [0, 0.9, 0], "height": 1.8, "radius": 0.35},
             {"type": "AnimationStateMachine", "graph": "animation/character"},
         ],

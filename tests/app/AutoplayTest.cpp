@@ -76,6 +76,8 @@ TEST_F(AutoplayTest, ItReloadsSwitchesHealsAndPicksUpThroughThePad) {
         inventory->enablePickUpTooltip = false;
         Frames(40);
         const auto pressed = PressedAfter([&] {
+            // A press of the next weapon in an earlier case may have switched away from the test's weapon.
+            inventory->WeaponController = Handle<WeaponController>(weapon);
             attack.curAmmo = c.curAmmo;
             attack.inventoryAmmo = c.inventoryAmmo;
             player->health = c.health;

@@ -151,7 +151,7 @@ TEST_F(ProgramTest, AHeadlessRunEndsWhenTheOutcomeIsDecidedOrAtItsCaps) {
 
 // The main job's state at its end. Anything that changes how level 1 plays with seed 7 changes this value:
 // change it in the same commit and say there why the run changed.
-constexpr const char* kLevelOneSeedSevenHash = "ff1d80fbc7360f7d";
+constexpr const char* kLevelOneSeedSevenHash = "db51c26000430575";
 
 TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenEndsInItsPinnedState) {
     const Result run = Game({"--headless", "--level", "1", "--seed", "7"});
@@ -220,6 +220,7 @@ TEST_F(ProgramTest, TheRunReportAgreesWithTheTrace) {
     std::ifstream trace(File("trace.jsonl"));
     for (std::string line; std::getline(trace, line);) {
         const Json frame = Json::parse(line);
+        if (!frame.contains("position") || frame["name"] != "Player") continue;  // shots, soldiers, props
         if (previous) {
             const Json &a = (*previous)["position"], &b = frame["position"];
             distance += std::hypot(b[0].get<double>() - a[0].get<double>(), b[2].get<double>() - a[2].get<double>());

@@ -129,14 +129,14 @@ TEST_F(PlayerTemplate, TheKeyboardWalksThePlayerByRootMotionAtItsWalkingSpeed) {
 
 TEST_F(PlayerTemplate, ForwardHeldForThreeSecondsWalksTheWalkingSpeedsDistance) {
     // From the press to rest after the release, the start and the stop included, the walk covers three
-    // seconds at the walking speed within a tenth.
+    // seconds at the walking speed (slowed by the weapon in hand) within a tenth.
     Controller* player = HoldKey(W(), "W", 30 + 180);
     ASSERT_NE(player, nullptr);
     Frames(28);  // to frame 29, the last before the press
     const Vec3 from = player->GetTransform().Position();
     Frames(180 + 60);
     const Vec3 walked = player->GetTransform().Position() - from;
-    const float expected = 3.0f * player->TPSpeed.NormForwardSpeed;
+    const float expected = 3.0f * player->TPSpeed.NormForwardSpeed / player->speedDivider;  // the weapon's weight
     EXPECT_NEAR(glm::length(walked), expected, expected * 0.1f);
     EXPECT_GT(walked.x, 0.9f * glm::length(walked)) << "straight ahead, east";
 }
