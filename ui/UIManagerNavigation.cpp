@@ -203,6 +203,9 @@ void UIManager::ManageButtonsInCurrentMenu() {
 void UIManager::EaseCursor() {
     UIRawImage* cursor = gamepadCursor.Get();
     if (cursor == nullptr) return;
+    // The button's place is read again each frame: a menu that has just opened is laid out after the
+    // highlight was chosen, so the place taken then was its parent's.
+    if (const UIButton* button = currentButton.Get()) targetPosition = PositionOf(*button);
     Transform& t = cursor->Owner().GetTransform();
     const float k = std::clamp(GetWorld().UnscaledDeltaTime() * kCursorSpeed, 0.0f, 1.0f);
     const Vec3 p = t.Position();

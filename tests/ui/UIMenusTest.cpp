@@ -91,10 +91,21 @@ TEST_F(UIMenus, TheOpenMenuFollowsTheRootsAndEachOpeningHighlightsItsChoice) {
     EXPECT_EQ(Ui().currentMenuType, "null");
     EXPECT_TRUE(EventSystemNavigates());
 
+    // The menu opens shrunk to its centre (as while it grows in) and then stands at its size: the frame goes
+    // to the button where it ends up, not where it stood when the menu opened.
+    Transform& panel = Ui().SinglePlayerGame.SinglePlayerGameGameOver.MainObject.Get()->GetTransform();
+    panel.SetLocalScale(Vec3(0.01f));
     Manager().SwitchMenu("gameOver");
     Frames(1);
     EXPECT_EQ(Ui().currentMenuType, "singlePlayerGameOver");
     EXPECT_EQ(Highlighted(), "Restart");
+    panel.SetLocalScale(Vec3(1.0f));
+    Frames(40);
+    const Vec3 restart =
+        Ui().SinglePlayerGame.SinglePlayerGameGameOver.Restart.Get()->Owner().GetTransform().Position();
+    const Vec3 frame = Ui().gamepadCursor.Get()->Owner().GetTransform().Position();
+    EXPECT_NEAR(frame.x, restart.x, 1.0f);
+    EXPECT_NEAR(frame.y, restart.y, 1.0f);
 }
 
 TEST_F(UIMenus, OneStickPushMovesTheHighlightOnceAndThePauseMenuRemembersIt) {
