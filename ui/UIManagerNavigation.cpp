@@ -180,6 +180,10 @@ void UIManager::ManageButtonsInCurrentMenu() {
         if (UIButton* button = b.Get(); button != nullptr && button->IsInteractable()) button->Click();
     };
 
+    // The frame heads for the button's place read afresh each frame (a menu that grows in from its centre
+    // moves its buttons after the highlight was chosen); a scroll view's edge may override it below.
+    if (!IsNullMenu(currentMenuType))
+        if (const UIButton* button = currentButton.Get()) targetPosition = PositionOf(*button);
     if (currentMenuType == "gameOptions") {
         if (confirm)
             click(currentButton);
@@ -203,9 +207,6 @@ void UIManager::ManageButtonsInCurrentMenu() {
 void UIManager::EaseCursor() {
     UIRawImage* cursor = gamepadCursor.Get();
     if (cursor == nullptr) return;
-    // The button's place is read again each frame: a menu that has just opened is laid out after the
-    // highlight was chosen, so the place taken then was its parent's.
-    if (const UIButton* button = currentButton.Get()) targetPosition = PositionOf(*button);
     Transform& t = cursor->Owner().GetTransform();
     const float k = std::clamp(GetWorld().UnscaledDeltaTime() * kCursorSpeed, 0.0f, 1.0f);
     const Vec3 p = t.Position();
