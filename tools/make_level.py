@@ -296,6 +296,24 @@ def pickup_template(name, fields):
             item]}}
 
 
+# Weapons lying in the levels as pick-up items: (template, weapon, inventory slot counted from 1).
+WEAPON_PICKUPS = [
+    ("rifle", "Rifle", 2),
+    ("shotgun", "Shotgun", 4),
+]
+
+
+def weapon_pickup_template(weapon, name, slot):
+    """A copy of the weapon lying on the floor: its own box and body, a trigger area to walk into, the weapon
+    itself switched off until it is taken."""
+    return {"object": {
+        "template": "templates/weapons/" + weapon, "name": name,
+        "overrides": [{"type": "WeaponController", "enabled": False, "PickUpWeapon": True}],
+        "components": [
+            {"type": "PickupItem", "method": "Both", "distance": 4, "colliderSize": [1.2, 1.2, 1.2],
+             "fields": {"type": "Weapon"}, "inventorySlot": slot}]}}
+
+
 def bullet_template():
     return {"object": {
         "name": "bul", "tag": "bul",
@@ -1036,12 +1054,19 @@ def gun_attack(damage, rate, scatter, ammo, reserve, reload, auto=None, **extra)
     return attack
 
 
+def weapon_body(size, center):
+    """The weapon's own box and body: in the hand the weapon enables them as a kinematic sensor; dropped, it
+    falls, lies on the floor and is a pick-up item again."""
+    return [{"type": "BoxCollider", "size": size, "center": center}, {"type": "RigidBody", "mass": 1.0}]
+
+
 def gun_template(name, length, attacks, weight, pose, **fields):
     """A gun: its muzzle at the front, the ejection port on the right, a magazine below."""
     controller = {"type": "WeaponController", "Attacks": attacks, "weaponWeight": weight,
                   "WeaponInfos": [pose], "attacksNames": [a.get("AttackType", "Bullets") for a in attacks]}
     controller.update(fields)
-    return {"object": {"name": name, "components": [controller, {"type": "SoundSource", "spatialBlend": 1.0}],
+    return {"object": {"name": name, "components": [controller, {"type": "SoundSource", "spatialBlend": 1.0}] +
+                       weapon_body([0.06, 0.14, length], [0, 0, length * 0.5]),
                        "children": [
                            {"name": "Muzzle", "id": "muzzle", "position": [0, 0.03, length]},
                            {"name": "Shell Point", "id": "shells", "position": [0.03, 0.04, length * 0.3],
@@ -1082,7 +1107,7 @@ def weapon_templates():
                       "tpCrouchAttacks": ["animation/weapons/knife_stab"],
                       "tdAttacks": ["animation/weapons/knife_slash", "animation/weapons/knife_stab"],
                       "AttackAudio": "sounds/knife"}]},
-        {"type": "SoundSource", "spatialBlend": 1.0}],
+        {"type": "SoundSource", "spatialBlend": 1.0}] + weapon_body([0.04, 0.04, 0.3], [0, 0, 0.1]),
         "children": [{"name": "Blade", "id": "blade", "tag": "Melee Collider", "position": [0, 0, 0.15],
                       "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.05, 0.05, 0.25]}]}]}}
 
@@ -1095,7 +1120,7 @@ def weapon_templates():
                       "attackEffects": [{"asset": "templates/effects/flame"}],
                       "AttackAudio": "sounds/flame", "ReloadAudio": "sounds/reload", "NoAmmoShotAudio": "sounds/click",
                       "fpAttacks": ["animation/weapons/shot", None], "tpAttacks": ["animation/weapons/shot", None]}]},
-        {"type": "SoundSource", "spatialBlend": 1.0}],
+        {"type": "SoundSource", "spatialBlend": 1.0}] + weapon_body([0.08, 0.16, 0.7], [0, 0, 0.35]),
         "children": [
             {"name": "Nozzle", "id": "muzzle", "position": [0, 0.03, 0.7]},
             {"name": "Flame Volume", "id": "fire", "tag": "Fire", "position": [0, 0.03, 2.2],
@@ -1157,6 +1182,8 @@ def main():
     write_weapons()
     for kind, name, fields in PICKUPS:
         write("templates/pickups/" + kind, pickup_template(name, fields))
+    for kind, name, slot in WEAPON_PICKUPS:
+        write("templates/pickups/" + kind, weapon_pickup_template(kind, name, slot))
     write("scenes/level1", level_scene(seed=11, cols=8, rows=8, cell=3.0, chasers=12, limit=75, adstim=30))
     write("scenes/level2", level_scene(seed=23, cols=10, rows=10, cell=3.0, chasers=12, limit=75, adstim=30))
     write("animation/soldier", soldier_graph())
