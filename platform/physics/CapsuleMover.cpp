@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/physics/MoverPushes.h"
 #include "platform/physics/PhysicsInternal.h"
 
 namespace platform {
@@ -23,7 +24,8 @@ struct MoverPass {
     const CapsuleMover& mover;
     std::uint32_t mask;  ///< the layers the mover's layer collides with
     float radius, halfSegment, skin, walkableCos;
-    Vec3 centerOffset;  ///< from the object's position to the capsule centre
+    Vec3 centerOffset;              ///< from the object's position to the capsule centre
+    MoverPushes* pushes = nullptr;  ///< dynamic bodies walked into during the move
 
     shapes::QueryShape ShapeAt(const Vec3& position) const {
         const Vec3 c = position + centerOffset;
@@ -72,6 +74,7 @@ struct MoverPass {
             }
             const float travel = std::max(0.0f, hit.distance - skin);
             position += dir * travel;
+            if (pushes != nullptr) pushes->Note(*proxy, dir);
             Vec3 n = hit.normal;
             if (n.y > walkableCos)
                 flags |= kMoverBelow;
@@ -137,6 +140,8 @@ int CapsuleMover::Move(const Vec3& displacement) {
                    std::max(std::cos(slope * kDeg2Rad) - 1e-4f, kMinGroundNormalY),
                    shape.center - t.Position()};
     const float step = std::isfinite(stepOffset) ? std::max(0.0f, stepOffset) : 0.0f;
+    MoverPushes pushes;
+    pass.pushes = &pushes;
 
     const Vec3 start = t.Position();
     const Vec3 horizontal{displacement.x, 0.0f, displacement.z};
@@ -170,6 +175,7 @@ int CapsuleMover::Move(const Vec3& displacement) {
     flags_ = flags;
     const float dt = GetWorld().DeltaTime();
     velocity_ = dt > 0.0f ? (pos - start) / dt : Vec3(0.0f);
+    if (dt > 0.0f) pushes.Apply(Length(horizontal) / dt);
     if (pos != start) {
         impl.moverSweeping = true;  // a swept move, not a teleport: the simulation gets the capsule's velocity
         t.SetPosition(pos);

@@ -2,7 +2,8 @@
 // A character's upright capsule that moves by collide-and-slide against solid colliders. It is itself a
 // collider (a capsule along the world up axis) for queries and triggers. It has no gravity of its own: callers
 // add falling to the displacement. Writing the object's transform teleports it. Disabled, it collides with
-// nothing and moves nothing.
+// nothing and moves nothing. Dynamic bodies it walks into are pushed ahead along the ground at the speed of its
+// move (whatever their mass, as a kinematic capsule would); it stops at them for that move.
 
 #include "platform/physics/Collider.h"
 

@@ -9,6 +9,7 @@
 #include "platform/display/Display.h"
 #include "platform/display/Texture.h"
 #include "platform/display/WorldSprite.h"
+#include "platform/effects/Decal.h"
 #include "platform/effects/LineStrip.h"
 #include "platform/effects/ParticleEmitter.h"
 #include "platform/effects/TrailStrip.h"
@@ -34,7 +35,9 @@ const Color kOutline{0.1f, 1.0f, 0.3f, 1.0f};
 const Color kRayHit{1.0f, 0.25f, 0.2f, 1.0f};
 const Color kRayMiss{0.3f, 0.9f, 1.0f, 1.0f};
 const Color kNavMesh{0.2f, 0.5f, 1.0f, 0.45f};
-constexpr float kNavMeshLift = 0.05f;  // metres above the floor, so the mesh does not flicker into it
+constexpr float kNavMeshLift = 0.05f;
+constexpr float kDecalLift = 0.01f;  // metres in front of the surface a decal lies on  // metres above the floor, so
+                                     // the mesh does not flicker into it
 
 Mat4 Translate(const Mat4& m, const Vec3& v) { return glm::translate(m, v); }
 Mat4 ScaleBy(const Mat4& m, const Vec3& v) { return glm::scale(m, v); }
@@ -251,6 +254,20 @@ void SceneRenderer::DrawEffects(World& world, LayerMask mask) {
             if (p.lifetime > 0.0f) c.a *= Clamp01(1.0f - p.age / p.lifetime);
             renderer_.DrawSprite(p.position, Vec2(p.size), TextureId{}, c);
         }
+    }
+    // Decals: their picture across their projection at the point they were made (on the surface they
+    // project onto), lifted a little toward the viewer's side so the surface does not cover it.
+    for (Decal* decal : world.FindAll<Decal>()) {
+        if (!seen(*decal)) continue;
+        const Transform& t = decal->GetTransform();
+        Mat4 m = glm::translate(Mat4(1.0f), t.Position() - t.Forward() * kDecalLift) * glm::mat4_cast(t.Rotation());
+        m = ScaleBy(m, Vec3(decal->size.x, decal->size.y, 1.0f));
+        TextureId id;
+        if (!decal->MainTexture().empty()) id = TextureFor(world.GetAssets().Load<Texture>(decal->MainTexture()));
+        Color c = decal->material.color;
+        c.a *= Clamp01(decal->fadeFactor);
+        if (c.a <= 0.0f) continue;
+        renderer_.DrawQuad(m, id, c);
     }
     // Trails and line strips: their points joined, in their start colour.
     for (TrailStrip* trail : world.FindAll<TrailStrip>()) {

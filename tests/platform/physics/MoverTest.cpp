@@ -1,4 +1,4 @@
-// The capsule mover: walking, steps, slopes, ceilings, the disabled state.
+// The capsule mover: walking, steps, slopes, ceilings, the disabled state, pushing bodies.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,17 @@ using namespace platform;
 using namespace physics_test;
 
 namespace {
+
+/// Walks its mover along a velocity every frame, falling as a character does.
+class Walker final : public Component {
+    PLATFORM_COMPONENT(Walker)
+public:
+    Vec3 velocity{0.0f};
+    void OnUpdate() override {
+        const float dt = GetWorld().DeltaTime();
+        if (auto* m = Owner().GetComponent<CapsuleMover>()) m->Move(velocity * dt + Vec3(0, -2.0f * dt, 0));
+    }
+};
 
 class MoverTest : public testing_support::WorldFixture {
 protected:
@@ -153,6 +164,44 @@ TEST_F(MoverTest, TheLayerMatrixDecidesWhatTheMoverMeets) {
     P().SetLayerCollision(kWalker, kGlass, true);
     Walk(-2.0f, 2.0f);
     EXPECT_NEAR(Pos().x, 2.1f + 0.4f + 0.01f, 0.02f) << "stopped by the glass again";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MoverTest, WalkingIntoALooseBodyPushesItAheadAndWallsAndFixedBodiesStayPut) {
+    struct Case {
+        const char* what;
+        bool kinematic;
+        float mass;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"light crate", false, 1.0f, true}, {"heavy crate", false, 500.0f, true}, {"fixed crate", true, 1.0f, false}};
+    for (const Case& c : cases) {
+        if (&c != &cases[0]) {
+            ResetWorld({});
+            SetUp();
+        }
+        BoxCollider* crate = AddBox(W(), {1.5f, 0.3f, 0}, {0.6f, 0.6f, 0.6f}, {}, 0, false, c.what);
+        auto* body = crate->Owner().AddComponent<RigidBody>();
+        body->mass = c.mass;
+        body->isKinematic = c.kinematic;
+        Step(0.5f);  // the crate settles on the ground
+        mover->Owner().AddComponent<Walker>()->velocity = {2.0f, 0, 0};
+        Step(2.0f);
+        const Vec3 at = crate->GetTransform().Position();
+        if (c.moves) {
+            // Two seconds at 2 m/s from 0.6 m away: the crate goes most of the way with the walker, ahead of it.
+            EXPECT_GT(at.x, 3.5f) << c.what;
+            EXPECT_GT(at.x, Pos().x + 0.4f) << c.what << " stays ahead of the walker";
+            EXPECT_NEAR(at.y, 0.3f, 0.1f) << c.what << " is pushed along the ground, not into it";
+        } else {
+            EXPECT_NEAR(at.x, 1.5f, 1e-3f) << c.what;
+            EXPECT_LT(Pos().x, 1.5f - 0.3f - 0.4f + 0.02f) << c.what << " stops the walker";
+        }
+    }
 }
 
 }  // namespace

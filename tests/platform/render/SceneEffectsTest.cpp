@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string_view>
 
 #include "platform/core/World.h"
 #include "platform/display/Camera.h"
+#include "platform/effects/Decal.h"
 #include "platform/effects/LineStrip.h"
 #include "platform/effects/ParticleEmitter.h"
 #include "platform/effects/TrailStrip.h"
@@ -63,11 +65,32 @@ TEST_F(SceneEffectsTest, ParticlesTrailsAndLinesShowWhereTheyAre) {
              l->startColor = Color(0.0f, 1.0f, 0.0f, 1.0f);
          },
          false},
+        {"decal",
+         [](SceneObject& o) {
+             // Projecting away from the camera onto a wall behind it, as a scorch mark is made.
+             o.GetTransform().SetPosition(Vec3(-2.5f, -1.0f, 0.0f));
+             auto* d = o.AddComponent<Decal>();
+             d->size = Vec3(1.5f, 1.5f, 0.2f);
+             d->material.color = Color(0.9f, 0.1f, 0.1f, 1.0f);
+         },
+         true},
+        {"faded decal",
+         [](SceneObject& o) {
+             auto* d = o.AddComponent<Decal>();
+             d->fadeFactor = 0.0f;
+         },
+         true},
     };
     for (const Case& c : cases) {
         SceneObject* o = world_.CreateObject(c.what);
         c.make(*o);
         const PixelBox box = Differing(Picture(), Expected(kClear));
+        if (std::string_view(c.what) == "faded decal") {
+            EXPECT_EQ(box.count, 0) << "a decal faded out draws nothing";
+            world_.Destroy(o);
+            world_.Tick(0.0f);
+            continue;
+        }
         EXPECT_GT(box.count, 0) << c.what;
         // The camera looks along +z, so world +x is the picture's right.
         if (c.leftHalf)
