@@ -14,7 +14,7 @@
 
 #include "app/GameTypes.h"
 #include "bench/CounterReporter.h"
-#include "bench/MazeWalls.h"
+#include "bench/MazeScene.h"
 #include "camera/CameraController.h"
 #include "character/Controller.h"
 #include "inventory/InventoryManager.h"
@@ -56,16 +56,7 @@ Scene Build(CameraType view) {
     settings.contentRoot = std::string(SHOOTER_SOURCE_DIR) + "/content";
     s.world = std::make_unique<World>(settings);
     World& w = *s.world;
-    const float size = kCells * kCellSize;
-    SceneObject* floor = w.CreateObject("Floor");
-    floor->GetTransform().SetPosition({size * 0.5f, -0.5f, size * 0.5f});
-    floor->AddComponent<BoxCollider>()->size = Vec3(size, 1.0f, size);
-    for (const bench::Box& b : bench::MazeWalls(kCells)) {
-        SceneObject* wall = w.CreateObject("Wall");
-        wall->GetTransform().SetPosition(Vec3(b.center.x * kCellSize, b.center.y, b.center.z * kCellSize));
-        wall->AddComponent<BoxCollider>()->size =
-            Vec3(b.half.x * 2.0f * kCellSize, b.half.y * 2.0f, b.half.z * 2.0f * kCellSize);
-    }
+    bench::AddMaze(w, kCells, kCellSize, 1.0f);
     SceneObject* root = w.CreateObject("Player");
     root->GetTransform().SetPosition({0.5f * kCellSize, 0.0f, 0.5f * kCellSize});
     root->AddComponent<AnimationStateMachine>()->graph =

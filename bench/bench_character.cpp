@@ -16,7 +16,7 @@
 
 #include "app/GameTypes.h"
 #include "bench/CounterReporter.h"
-#include "bench/MazeWalls.h"
+#include "bench/MazeScene.h"
 #include "camera/CameraController.h"
 #include "character/Controller.h"
 #include "inventory/InventoryManager.h"
@@ -59,21 +59,12 @@ Scene Build(int characters) {
     settings.contentRoot = std::string(SHOOTER_SOURCE_DIR) + "/content";
     s.world = std::make_unique<World>(settings);
     World& w = *s.world;
-    const float size = kCells * kCellSize;
-    SceneObject* floor = w.CreateObject("Floor");
-    floor->GetTransform().SetPosition({size * 0.5f, -0.5f, size * 0.5f});
-    floor->AddComponent<BoxCollider>()->size = Vec3(size, 1.0f, size);
+    SceneObject* floor = bench::AddMaze(w, kCells, kCellSize, 1.0f).floor;
     auto* surface = floor->AddComponent<Surface>();
     surface->CharacterFootstepsSounds.resize(1);
     for (int i = 0; i < 3; ++i)
         surface->CharacterFootstepsSounds[0].FootstepsAudios.push_back(
             SoundClip::Silence("step" + std::to_string(i), 0.1f));
-    for (const bench::Box& b : bench::MazeWalls(kCells)) {
-        SceneObject* wall = w.CreateObject("Wall");
-        wall->GetTransform().SetPosition(Vec3(b.center.x * kCellSize, b.center.y, b.center.z * kCellSize));
-        wall->AddComponent<BoxCollider>()->size =
-            Vec3(b.half.x * 2.0f * kCellSize, b.half.y * 2.0f, b.half.z * 2.0f * kCellSize);
-    }
     auto graph = AnimationGraph::LoadAsset(w.GetAssets(), "animation/character");
     for (int i = 0; i < characters; ++i) {
         SceneObject* root = w.CreateObject("Player" + std::to_string(i));

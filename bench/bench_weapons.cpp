@@ -15,7 +15,7 @@
 
 #include "app/GameTypes.h"
 #include "bench/CounterReporter.h"
-#include "bench/MazeWalls.h"
+#include "bench/MazeScene.h"
 #include "character/Controller.h"
 #include "platform/animation/AnimationGraph.h"
 #include "platform/animation/AnimationStateMachine.h"
@@ -98,14 +98,7 @@ Scene Build(bool shotguns) {
     material->ricochetChance = 50;
     material->penetrationWidth = 0.3f;
 
-    const float size = kCells * kCellSize;
-    SceneObject* floor = w.CreateObject("Floor");
-    floor->GetTransform().SetPosition({size / 2, -0.5f, size / 2});
-    floor->AddComponent<BoxCollider>()->size = Vec3{size, 1.0f, size};
-    for (const bench::Box& b : bench::MazeWalls(kCells)) {
-        SceneObject* wall = w.CreateObject("Wall");
-        wall->GetTransform().SetPosition(b.center * kCellSize);
-        wall->AddComponent<BoxCollider>()->size = b.half * (2.0f * kCellSize);
+    for (SceneObject* wall : bench::AddMaze(w, kCells, kCellSize, 1.0f, kCellSize).walls) {
         auto* surface = wall->AddComponent<Surface>();
         surface->Material = material->HandleOf<SurfaceParameters>();
         surface->OnCreate();
