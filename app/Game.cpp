@@ -106,6 +106,7 @@ int Play(GameOptions& options, const std::filesystem::path& content, std::option
     settings.contentRoot = content;
     World world(settings);
     world.SetPrefs(&prefs);
+    if (options.touch) world.GetSystem<Display>().SetPlatformKind(PlatformKind::Mobile);
     if (!options.trace.empty() && !world.GetSystem<CharacterTrace>().Open(options.trace)) return kExitFailed;
     KeepPreferencesSaved(world);
     RunReport& report = world.GetSystem<RunReport>();

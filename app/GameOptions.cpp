@@ -103,6 +103,8 @@ std::optional<int> ParseGameOptions(int argc, const char* const* argv, GameOptio
         ->type_name("N");
     auto* headlessOpt = app.add_flag("--headless", headless, "Run without a window");
     app.add_flag("--window", out.windowRequested, "Open a window")->excludes(headlessOpt);
+    app.add_flag("--touch", out.touch,
+                 "Play with the phone's touch controls and on-screen buttons; in a window the mouse acts as a finger");
     app.add_option("--screenshot", out.screenshot, "Write an offscreen PNG after --frames frames")->type_name("FILE");
     app.add_option("--record", out.record, "Record the run's input to this file")->type_name("FILE");
     auto* replayOpt =

@@ -25,16 +25,17 @@ struct GameOptions {
     std::optional<int> frames;      ///< most frames to run (the frames before a screenshot: 1 by default)
     bool headless = true;           ///< no window: --headless, a screenshot, or no display without --window
     bool windowRequested = false;   ///< --window given
-    std::string screenshot;         ///< offscreen PNG to write after the frames
-    std::string record;             ///< write the run's input script here
-    std::string replay;             ///< play this input script
-    std::string trace;              ///< write the player characters' frames here (JSON lines)
-    std::string report;             ///< write the run's report here (JSON)
-    bool checkContent = false;      ///< load every scene and template, report every fault, exit
-    bool autoplay = false;          ///< the game plays itself through a virtual gamepad: --autoplay, or by
-                                    ///< default headless without --replay or --idle
-    bool idle = false;              ///< --idle: nothing drives the player (headless, it stands)
-    std::string contentRoot;        ///< content folder; found next to the program when empty
+    bool touch = false;         ///< --touch: the phone's layout and touch controls; in a window the mouse is a finger
+    std::string screenshot;     ///< offscreen PNG to write after the frames
+    std::string record;         ///< write the run's input script here
+    std::string replay;         ///< play this input script
+    std::string trace;          ///< write the player characters' frames here (JSON lines)
+    std::string report;         ///< write the run's report here (JSON)
+    bool checkContent = false;  ///< load every scene and template, report every fault, exit
+    bool autoplay = false;      ///< the game plays itself through a virtual gamepad: --autoplay, or by
+                                ///< default headless without --replay or --idle
+    bool idle = false;          ///< --idle: nothing drives the player (headless, it stands)
+    std::string contentRoot;    ///< content folder; found next to the program when empty
 };
 
 /// Parses argv; returns an exit code when the program should stop at once (help, bad arguments). Help goes

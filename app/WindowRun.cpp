@@ -207,6 +207,7 @@ int RunWindowed(World& world, Window& window, const GameOptions& options, const 
     if (options.replay.empty() && !options.autoplay) {
         auto source = std::make_unique<SdlInputSource>(world);
         SdlInputSource* sdl = source.get();
+        sdl->SetMouseActsAsFinger(options.touch);
         world.GetSystem<InputSystem>().SetSource(std::move(source));
         DebugOverlay& overlay = screen.Overlay();
         window.SetEventHook(

@@ -170,12 +170,12 @@ void Controller::InitializeParameters() {
             obstacle->carve = true;
         }
 
-        // There is no adjustment scene in this game. The touch buttons' own set-up comes with the on-screen
-        // buttons; until then only their group is shown or hidden.
+        // There is no adjustment scene in this game.
         AdjustmentScene = false;
         if (::UIManager* ui = UIManager.Get()) {
             if (SceneObject* group = ui->UIButtonsMainObject.Get())
                 group->SetActive(UIHelper::IsMobile(projectSettings.get(), world));
+            UIHelper::SetMobileButtons(*this, manager);
         }
 
         StartRoutine(SetDefaultHeight(), "SetDefaultHeight");

@@ -577,6 +577,45 @@ def wheel_slots(centre=(0, 110), radius=170):
     return objects, fields
 
 
+# The on-screen buttons of the touch controls, by index: (label, anchor, position from it, size).
+TOUCH_BUTTONS = [
+    ("Aim", (1, 0), (-420, 330), 110), ("Reload", (1, 0), (-560, 110), 100), ("View", (1, 1), (-230, -80), 90),
+    ("Mode", (1, 0), (-560, 230), 90), ("Drop", (1, 1), (-350, -80), 90), ("Fire", (1, 0), (-200, 200), 190),
+    ("Sprint", (1, 0), (-420, 90), 110), ("Crouch", (1, 0), (-200, 420), 100), ("Jump", (1, 0), (-420, 210), 110),
+    ("II", (1, 1), (-80, -170), 90), ("Bag", (0.5, 0), (0, 80), 100), ("Take", (0.5, 0.5), (0, -160), 110),
+    ("", (0, 0), (0, 0), 10), ("<", (0.5, 0), (-130, 80), 90), (">", (0.5, 0), (130, 80), 90),
+    ("Car", (0, 1), (80, -80), 90), ("Move", (1, 1), (-470, -80), 90),
+]
+
+
+def touch_controls():
+    """The touch controls' group (its 17 buttons, hidden until the character's set-up shows them on a phone) and
+    the "Joysticks" object with the move stick and its outline (children 0 and 1), which the character reads."""
+    buttons = []
+    for i, (label, anchor, pos, size) in enumerate(TOUCH_BUTTONS):
+        # The pick-up button waits for something to pick up; 12 and the car's button are never used here.
+        hidden = i in (11, 12, 15)
+        buttons.append({"name": "Touch %d %s" % (i, label), "id": "touch%d" % i, "layer": "UI", "active": not hidden,
+                        "components": [
+            rect(anchor, anchor, pos, (size, size)),
+            {"type": "UIImage", "color": [1, 1, 1, 0.28]},
+            {"type": "UIButton"}], "children": [
+            {"name": "Label", "layer": "UI", "components": [
+                rect((0, 0), (1, 1)),
+                {"type": "UIText", "text": label, "fontSize": 30, "color": [1, 1, 1, 0.9], "alignment": "MiddleCenter",
+                 "raycastTarget": False}]}]})
+    group = {"name": "Touch Buttons", "id": "touchbuttons", "layer": "UI", "active": False,
+             "components": [rect((0, 0), (1, 1))], "children": buttons}
+    stick = {"name": "Joysticks", "layer": "UI", "components": [rect((0, 0), (1, 1))], "children": [
+        {"name": "Move Stick", "id": "movestick", "layer": "UI", "active": False, "components": [
+            rect((0, 0), (0, 0), (300, 260), (130, 130)),
+            {"type": "UIImage", "color": [1, 1, 1, 0.55], "raycastTarget": False}]},
+        {"name": "Move Stick Outline", "id": "movestickoutline", "layer": "UI", "active": False, "components": [
+            rect((0, 0), (0, 0), (300, 260), (330, 330)),
+            {"type": "UIImage", "color": [1, 1, 1, 0.18], "raycastTarget": False}]}]}
+    return group, stick, [{"ref": "touch%d" % i} for i in range(len(TOUCH_BUTTONS))]
+
+
 def ui_manager_template():
     """The level's UI root: the HUD (health, ammunition, crosshair, scope, damage markers, pick-up tooltip,
     flash, weapon wheel with its kit selectors) and the pause, options and game-over menus with the
@@ -650,6 +689,7 @@ def ui_manager_template():
              "CurrentHealthValue": {"ref": "healthvalue"}, "CurrentAmmoValue": {"ref": "ammovalue"},
              "HealthImage": {"ref": "healthimage"}, "AmmoImage": {"ref": "ammoimage"}}
     wheel.update(slot_fields)
+    touch_group, joysticks, touch_refs = touch_controls()
     return {"object": {
         "name": "UI Manager", "layer": "UI",
         "components": [
@@ -671,9 +711,11 @@ def ui_manager_template():
                              "leftCrosshairPart": {"ref": "xleft"}, "rightCrosshairPart": {"ref": "xright"},
                              "middleCrosshairPart": {"ref": "xmiddle"}, "attackImage": {"ref": "attackimage"},
                              "Inventory": wheel},
-             "gamepadCursor": {"ref": "cursor"}},
+             "gamepadCursor": {"ref": "cursor"},
+             "uiButtons": touch_refs, "UIButtonsMainObject": {"ref": "touchbuttons"},
+             "moveStick": {"ref": "movestick"}, "moveStickOutline": {"ref": "movestickoutline"}},
         ],
-        "children": [hud, pause, options, over, cursor]}}
+        "children": [hud, touch_group, joysticks, pause, options, over, cursor]}}
 
 
 def home_button(name, ident, y, method, argument=None):

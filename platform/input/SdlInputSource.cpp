@@ -135,6 +135,22 @@ void SdlInputSource::Feed(const void* raw, bool mouse, bool keyboard) {
     Translate(raw, fed_);
 }
 
+void SdlInputSource::EnsureTouchscreen(std::vector<InputEvent>& out) {
+    if (touchAdded_) return;
+    touchAdded_ = true;
+    out.push_back(InputEvent::Added(kTouchscreenId, {DeviceKind::Touchscreen, "SDL", "", "Touchscreen", 0, 0}));
+}
+
+void SdlInputSource::MouseTouch(TouchPhase phase, Vec2 pos, std::vector<InputEvent>& out) {
+    // A finger id no real touchscreen hands out.
+    constexpr std::int64_t kMouseFinger = -1;
+    EnsureTouchscreen(out);
+    const int id = TouchId(kMouseFinger, phase == TouchPhase::Began);
+    if (id < 0) return;
+    out.push_back(InputEvent::TouchChange(kTouchscreenId, id, phase, pos));
+    if (phase == TouchPhase::Ended) fingers_.erase(kMouseFinger);
+}
+
 int SdlInputSource::TouchId(std::int64_t finger, bool allocate) {
     auto it = fingers_.find(finger);
     if (it != fingers_.end()) return it->second;
@@ -185,6 +201,12 @@ void SdlInputSource::Translate(const void* raw, std::vector<InputEvent>& out) {
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID && !emulate) break;
             const Vec2 k = PixelsPerPoint(e.motion.windowID);
+            if (mouseFinger_ && e.motion.which != SDL_TOUCH_MOUSEID) {
+                if (mouseFingerDown_)
+                    MouseTouch(TouchPhase::Moved,
+                               {static_cast<float>(e.motion.x) * k.x, h - static_cast<float>(e.motion.y) * k.y}, out);
+                break;
+            }
             out.push_back(InputEvent::MouseMoveTo(
                 kMouseId, {static_cast<float>(e.motion.x) * k.x, h - static_cast<float>(e.motion.y) * k.y},
                 {static_cast<float>(e.motion.xrel) * k.x, -static_cast<float>(e.motion.yrel) * k.y}));
@@ -203,6 +225,14 @@ void SdlInputSource::Translate(const void* raw, std::vector<InputEvent>& out) {
                 default: return;
             }
             const Vec2 k = PixelsPerPoint(e.button.windowID);
+            if (mouseFinger_ && b == MouseButton::Left && e.button.which != SDL_TOUCH_MOUSEID) {
+                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                if (down == mouseFingerDown_) break;
+                mouseFingerDown_ = down;
+                MouseTouch(down ? TouchPhase::Began : TouchPhase::Ended,
+                           {static_cast<float>(e.button.x) * k.x, h - static_cast<float>(e.button.y) * k.y}, out);
+                break;
+            }
             out.push_back(InputEvent::MouseMoveTo(
                 kMouseId, {static_cast<float>(e.button.x) * k.x, h - static_cast<float>(e.button.y) * k.y},
                 Vec2{0.0f}));
@@ -219,11 +249,7 @@ void SdlInputSource::Translate(const void* raw, std::vector<InputEvent>& out) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            if (!touchAdded_) {
-                touchAdded_ = true;
-                out.push_back(
-                    InputEvent::Added(kTouchscreenId, {DeviceKind::Touchscreen, "SDL", "", "Touchscreen", 0, 0}));
-            }
+            EnsureTouchscreen(out);
             bool down = e.type == SDL_FINGERDOWN;
             int id = TouchId(e.tfinger.fingerId, down);
             if (id < 0) break;

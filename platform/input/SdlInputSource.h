@@ -44,15 +44,24 @@ public:
     /// wheel turns of that device are dropped (the debug overlay has them); releases always pass, so
     /// nothing stays held.
     void Feed(const void* sdlEvent, bool mouse = true, bool keyboard = true);
+    /// With on, the left mouse button and the mouse's moves while it is held are one finger on the
+    /// touchscreen (so the touch controls can be played with a mouse) and the mouse itself reports no
+    /// pointer moves or left presses; its other buttons and the wheel stay the mouse's.
+    void SetMouseActsAsFinger(bool on) { mouseFinger_ = on; }
 
 private:
     int TouchId(std::int64_t finger, bool allocate);
     void EnsurePointerDevices(std::vector<InputEvent>& out);
+    void EnsureTouchscreen(std::vector<InputEvent>& out);
+    /// The mouse as a finger: a touch of phase at pos.
+    void MouseTouch(TouchPhase phase, Vec2 pos, std::vector<InputEvent>& out);
 
     World& world_;
     bool ok_ = false;
     bool keyboardAndMouseAdded_ = false;
     bool touchAdded_ = false;
+    bool mouseFinger_ = false;
+    bool mouseFingerDown_ = false;
     std::map<std::int64_t, int> fingers_;  ///< SDL finger id -> touch id (lowest free, like phones do)
     std::map<int, void*> controllers_;     ///< device id -> SDL_GameController*
     std::vector<InputEvent> fed_;          ///< from Feed, delivered at the next Poll

@@ -17,8 +17,10 @@
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/ui/UIEventTrigger.h"
 #include "platform/ui/UIEvents.h"
 #include "tests/support/WorldFixture.h"
+#include "ui/UIButtons.h"
 #include "ui/UIManager.h"
 
 using namespace platform;
@@ -285,6 +287,43 @@ TEST_F(GameManagerTest, TouchButtonsShowOnlyInMobileTestMode) {
         EXPECT_LT(Distance(gm->controllers[0].Get()->Owner().GetTransform().Position(), Vec3(0.0f)), 1e-4f);
         W().LoadSceneNow(0);
     }
+}
+
+TEST_F(GameManagerTest, OnScreenPauseHasOneListenerAndHeldCrouchFollowsThePress) {
+    GameManager* gm = OneCharacter();
+    UIManager* ui = gm->currentUIManager.Get();
+    Controller* hero = gm->CurrentController();
+    ASSERT_TRUE(ui && hero);
+    auto settings = std::make_shared<ProjectSettings>();
+    settings->mobileDebug = true;
+    settings->holdCrouchButton = true;
+    ui->projectSettings = settings;
+    for (int i = 0; i < UIHelper::kButtonCount; ++i) {
+        SceneObject* b = W().CreateObject("Button " + std::to_string(i), &ui->Owner().GetTransform());
+        ui->uiButtons[static_cast<std::size_t>(i)] = Handle<UIButton>(b->AddComponent<UIButton>());
+    }
+    // Set up twice (a second character, a re-enabling): still one pause per tap.
+    UIHelper::SetMobileButtons(*hero, gm);
+    UIHelper::SetMobileButtons(*hero, gm);
+    UIButton* pause = ui->uiButtons[9].Get();
+    EXPECT_EQ(pause->OnClick().ListenerCount(), 1);
+    EXPECT_TRUE(pause->Owner().ActiveSelf());
+    pause->Click();
+    EXPECT_TRUE(gm->isPause);
+    EXPECT_FALSE(ui->uiButtons[8].Get()->Owner().ActiveSelf());  // paused: no jump button
+    gm->Pause(true);
+    Frames(10);
+
+    auto* crouch = ui->uiButtons[7].Get()->Owner().GetComponent<UIEventTrigger>();
+    ASSERT_NE(crouch, nullptr);
+    ASSERT_EQ(crouch->Entries().size(), 2u);
+    PointerEventData data;
+    crouch->OnUIEvent(UIEventKind::PointerDown, data);
+    Frames(30);
+    EXPECT_TRUE(hero->isCrouch);
+    crouch->OnUIEvent(UIEventKind::PointerUp, data);
+    Frames(60);
+    EXPECT_FALSE(hero->isCrouch);
 }
 
 TEST_F(GameManagerTest, PauseTogglesTimeAudioMenusAndReleasesTheCharacterAfterADelay) {

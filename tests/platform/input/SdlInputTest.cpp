@@ -79,6 +79,39 @@ TEST_F(SdlInputTest, MouseMadeUpFromTouchesFollowsTheEmulationSwitch) {
     EXPECT_EQ(Translate(e).size(), 2u);
 }
 
+TEST_F(SdlInputTest, MouseActsAsAFingerWhenAsked) {
+    source.SetMouseActsAsFinger(true);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;  // moves without the button are no touch, and no mouse either
+    e.motion.x = 10;
+    e.motion.y = 10;
+    EXPECT_TRUE(Translate(e).empty());
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 100;
+    auto out = Translate(e);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].type, InputEventType::DeviceAdded);
+    EXPECT_EQ(out[1], InputEvent::TouchChange(SdlInputSource::kTouchscreenId, 0, TouchPhase::Began, {100, 500}));
+    e = SDL_Event{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 120;
+    e.motion.y = 90;
+    EXPECT_EQ(Translate(e).at(0),
+              InputEvent::TouchChange(SdlInputSource::kTouchscreenId, 0, TouchPhase::Moved, {120, 510}));
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 120;
+    e.button.y = 90;
+    EXPECT_EQ(Translate(e).at(0).phase, TouchPhase::Ended);
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;  // the other buttons stay the mouse's
+    EXPECT_EQ(Translate(e).back(), InputEvent::MouseButtonChange(SdlInputSource::kMouseId, MouseButton::Right, true));
+}
+
 TEST_F(SdlInputTest, ControllerButtonsGetTheRawNumbers) {
     SDL_Event e{};
     e.type = SDL_CONTROLLERBUTTONDOWN;
