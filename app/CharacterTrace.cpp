@@ -187,6 +187,7 @@ void CharacterTrace::TraceProps() {
     }
     for (const Portal* p : world.FindAll<Portal>()) {
         PropSeen& seen = Seen(p->InstanceId());
+        seen.count = std::max(seen.count, 0);
         if (seen.count == p->TransferCount()) continue;
         seen.count = p->TransferCount();
         const SceneObject* to = p->destination.Get();
@@ -199,8 +200,9 @@ void CharacterTrace::TraceProps() {
     }
     for (const DamageZone* z : world.FindAll<DamageZone>()) {
         PropSeen& seen = Seen(z->InstanceId());
+        seen.count = std::max(seen.count, 0);
         if (seen.count == z->HitCount()) continue;
-        const int hits = z->HitCount() - std::max(seen.count, 0);
+        const int hits = z->HitCount() - seen.count;
         const float damage = z->DamageDealt() - seen.amount;
         seen.count = z->HitCount();
         seen.amount = z->DamageDealt();

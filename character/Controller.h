@@ -349,7 +349,7 @@ class Controller : public platform::Component {
     float ChoiceSpeed(float norm, float run, float crouch) const;
     /// A footstep on the surface under the character (the walk and run clips' events call it).
     void PlayStepSound(float volume);
-    /// The minimap blip; a no-op until the minimap exists.
+    /// Makes the minimap cursor ("Character Cursor", the character's blip picture) once there is a map frame.
     void CreateNewBlip();
     /// The direction class of an input (x right, z forward). With lockedTopDown the class comes from the
     /// signed angle from the character's forward to the input in degrees (angleToInput); otherwise from the

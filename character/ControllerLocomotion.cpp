@@ -101,7 +101,15 @@ void Controller::OnUpdate() {
     }
     CreateNewBlip();
     if (isRemoteCharacter) return;
-    // The blip turns with the view once the minimap exists.
+    // The player's own cursor on the minimap turns with the view in first person, else with the body.
+    if (::UIManager* ui = UIManager.Get())
+        if (UIRawImage* blip = blipRawImage.Get()) {
+            const Transform* turn = &GetTransform();
+            if (TypeOfCamera == CameraType::FirstPerson)
+                if (const ::CameraController* rig = CameraController.Get())
+                    if (const Camera* camera = rig->Camera.Get()) turn = &camera->GetTransform();
+            ui->SetBlip(*turn, "rotationOnly", nullptr, blip);
+        }
     if (!ActiveCharacter) return;
 
     AnimationStateMachine* machine = anim.Get();
@@ -156,7 +164,17 @@ void Controller::CheckOnNavMesh() {
 }
 
 void Controller::CreateNewBlip() {
-    // The minimap blip ("Character Cursor" under the minimap mask) is made here once the minimap exists.
+    ::UIManager* ui = UIManager.Get();
+    if (ui == nullptr || !blipRawImage.Empty() || ui->CharacterUI.mapMask.Empty()) return;
+    const std::shared_ptr<const Texture>& picture = isRemoteCharacter ? blipMultiplayerTexture : blipMainTexture;
+    if (!picture) return;
+    UIHelper::MinimapImage record =
+        UIHelper::CreateNewBlip(*ui, blipRawImage, picture, Color::White(), "Character Cursor", false);
+    // A remote character's cursor starts unseen.
+    if (UIRawImage* image = record.image.Get(); image != nullptr && isRemoteCharacter) image->color.a = 0.0f;
+    record.controller = Handle<Controller>(this);
+    record.isBlipComponent = false;
+    if (!record.image.Empty()) ui->allMinimapImages.push_back(record);
 }
 
 // ---- Input ----

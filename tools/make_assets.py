@@ -119,6 +119,28 @@ def face(skin, mouth, eyes):
     return size, size, pixel
 
 
+def arrow(up, size=16, color=(255, 255, 255)):
+    """A triangle pointing up (or down), for the minimap's height arrows."""
+    def pixel(x, y):
+        row = y if up else size - 1 - y
+        inside = abs(x - (size - 1) / 2) <= row / 2
+        return (*color, 255 if inside else 0)
+    return size, size, pixel
+
+
+def cursor(x, y, size=32):
+    """The player's minimap cursor: an arrowhead pointing up with a notch at its back."""
+    dx = abs(x - (size - 1) / 2)
+    inside = dx <= y * 0.45 and y <= size - 2 - dx * 0.7
+    return (255, 230, 60, 255) if inside else (0, 0, 0, 0)
+
+
+def dot(x, y, size=16):
+    """A round blip."""
+    d = ((x - (size - 1) / 2) ** 2 + (y - (size - 1) / 2) ** 2) ** 0.5
+    return (255, 255, 255, 255 if d <= size / 2 - 1 else 0)
+
+
 def main():
     write_wav("scream", tone(1.2, 900, 1300, noise=0.35, vibrato=60, seed=2))
     write_wav("pant", tone(0.5, 180, 140, noise=0.8, seed=3, volume=0.4))
@@ -136,6 +158,10 @@ def main():
     write_png("hitmarker", 48, 64, hit_marker)
     write_png("highlight", 128, 32, highlight_frame)
     write_png("crosshair", 4, 16, crosshair)
+    write_png("UpBlipArrow", *arrow(True))
+    write_png("DownBlipArrow", *arrow(False))
+    write_png("cursor", 32, 32, cursor)
+    write_png("dot", 16, 16, dot)
 
 
 if __name__ == "__main__":

@@ -27,6 +27,9 @@ def screen_canvas(reference, sort_order=0):
 LAYERS = {"5": "UI", "8": "Character", "9": "Enemy", "10": "Head", "11": "Grass", "12": "Noise Collider",
           "13": "Smoke", "14": "MultiplayerCharacter", "15": "Open Floor", "16": "Zone Floor"}
 
+# The build list: a scene's place in it is its build index.
+SCENES = ["scenes/home", "scenes/level1", "scenes/level2", "scenes/level3", "scenes/level4"]
+
 WALL_HEIGHT = 2.5
 WALL_THICKNESS = 0.3
 
@@ -263,7 +266,7 @@ def player_template():
     return {"object": {
         "name": "Player", "id": "player", "tag": "Player", "layer": "Character",
         "components": [
-            {"type": "Controller", "health": 100.0, "damageSounds": ["sounds/hurt1", "sounds/hurt2"],
+            {"type": "Controller", "health": 100.0, "blipMainTexture": "sprites/cursor", "damageSounds": ["sounds/hurt1", "sounds/hurt2"],
              "playDamageSoundsDelay": 0, "BodyParts": body_parts, "FeetAudioSource": {"ref": "feet"}},
             {"type": "SoundSource"},
             # The pistol in slot 0 is taken at the start; bare hands in slots 2 and 7 (the wheel's up-right and
@@ -649,6 +652,11 @@ def ui_manager_template():
         if k["name"].endswith("Kit"):
             k["components"][0]["sizeDelta"] = [160, 60]
     hud = {"name": "HUD", "id": "hud", "layer": "UI", "components": [rect((0, 0), (1, 1))], "children": [
+        # The minimap's frame (shown in levels that use the minimap): it masks the map picture placed under it.
+        {"name": "Map Frame", "id": "mapmask", "layer": "UI", "active": False, "components": [
+            rect((0, 1), (0, 1), (170, -250), (260, 260)),
+            {"type": "UIRawImage", "color": [1, 1, 1, 1], "raycastTarget": False},
+            {"type": "UIMask", "showMaskGraphic": False}]},
         {"name": "Blood Splatter", "id": "splatter", "layer": "UI", "active": False, "components": [
             rect((0, 0), (1, 1)),
             {"type": "UIRawImage", "texture": "sprites/splatter", "color": [1, 1, 1, 0], "raycastTarget": False}]},
@@ -701,7 +709,7 @@ def ui_manager_template():
                                            "Options": {"ref": "options"}, "Exit": {"ref": "pauseexit"}},
                  "SinglePlayerGameGameOver": {"MainObject": {"ref": "gameover"}, "Restart": {"ref": "restart"},
                                               "Exit": {"ref": "overexit"}}},
-             "CharacterUI": {"MainObject": {"ref": "hud"}, "Health": {"ref": "health"},
+             "CharacterUI": {"MainObject": {"ref": "hud"}, "mapMask": {"ref": "mapmask"}, "Health": {"ref": "health"},
                              "HealthBar": {"ref": "healthbar"}, "bloodSplatter": {"ref": "splatter"},
                              "WeaponAmmo": {"ref": "ammo"}, "infoTooltip": {"ref": "tooltip"},
                              "hitMarkers": [{"ref": "marker0"}], "WeaponAmmoImagePlaceholder": {"ref": "weaponimage"},
@@ -716,6 +724,99 @@ def ui_manager_template():
              "moveStick": {"ref": "movestick"}, "moveStickOutline": {"ref": "movestickoutline"}},
         ],
         "children": [hud, touch_group, joysticks, pause, options, over, cursor]}}
+
+
+def sign(name, text, position):
+    """A sign over a prop that keeps facing the player's camera: a world-space canvas with a plate and a text."""
+    return {"name": name, "position": list(position), "components": [
+        {"type": "UICanvas", "renderMode": "WorldSpace"},
+        {"type": "UIRect", "sizeDelta": [2.4, 0.7]},
+        {"type": "LookAtCamera"}], "children": [
+        {"name": "Plate", "components": [rect((0, 0), (1, 1)), {"type": "UIImage", "color": [0.1, 0.12, 0.16, 0.85]}]},
+        {"name": "Text", "components": [
+            rect((0, 0), (1, 1)),
+            {"type": "UIText", "text": text, "fontSize": 1, "color": [1, 0.9, 0.4, 1], "alignment": "MiddleCenter",
+             "raycastTarget": False}]}]}
+
+
+def level_props(door_at, portal_a, portal_b, fire_at, grass_at):
+    """The level props: a sliding door in a short wall, two portals into each other, a burning patch, a grass
+    patch that hides a crouching player, each with its sign."""
+    dx, dz = door_at
+    objects = [
+        {"name": "Door Wall Left", "position": [dx - 3.0, WALL_HEIGHT / 2, dz],
+         "components": [{"type": "BoxCollider", "size": [3.0, WALL_HEIGHT, WALL_THICKNESS]}]},
+        {"name": "Door Wall Right", "position": [dx + 3.0, WALL_HEIGHT / 2, dz],
+         "components": [{"type": "BoxCollider", "size": [3.0, WALL_HEIGHT, WALL_THICKNESS]}]},
+        {"name": "Cellar Door", "position": [dx, WALL_HEIGHT / 2, dz], "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": [3.0, WALL_HEIGHT, 4.0]},
+            {"type": "Door", "door": {"ref": "doorleaf"}, "openedPosition": [0, WALL_HEIGHT + 0.1, 0],
+             "closedPosition": [0, 0, 0], "saveStatus": True, "automaticallyClose": True, "speed": 2.5}],
+         "children": [{"name": "Door Leaf", "id": "doorleaf", "components": [
+             {"type": "BoxCollider", "size": [3.0, WALL_HEIGHT, WALL_THICKNESS]}]}]},
+        sign("Door Sign", "Door", (dx, WALL_HEIGHT + 1.0, dz - 1.0)),
+    ]
+    for name, at, to in (("Portal A", portal_a, portal_b), ("Portal B", portal_b, portal_a)):
+        objects.append({"name": name, "position": [at[0], 1.0, at[1]], "components": [
+            {"type": "BoxCollider", "size": [2.0, 2.0, 2.0]},
+            {"type": "Portal", "destination": {"ref": name.replace(" ", "").lower() + "exit"}}]})
+        objects.append({"name": name + " Exit", "id": name.replace(" ", "").lower() + "exit",
+                        "position": [to[0], 0.05, to[1]]})
+        objects.append(sign(name + " Sign", "Portal", (at[0], 2.8, at[1])))
+    objects += [
+        {"name": "Fire", "position": [fire_at[0], 0.5, fire_at[1]], "components": [
+            {"type": "BoxCollider", "size": [3.0, 1.0, 3.0]}, {"type": "DamageZone", "DamagePerSecond": 5}]},
+        {"name": "Embers", "position": [fire_at[0], 0.01, fire_at[1]],
+         "components": [{"type": "BoxCollider", "size": [3.0, 0.02, 3.0]}]},
+        sign("Fire Sign", "Fire!", (fire_at[0], 2.2, fire_at[1])),
+        {"name": "Grass", "position": [grass_at[0], 0.0, grass_at[1]], "scale": [5.0, 1.0, 5.0], "components": [
+            {"type": "StealthZone", "hideOnlyWhenSquatting": True},
+            {"type": "BoxCollider", "center": [0, 0.02, 0], "size": [1.0, 0.04, 1.0]}]},
+        sign("Grass Sign", "Grass: crouch to hide", (grass_at[0], 2.2, grass_at[1])),
+    ]
+    return objects
+
+
+def map_picture(centre, size):
+    """The flat picture that ties the minimap to the level: lying on the ground, its top towards +z."""
+    return {"name": "Map Example", "position": [centre[0], 0.05, centre[1]], "rotation": [90, 0, 0], "components": [
+        {"type": "UICanvas", "renderMode": "WorldSpace"},
+        {"type": "UIRect", "sizeDelta": [size, size]}], "children": [
+        {"name": "Map Picture", "id": "mapexample", "components": [rect((0, 0), (1, 1)), {"type": "UIRawImage"}]}]}
+
+
+def growing_floor_scene():
+    """Level 4: a floor that grows under the player with walls scattered on every new tile, the level props
+    near the start, and the minimap."""
+    objects = [
+        {"name": "Floor Tile", "id": "tile", "scale": [30, 1, 30], "components": [
+            {"type": "BoxCollider", "center": [0, -0.5, 0]},
+            {"type": "Surface", "CharacterFootstepsSounds": [{"FootstepsAudios": ["sounds/step"]}]}]},
+        {"name": "Wall Templates", "position": [0, -50, 0], "children": [
+            {"name": "Wall Long", "id": "wall0", "scale": [6, WALL_HEIGHT, WALL_THICKNESS],
+             "components": [{"type": "BoxCollider"}]},
+            {"name": "Wall Deep", "id": "wall1", "scale": [WALL_THICKNESS, WALL_HEIGHT, 6],
+             "components": [{"type": "BoxCollider"}]},
+            {"name": "Pillar", "id": "wall2", "scale": [1.2, WALL_HEIGHT, 1.2], "components": [{"type": "BoxCollider"}]}]},
+        {"name": "Floor Zone", "components": [
+            {"type": "AIArea", "layers": ["Default"], "agentRadius": 0.35, "agentHeight": 1.8, "stepHeight": 0.4,
+             "maxSlope": 45.0, "cellSize": 0.15, "cellHeight": 0.1, "tileSize": 64},
+            {"type": "GenerateFloor", "floor": {"ref": "tile"},
+             "walls": [{"ref": "wall0"}, {"ref": "wall1"}, {"ref": "wall2"}], "wallsDistance": 6,
+             "wallsFrequency": 85.0}]},
+        {"name": "Spawn Zone", "id": "spawn", "position": [-2, 0, -6], "scale": [1, 1, 1],
+         "components": [{"type": "SpawnZone"}]},
+        {"name": "Game Manager", "components": [
+            {"type": "GameManager",
+             "Characters": [{"characterPrefab": {"asset": "templates/player"}, "spawnZone": {"ref": "spawn"}}],
+             "minimapParameters": {"useMinimap": True, "mapExample": {"ref": "mapexample"}, "mapScale": 1.0,
+                                   "rotateMinimap": True, "blipsAreAlwaysVisible": True}}]},
+        map_picture((0, 0), 30),
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 30, -25], "rotation": [50, 0, 0],
+         "components": [{"type": "Camera", "fieldOfView": 60.0}]},
+    ]
+    objects += level_props(door_at=(-2, -2), portal_a=(-2, 4), portal_b=(9, 9), fire_at=(9, -9), grass_at=(-9, 8))
+    return {"objects": objects}
 
 
 def home_button(name, ident, y, method, argument=None):
@@ -756,7 +857,8 @@ def home_scene():
             home_button("Level 1", "level1", 60, "mygohom", 1),
             home_button("Level 2", "level2", -40, "mygohom", 2),
             home_button("Level 3", "level3", -140, "mygohom", 3),
-            home_button("Privacy policy", "privacy", -260, "openmypriv"),
+            home_button("Growing floor", "level4", -240, "mygohom", SCENES.index("scenes/level4")),
+            home_button("Privacy policy", "privacy", -350, "openmypriv"),
         ]},
         {"name": "EventSystem", "components": [{"type": "UIEvents", "firstSelected": {"ref": "level1"}}]},
     ]}
@@ -1213,8 +1315,7 @@ def write_weapons():
 
 
 def main():
-    write("project", {"scenes": ["scenes/home", "scenes/level1", "scenes/level2", "scenes/level3"],
-                      "layers": LAYERS})
+    write("project", {"scenes": SCENES, "layers": LAYERS})
     write("animation/screen", screen_graph())
     write("scenes/home", home_scene())
     write("UI Manager", ui_manager_template())
@@ -1231,6 +1332,7 @@ def main():
     write("animation/soldier", soldier_graph())
     write("templates/soldier", soldier_template())
     write("scenes/level3", ai_level_scene(seed=31, cols=8, rows=8, cell=3.0, chasers=4, limit=120, adstim=30))
+    write("scenes/level4", growing_floor_scene())
 
 
 if __name__ == "__main__":

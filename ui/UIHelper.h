@@ -17,6 +17,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIGraphic.h"
 #include "platform/ui/UIScrollView.h"
+#include "ui/UIMinimap.h"
 
 namespace UIHelper {
 
@@ -140,6 +141,7 @@ struct CharacterUI {
     platform::Handle<platform::UIRawImage> attackImage;
     UIHelper::Inventory Inventory;
     int circleRadius = 300;  ///< marker distance from the centre in circle mode. [Units: px of a 1080 px screen]
+    UIHelper::MiniMapType currentMiniMapType = UIHelper::MiniMapType::Circle;  ///< the map frame's shape
     HitIndicatorsBorder hitIndicatorsBorder = HitIndicatorsBorder::Screen;
 
     static void Describe(auto& f) {
@@ -165,6 +167,7 @@ struct CharacterUI {
             .Field("attackImage", &CharacterUI::attackImage)
             .Field("Inventory", &CharacterUI::Inventory)
             .Field("circleRadius", &CharacterUI::circleRadius)
+            .Field("currentMiniMapType", &CharacterUI::currentMiniMapType)
             .Field("hitIndicatorsBorder", &CharacterUI::hitIndicatorsBorder);
     }
 

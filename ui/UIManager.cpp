@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/ui/UIEvents.h"
+#include "ui/Blip.h"
 #include "ui/HitMarker.h"
 #include "ui/UIHud.h"
 #include "ui/UIPreset.h"
@@ -24,6 +25,7 @@ void UIManager::OnCreate() {
     if (UIRawImage* cursor = gamepadCursor.Get()) cursor->Owner().SetActive(false);
     gameManager = Handle<::GameManager>(world.FindFirst<::GameManager>());
     ApplyStoredSettings();
+    SetUpMinimap();
 }
 
 void UIManager::CreateScopeFills() {
@@ -92,6 +94,7 @@ void UIManager::HideAllMultiplayerRoomUI() const {
 void RegisterUITypes() {
     platform::TypeOf<UIManager>();
     platform::TypeOf<HitMarker>();
+    platform::TypeOf<Blip>();
     platform::TypeOf<UIPreset>();
     platform::TypeOf<UIManagerItemIcon>();
 }

@@ -7,6 +7,7 @@
 // Sources by topic: UIManager.cpp (creation, the hides, the scope fills), UIManagerNavigation.cpp (menus
 // and navigation), UIManagerSettings.cpp (the options menu's choices and the frame-rate counter).
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,9 +100,11 @@ class UIManager : public platform::Component {
 
     /// Set-up: an event system when the scene has none, the scope fills, the root's name without
     /// "(Clone)", the settings "Input", the touch-button group, the layout grid and the marker templates
-    /// hidden, the scene's game manager, then the options menu built, wired and its stored choices applied.
+    /// hidden, the scene's game manager, then the options menu built, wired and its stored choices applied,
+    /// and the minimap set up.
     void OnCreate() override;
-    /// The open menu, its keyboard and gamepad navigation, the scope-fill layout and the frame-rate counter.
+    /// The minimap's placement, the open menu, its keyboard and gamepad navigation, the scope-fill layout and
+    /// the frame-rate counter.
     void OnUpdate() override;
 
     /// The scene's UI root, or a new one made from the stored template "UI Manager"; null (logged) when
@@ -169,6 +172,55 @@ private:
     void SetNavigationOwner(bool menuOpen);
 
     bool keysUsed_ = false;  ///< the last menu input came from the arrow keys or the d-pad
+
+public:
+    // ---- Minimap (UIMinimap.cpp) ----
+    // Positions on the map are in the screen space of the overlay UI (pixels, lower-left origin).
+
+    platform::Vec3 mapCenterPosition{0.0f};        ///< world centre of the map (height 0)
+    platform::Vec3 mapCornerPosition{0.0f};        ///< world lower-left corner of the map (height 0)
+    platform::Vec3 mapMiddleCenterPosition{0.0f};  ///< world middle of the map's top edge
+    /// Hidden object at the map centre whose forward axis is the map's up.
+    platform::Handle<platform::SceneObject> convertDirectionObject;
+    float deltaAngle = 0.0f;        ///< the map picture's current turn. [Units: degrees]
+    float mapDistanceScale = 0.0f;  ///< UI units per metre; 0 while the map has no size in the world
+    float characterHeight = 0.0f;   ///< height of the current character, for the height arrows. [Units: m]
+    std::vector<UIHelper::MinimapImage> allMinimapImages;  ///< every registered blip
+
+    /// At creation, with a map frame: the frame made an invisible mask, the "Map Placeholder" picture under
+    /// it, the map's tie to the world from the game manager's map picture, and "correct direction". Without
+    /// a game manager the frame is hidden.
+    void SetUpMinimap();
+    /// The frame's first step: the map placed for the current character, or the frame hidden when the
+    /// minimap is off.
+    void UpdateMinimap();
+    /// Moves, sizes and (with rotate) turns the map picture so that the character sits at the frame's centre.
+    void PlaceAndRotateMinimap(const platform::Transform& cameraTransform,
+                               const platform::Transform& controllerTransform, float scale, bool rotate);
+    /// Where a world object lies on the map picture.
+    platform::Vec3 GetUIPosition(const platform::Transform& objectTransform) const;
+    /// Places, turns and sizes one blip for this frame. type: "rotationOnly" (the player's own cursor, at the
+    /// frame centre), "positionOnly", or "positionAndRotation" / "rotationAndPosition" (turning with its
+    /// owner). The image comes from minimapImage when given, else rawImage.
+    void SetBlip(const platform::Transform& mainTransform, std::string_view type,
+                 const UIHelper::MinimapImage* minimapImage, platform::UIRawImage* rawImage);
+    /// Puts a blip at a map position, clipped by the frame, or pinned to its edge outside it.
+    void SetBlipPosition(platform::UIRawImage& blipImage, platform::Vec3 position, bool blipsAreAlwaysVisible) const;
+    /// Turns a blip with its owner, relative to the map's turn.
+    void SetBlipRotation(const platform::Transform& mainTransform, platform::UIRawImage& blipImage) const;
+    /// Hide or show every registered blip (the scope view covers the screen); records of destroyed images
+    /// are dropped.
+    void DisableAllBlips();
+    void EnableAllBlips();
+    /// Drops the character blips whose character is gone or dead, destroying their images.
+    void ResetMinimap();
+
+private:
+    float MapSpan() const;
+    void PruneMinimapImages();
+    std::array<platform::Vec3, 4> mapPictureCorners_{};
+    bool mapPicturePending_ = false;
+    bool warnedNoMapSpan_ = false;
 };
 
 void RegisterUITypes();

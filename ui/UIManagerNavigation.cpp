@@ -74,6 +74,7 @@ int FindStepTarget(Vec2 from, std::span<const Vec2> positions, Vec2 d) {
 }  // namespace UIHelper
 
 void UIManager::OnUpdate() {
+    UpdateMinimap();
     World& world = GetWorld();
     const InputSystem& input = world.GetSystem<InputSystem>();
     if (projectSettings) InputHelper::CheckGamepad(input, useGamepad, *projectSettings);
