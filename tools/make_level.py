@@ -739,22 +739,26 @@ def sign(name, text, position):
              "raycastTarget": False}]}]}
 
 
-def level_props(door_at, portal_a, portal_b, fire_at, grass_at):
-    """The level props: a sliding door in a short wall, two portals into each other, a burning patch, a grass
-    patch that hides a crouching player, each with its sign."""
+def level_props(door_at, portal_a, portal_b, fire_at, grass_at, door_walls=True, door_yaw=0):
+    """The level props: a sliding door (in a short wall of its own, or in a gap of the level's walls), two
+    portals into each other, a burning patch, a grass patch that hides a crouching player, each with its sign.
+    door_yaw 90 turns the door to close a gap in a wall that runs along z."""
     dx, dz = door_at
-    objects = [
-        {"name": "Door Wall Left", "position": [dx - 3.0, WALL_HEIGHT / 2, dz],
-         "components": [{"type": "BoxCollider", "size": [3.0, WALL_HEIGHT, WALL_THICKNESS]}]},
-        {"name": "Door Wall Right", "position": [dx + 3.0, WALL_HEIGHT / 2, dz],
-         "components": [{"type": "BoxCollider", "size": [3.0, WALL_HEIGHT, WALL_THICKNESS]}]},
-        {"name": "Cellar Door", "position": [dx, WALL_HEIGHT / 2, dz], "components": [
-            {"type": "BoxCollider", "isTrigger": True, "size": [3.0, WALL_HEIGHT, 4.0]},
+    objects = []
+    if door_walls:
+        objects += [
+            {"name": "Door Wall Left", "position": [dx - 3.0, WALL_HEIGHT / 2, dz],
+             "components": [{"type": "BoxCollider", "size": [3.0, WALL_HEIGHT, WALL_THICKNESS]}]},
+            {"name": "Door Wall Right", "position": [dx + 3.0, WALL_HEIGHT / 2, dz],
+             "components": [{"type": "BoxCollider", "size": [3.0, WALL_HEIGHT, WALL_THICKNESS]}]}]
+    objects += [
+        {"name": "Cellar Door", "position": [dx, WALL_HEIGHT / 2, dz], "rotation": [0, door_yaw, 0], "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": [2.9, WALL_HEIGHT, 4.0]},
             {"type": "Door", "door": {"ref": "doorleaf"}, "openedPosition": [0, WALL_HEIGHT + 0.1, 0],
              "closedPosition": [0, 0, 0], "saveStatus": True, "automaticallyClose": True, "speed": 2.5}],
          "children": [{"name": "Door Leaf", "id": "doorleaf", "components": [
-             {"type": "BoxCollider", "size": [3.0, WALL_HEIGHT, WALL_THICKNESS]}]}]},
-        sign("Door Sign", "Door", (dx, WALL_HEIGHT + 1.0, dz - 1.0)),
+             {"type": "BoxCollider", "size": [2.9, WALL_HEIGHT, WALL_THICKNESS]}]}]},
+        sign("Door Sign", "Door", (dx, WALL_HEIGHT + 1.0, dz)),
     ]
     for name, at, to in (("Portal A", portal_a, portal_b), ("Portal B", portal_b, portal_a)):
         objects.append({"name": name, "position": [at[0], 1.0, at[1]], "components": [
@@ -1093,6 +1097,17 @@ def ai_level_scene(seed, cols, rows, cell, chasers, limit, adstim):
     door = at(half, doors[1])
     objects.append({"template": "templates/soldier", "name": "Soldier 3", "position": [door[0] + 1.5, 0, door[2]],
                     "rotation": [0, 270, 0], "overrides": [{"type": "AIController", "observer": True}]})
+
+    # Props: a sliding door in the south gap between the halves, portals between two corners of the open
+    # half, a burning cell, grass in the soldiers' half, and the minimap over the whole maze.
+    gap = at(half, doors[0])
+    objects += level_props(door_at=(round(gap[0] - cell / 2, 3), gap[2]), portal_a=at(0, rows - 1)[::2],
+                           portal_b=at(half - 1, 0)[::2], fire_at=at(1, 0)[::2], grass_at=at(half + 1, rows - 2)[::2],
+                           door_walls=False, door_yaw=90)
+    objects.append(map_picture((0, 0), max(width, depth) + 1))
+    manager = [o for o in objects if o["name"] == "Game Manager"][0]["components"][0]
+    manager["minimapParameters"] = {"useMinimap": True, "mapExample": {"ref": "mapexample"}, "rotateMinimap": True,
+                                    "mapScale": 1.0}
     return scene
 
 

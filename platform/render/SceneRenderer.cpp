@@ -186,10 +186,12 @@ void SceneRenderer::DrawCamera(World& world, const Camera* camera, const SceneDr
         view = RenderCamera::LookAt({0.0f, 40.0f, -30.0f}, {0.0f, 0.0f, 0.0f}, 60.0f, aspect, 0.3f, 500.0f);
     }
     renderer_.BeginFrame(view, clearColor, target);
+    view_ = view;
     DrawWorld(world, options, mask);
     DrawEffects(world, mask);
     if (last) {
         DrawDebug(world, options);
+        DrawWorldCanvasTexts(world);
         DrawScreen(world);
         if (overlay) overlay(renderer_);
     }
@@ -241,6 +243,7 @@ void SceneRenderer::DrawWorld(World& world, const SceneDrawOptions& options, Lay
         if (!id.Valid()) continue;
         renderer_.DrawSprite(s->GetTransform().Position(), s->size, id, s->color);
     }
+    DrawWorldCanvases(world, mask);
     if (worldPass_) worldPass_(world, renderer_);
 }
 

@@ -65,10 +65,15 @@ private:
     /// The screen-overlay canvases (SceneRendererScreen.cpp).
     void DrawScreen(World& world);
     struct ScreenPass;
+    /// World-space canvases at the top of the hierarchy: their images as quads in the world
+    /// (SceneRendererWorldUI.cpp), and their texts on the screen where the camera of the frame sees them.
+    void DrawWorldCanvases(World& world, LayerMask mask);
+    void DrawWorldCanvasTexts(World& world);
     TextureId TextureFor(const std::shared_ptr<const Texture>& texture);
 
     Renderer& renderer_;
     WorldPassFn worldPass_;
+    RenderCamera view_;  ///< the camera of the view being drawn
     std::vector<Vec3> navTriangles_;
     std::vector<Vec3> effectPoints_;
     std::vector<std::uint32_t> navIndices_;

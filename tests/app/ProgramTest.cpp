@@ -273,6 +273,45 @@ TEST(Preferences, AValueWrittenInOneRunIsReadByTheNext) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(ProgramTest, OnTheGrowingFloorAReplayedWalkGoesThroughTheDoorAndThePortal) {
+    // The level's build index from the content's build list.
+    std::ifstream project(testing_support::ContentDir() / "project.json");
+    std::stringstream text;
+    text << project.rdbuf();
+    const std::string list = text.str();
+    int level = -1, index = 0;
+    for (std::size_t at = list.find("\"scenes/"); at != std::string::npos; at = list.find("\"scenes/", at + 1), ++index)
+        if (list.compare(at, 15, "\"scenes/level4\"") == 0) level = index;
+    ASSERT_GT(level, 0);
+
+    // Straight ahead from the start: through the door in the wall, into the portal behind it.
+    InputScript walk;
+    walk.AddStandardDevices(1);
+    walk.Add(10, InputEvent::KeyChange(InputScript::kKeyboard, Key::W, true));
+    walk.Add(420, InputEvent::KeyChange(InputScript::kKeyboard, Key::W, false));
+    std::ofstream(File("walk.json")) << walk.ToJsonText();
+    const Result run = Game({"--headless", "--level", std::to_string(level), "--seed", "3", "--frames", "480",
+                             "--replay", File("walk.json"), "--trace", File("walk.jsonl")});
+    ASSERT_EQ(run.code, 0) << run.err;
+
+    std::ifstream trace(File("walk.jsonl"));
+    bool opened = false, transferred = false;
+    float lastX = 0.0f;
+    for (std::string line; std::getline(trace, line);) {
+        if (line.find("\"door\": \"Cellar Door\", \"state\": \"opening\"") != std::string::npos) opened = true;
+        if (line.find("\"portal\": \"Portal A\"") != std::string::npos) {
+            EXPECT_TRUE(opened) << "the door opens before the portal is reached";
+            transferred = true;
+        }
+        if (const auto p = line.find("\"position\": [");
+            p != std::string::npos && line.find("\"name\"") != std::string::npos)
+            lastX = std::stof(line.substr(p + 13));
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(transferred);
+    EXPECT_GT(lastX, 7.0f) << "the walk goes on from the far portal";
+}
+
 }  // namespace
 
 TEST(InventoryProgram, AReplayOpensTheWheelPicksSlotTwoAndWalksOverTheItemsAhead) {
