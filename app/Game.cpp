@@ -87,11 +87,16 @@ int RunGame(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     if (!options.trace.empty() && !CheckWritable(options.trace, err)) return kExitFailed;
     if (!options.report.empty() && !CheckWritable(options.report, err, "write the report to")) return kExitFailed;
 
-    // A replay reads the preferences the recorded run started with and writes none. They outlive the
-    // world, so that what its last callbacks write is saved too.
+    // A replay reads the preferences the recorded run started with and writes none. A headless run starts
+    // from the defaults and writes none either: the options a player stored in the window (resolution,
+    // window mode, quality, frame rate) resize the screen and mark the option buttons at the level's start,
+    // and a door opened in one run would stand open in the next, so a stored file would make the same seed
+    // end elsewhere on another machine or after another run. They outlive the world, so that what its last
+    // callbacks write is saved too.
     Preferences prefs =
         replay ? Preferences::InMemory(replay->preferences.value_or(std::map<std::string, int, std::less<>>{}))
-               : Preferences(Preferences::DefaultPath());
+        : options.headless ? Preferences::InMemory({})
+                           : Preferences(Preferences::DefaultPath());
     const int code = Play(options, content, replay, prefs, out, err);
     prefs.SaveIfChanged();
     return code;

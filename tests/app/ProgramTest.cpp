@@ -154,9 +154,26 @@ TEST_F(ProgramTest, AHeadlessRunEndsWhenTheOutcomeIsDecidedOrAtItsCaps) {
 constexpr const char* kLevelOneSeedSevenHash = "db51c26000430575";
 
 TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenEndsInItsPinnedState) {
+    // Whatever a player stored in the window (another resolution, window mode, quality and frame rate, an
+    // opened door) neither changes the run nor is overwritten by it.
+    const std::string stored =
+        R"({"CurrentResolutionButton": 0, "CurrentWindowModeButton": 1, "CurrentQualityButton": 0, )"
+        R"("CurrentFrameRateButton": 0, "CameraType": 2, "Cellar Door": 1})";
+    std::ofstream(File("preferences.json")) << stored;
+    const char* before = std::getenv("SHOOTER_CONFIG_DIR");
+    const std::string previous = before != nullptr ? before : "";
+    ::setenv("SHOOTER_CONFIG_DIR", dir_.c_str(), 1);
     const Result run = Game({"--headless", "--level", "1", "--seed", "7"});
+    if (before != nullptr)
+        ::setenv("SHOOTER_CONFIG_DIR", previous.c_str(), 1);
+    else
+        ::unsetenv("SHOOTER_CONFIG_DIR");
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.Last("hash"), kLevelOneSeedSevenHash);
+    std::ifstream after(File("preferences.json"));
+    std::stringstream text;
+    text << after.rdbuf();
+    EXPECT_EQ(text.str(), stored);
 }
 
 TEST_F(ProgramTest, ARecordingReplaysToTheRecordedStateHeadless) {
