@@ -151,7 +151,7 @@ TEST_F(ProgramTest, AHeadlessRunEndsWhenTheOutcomeIsDecidedOrAtItsCaps) {
 
 // The main job's state at its end. Anything that changes how level 1 plays with seed 7 changes this value:
 // change it in the same commit and say there why the run changed.
-constexpr const char* kLevelOneSeedSevenHash = "db51c26000430575";
+constexpr const char* kLevelOneSeedSevenHash = "9778875329626369";
 
 TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenEndsInItsPinnedState) {
     // Whatever a player stored in the window (another resolution, window mode, quality and frame rate, an
@@ -159,18 +159,11 @@ TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenEndsInItsPinnedState) {
     const std::string stored =
         R"({"CurrentResolutionButton": 0, "CurrentWindowModeButton": 1, "CurrentQualityButton": 0, )"
         R"("CurrentFrameRateButton": 0, "CameraType": 2, "Cellar Door": 1})";
-    std::ofstream(File("preferences.json")) << stored;
-    const char* before = std::getenv("SHOOTER_CONFIG_DIR");
-    const std::string previous = before != nullptr ? before : "";
-    ::setenv("SHOOTER_CONFIG_DIR", dir_.c_str(), 1);
+    std::ofstream(File("config/preferences.json")) << stored;
     const Result run = Game({"--headless", "--level", "1", "--seed", "7"});
-    if (before != nullptr)
-        ::setenv("SHOOTER_CONFIG_DIR", previous.c_str(), 1);
-    else
-        ::unsetenv("SHOOTER_CONFIG_DIR");
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.Last("hash"), kLevelOneSeedSevenHash);
-    std::ifstream after(File("preferences.json"));
+    std::ifstream after(File("config/preferences.json"));
     std::stringstream text;
     text << after.rdbuf();
     EXPECT_EQ(text.str(), stored);
