@@ -153,7 +153,7 @@ void AIArea::SpawnStep() {
             auto copy = std::make_shared<AIHelper::Opponent>();
             copy->player = r->player;
             copy->controller = r->controller;
-            soldier->allPlayersInScene.push_back(std::move(copy));
+            soldier->AddOpponentRecord(std::move(copy));
         }
         if (record.movementBehavior) soldier->MovementBehaviour = record.movementBehavior;
     }
@@ -245,7 +245,7 @@ void AIArea::AddPlayerToGlobalList(Controller& controller) {
     if (!HasRecord(allPlayersInScene, h)) allPlayersInScene.push_back(make());
     for (const auto& s : allEnemiesInZone)
         if (AIController* soldier = s.Get(); soldier != nullptr && !HasRecord(soldier->allPlayersInScene, h))
-            soldier->allPlayersInScene.push_back(make());
+            soldier->AddOpponentRecord(make());
 }
 
 void AIArea::FindPlayers() {

@@ -333,6 +333,9 @@ class AIController : public platform::Component {
     platform::SceneObject* CurrentWaypoint() const;
 
     // ---- Perception ----
+    /// Adds the soldier's own record of a character. The per-frame sense lists get room for every known
+    /// character here, so perceiving one later never allocates.
+    void AddOpponentRecord(AIHelper::OpponentPtr record);
     void ScanningProcess();
     void ClearEmptyPlayers();
     void ManageValuesWhenGetDamage(const AIHelper::OpponentPtr& opponent);

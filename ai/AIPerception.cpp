@@ -48,6 +48,14 @@ bool AIController::TargetHidden(const Controller& character) { return StealthZon
 
 // ---- Scanning ----
 
+void AIController::AddOpponentRecord(AIHelper::OpponentPtr record) {
+    allPlayersInScene.push_back(std::move(record));
+    const std::size_t n = allPlayersInScene.size();
+    for (AIHelper::OpponentList* list :
+         {&allPlayersSeenByEnemy, &allPlayersHeardByEnemy, &allPlayersNearEnemy, &playersToRemove})
+        list->reserve(n);
+}
+
 void AIController::ScanningProcess() {
     AIArea* zone = aiArea.Get();
     if (zone == nullptr || !zone->hasAnyPlayerInZone) return;
