@@ -22,6 +22,7 @@ constexpr float kMaxAdjustStep = 1.0f;         // m: a target that moved less is
 constexpr float kAirborneTargetReach = 2.5f;   // m: how far above the mesh a destination still finds the floor below
 constexpr float kMaxDriftBeforeSearch = 3.0f;  // m: after this much bending, search afresh
 constexpr float kTeleportDistance = 3.0f;      // m: an outside move this long re-places the agent
+constexpr float kSeparationShare = 1.0f / 3.0f;  // of the top speed: the strongest push from neighbours
 
 Vec3 ToVec3(const float* p) { return Vec3(p[0], p[1], p[2]); }
 
@@ -40,7 +41,9 @@ dtCrowdAgentParams MakeParams(const NavAgent& a, int filter, float maxSpeed) {
     p.maxSpeed = maxSpeed;
     p.collisionQueryRange = p.radius * 12.0f;
     p.pathOptimizationRange = p.radius * 30.0f;
-    p.separationWeight = 2.0f;
+    // Neighbours push each other apart by at most a third of the agent's own top speed: a stronger push
+    // cancels the walk of two agents meeting head-on in a corridor or at a corner, and both stand for good.
+    p.separationWeight = kSeparationShare * maxSpeed;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                     DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     p.obstacleAvoidanceType = 0;

@@ -6,6 +6,8 @@
 #include "ai/AIArea.h"
 #include "ai/AIController.h"
 #include "app/GameTypes.h"
+#include "level/myenemctr.h"
+#include "platform/navigation/NavAgent.h"
 #include "platform/core/World.h"
 #include "tests/support/WorldFixture.h"
 
@@ -37,4 +39,34 @@ TEST(SoldierLevel, ZoneTakesItsSoldiersAndCoversAndTheyPatrol) {
         EXPECT_FALSE(soldier->observer && Distance(soldier->GetTransform().Position(), start[i - 1]) > 0.1f);
     }
     EXPECT_EQ(walked, 3) << "the three patrols walk, the observer stays";
+}
+
+// The patrols of the shipped level keep walking: two of them cross where a corridor turns, and neither is
+// held up by the other for more than a moment.
+TEST(SoldierLevel, PatrolsCrossingInTheMazeKeepWalking) {
+    RegisterGameTypes();
+    WorldSettings s;
+    s.seed = 7;
+    s.contentRoot = testing_support::ContentDir();
+    World world(s);
+    Log::SetConsoleEnabled(false);
+    ASSERT_TRUE(world.LoadSceneNow(3));
+    world.Tick(1.0f / 60.0f);
+    for (myenemctr* chaser : world.FindAll<myenemctr>()) world.Destroy(&chaser->Owner());
+    std::vector<AIController*> patrols;
+    for (AIController* soldier : world.FindAll<AIController>())
+        if (!soldier->observer) patrols.push_back(soldier);
+    ASSERT_EQ(patrols.size(), 3u);
+    std::vector<float> held(patrols.size(), 0.0f), longest(patrols.size(), 0.0f);
+    for (int i = 0; i < 60 * 60; ++i) {
+        world.Tick(1.0f / 60.0f);
+        for (std::size_t k = 0; k < patrols.size(); ++k) {
+            const AIController* soldier = patrols[k];
+            const bool walking = !soldier->agentIsStopped && !soldier->isMovementPause;
+            const float speed = Length(soldier->agent.Get()->Velocity());
+            held[k] = walking && speed < 0.3f ? held[k] + 1.0f / 60.0f : 0.0f;
+            longest[k] = std::max(longest[k], held[k]);
+        }
+    }
+    for (std::size_t k = 0; k < patrols.size(); ++k) EXPECT_LT(longest[k], 1.0f) << patrols[k]->Owner().Name();
 }

@@ -192,3 +192,41 @@ TEST_F(SoldierClipsTest, TheSoldiersClipsFillItsOwnGraphsSlotsAndEverySearchClip
 
 }  // namespace
 }  // namespace ai_test
+
+namespace ai_test {
+namespace {
+
+class CorridorTest : public AIScene {
+protected:
+    /// A corridor along x of the given clear width from x = -9 to 9, walled on both sides and at the ends.
+    void BuildCorridor(float width) {
+        const float wall = 0.3f;
+        for (float side : {-1.0f, 1.0f}) {
+            AddWall({0.0f, 1.25f, side * (width + wall) / 2.0f}, {18.0f + 2.0f * wall, 2.5f, wall});
+            AddWall({side * (9.0f + wall / 2.0f), 1.25f, 0.0f}, {wall, 2.5f, width + 2.0f * wall});
+        }
+        BuildZone(24.0f);
+    }
+};
+
+// Two patrols meet head-on in a corridor wide enough for both: each goes past the other to the far end.
+TEST_F(CorridorTest, SoldiersMeetingInANarrowCorridorPassEachOther) {
+    for (const float width : {2.2f, 2.7f}) {
+        SCOPED_TRACE(width);
+        SetUp();
+        BuildCorridor(width);
+        AIController* east = AddSoldier({-7.5f, 0, 0}, 90.0f, {{-7.5f, 0, 0}, {7.5f, 0, 0}});
+        AIController* west = AddSoldier({7.5f, 0, 0.1f}, 270.0f, {{7.5f, 0, 0.1f}, {-7.5f, 0, 0.1f}});
+        float eastBest = 1e9f, westBest = 1e9f;
+        for (int i = 0; i < 60 * 20; ++i) {
+            Frames(1);
+            eastBest = std::min(eastBest, Distance(east->GetTransform().Position(), {7.5f, 0, 0}));
+            westBest = std::min(westBest, Distance(west->GetTransform().Position(), {-7.5f, 0, 0}));
+        }
+        EXPECT_LT(eastBest, 2.0f);
+        EXPECT_LT(westBest, 2.0f);
+    }
+}
+
+}  // namespace
+}  // namespace ai_test

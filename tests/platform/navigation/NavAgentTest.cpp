@@ -248,19 +248,26 @@ TEST_F(Corridor, AStaleIdNeverNamesANewAgent) {
     EXPECT_EQ(Nav().FindAgent(second->Id()), second);
 }
 
+// At any walking speed: the neighbours' push apart never outweighs an agent's own walk.
 TEST_F(Corridor, AgentsPassingEachOtherKeepApart) {
-    NavAgent* a = Agent(Vec3(2, 0, 0.1f), "A");
-    NavAgent* b = Agent(Vec3(16, 0, -0.1f), "B");
-    a->SetDestination(Vec3(16, 0, 0));
-    b->SetDestination(Vec3(2, 0, 0));
-    float closest = 100.0f;
-    for (int i = 0; i < 8 * 60; ++i) {
-        W().Tick(frameStep_);
-        closest = std::min(closest, Flat(a->GetTransform().Position(), b->GetTransform().Position()));
+    for (const float speed : {3.5f, 1.6f, 1.0f}) {
+        SCOPED_TRACE(speed);
+        ResetWorld(platform::WorldSettings{});
+        SetUpLevel();
+        NavAgent* a = Agent(Vec3(2, 0, 0.1f), "A");
+        NavAgent* b = Agent(Vec3(16, 0, -0.1f), "B");
+        a->speed = b->speed = speed;
+        a->SetDestination(Vec3(16, 0, 0));
+        b->SetDestination(Vec3(2, 0, 0));
+        float closest = 100.0f;
+        for (int i = 0; i < static_cast<int>(30.0f / speed * 60.0f); ++i) {
+            W().Tick(frameStep_);
+            closest = std::min(closest, Flat(a->GetTransform().Position(), b->GetTransform().Position()));
+        }
+        EXPECT_GT(closest, 0.45f) << "two agents of radius 0.3 overlapped";
+        EXPECT_LT(Flat(a->GetTransform().Position(), Vec3(16, 0, 0)), 0.5f);
+        EXPECT_LT(Flat(b->GetTransform().Position(), Vec3(2, 0, 0)), 0.5f);
     }
-    EXPECT_GT(closest, 0.45f) << "two agents of radius 0.3 overlapped";
-    EXPECT_LT(Flat(a->GetTransform().Position(), Vec3(16, 0, 0)), 0.5f);
-    EXPECT_LT(Flat(b->GetTransform().Position(), Vec3(2, 0, 0)), 0.5f);
 }
 
 // Sets its agent's destination from its frame update, as gameplay does.
