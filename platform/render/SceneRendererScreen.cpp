@@ -77,8 +77,10 @@ struct SceneRenderer::ScreenPass {
         const Vec2 ul = Vec2(c[1]) * toTarget;
         PlacedRect p;
         p.rect = ScreenRect{ll.x, ll.y, Distance(ll, lr), Distance(ll, ul)};
+        // Turned whenever the bottom edge does not run to the right: half a turn leaves it level but
+        // reversed, with the lower-left corner at the upper right.
         const Vec2 along = lr - ll;
-        if (std::fabs(along.y) > 1e-4f * (std::fabs(along.x) + 1.0f))
+        if (std::fabs(along.y) > 1e-4f * (std::fabs(along.x) + 1.0f) || along.x < 0.0f)
             p.rotationDegrees = std::atan2(along.y, along.x) * kRad2Deg;
         return p;
     }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/World.h"
+#include "platform/display/Camera.h"
 #include "platform/display/Display.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/ui/UICanvas.h"
 #include "platform/ui/UIGraphic.h"
@@ -154,6 +156,93 @@ TEST_F(SceneScreenTest, DrawingOrderAndMasks) {
     EXPECT_TRUE(Near(img.At(60, 40), Expected(green))) << "inside the mask";
     EXPECT_TRUE(Near(img.At(60, 10), Expected(blue))) << "above the mask";
     EXPECT_TRUE(Near(img.At(40, 40), Expected(blue))) << "left of the mask";
+}
+
+// A turned element covers its turned rectangle, whatever the turn: half a turn leaves the bottom edge level
+// but reversed, and the picture upside down in place.
+TEST_F(SceneScreenTest, TurnedImagesCoverTheirTurnedRectangle) {
+    Remake(64, 48);
+    struct Case {
+        float degrees;
+        int minX, maxX, minY, maxY;  // the drawn box, in pixels of the picture (rows from the top)
+        bool greenOnTheLeft;         // the marked half, left or right of the centre (for level turns)
+    };
+    // 60 x 20 canvas units at half scale: 30 x 10 pixels about the picture's centre (32, 24).
+    const Case cases[] = {
+        {0.0f, 17, 46, 19, 28, true},
+        {180.0f, 17, 46, 19, 28, false},
+        {-180.0f, 17, 46, 19, 28, false},
+        {90.0f, 27, 36, 9, 38, true},
+    };
+    for (const Case& c : cases) {
+        world_ = std::make_unique<World>();
+        UIImage* bar = Image(Canvas()->Owner(), Color::White(), Vec2(0.5f), Vec2(0.5f));
+        bar->Rect().SetSizeDelta(Vec2(60.0f, 20.0f));
+        Image(bar->Owner(), Color{0.0f, 1.0f, 0.0f, 1.0f}, Vec2(0.0f), Vec2(0.5f, 1.0f));
+        bar->GetTransform().SetLocalEulerAngles(Vec3(0.0f, 0.0f, c.degrees));
+        const RgbaImage img = Picture();
+        const PixelBox box = Differing(img, kBlack32, 40);
+        const std::string what = "turned " + std::to_string(c.degrees);
+        EXPECT_NEAR(box.minX, c.minX, 1) << what;
+        EXPECT_NEAR(box.maxX, c.maxX, 1) << what;
+        EXPECT_NEAR(box.minY, c.minY, 1) << what;
+        EXPECT_NEAR(box.maxY, c.maxY, 1) << what;
+        if (c.degrees == 90.0f) continue;
+        const Color32 left = img.At(22, 24), right = img.At(42, 24);
+        EXPECT_TRUE(Near(c.greenOnTheLeft ? left : right, Color32(0, 255, 0, 255))) << what;
+        EXPECT_TRUE(Near(c.greenOnTheLeft ? right : left, Color32(255, 255, 255, 255))) << what;
+    }
+}
+
+// A world-space canvas at the top of the hierarchy is drawn where the camera sees it: its image as a quad in
+// the world, hidden by what stands in front of it, and its text on the screen over the image; one behind the
+// camera draws nothing.
+TEST_F(SceneScreenTest, WorldCanvasesAreDrawnWhereTheCameraSeesThem) {
+    Remake(64, 48);
+    renderer_->SetLight(FlatLight());
+    SceneObject* eye = world_->CreateObject("Camera");
+    eye->GetTransform().SetPosition(Vec3(0.0f, 0.0f, -4.0f));
+    auto* camera = eye->AddComponent<Camera>();
+    camera->clearFlags = CameraClear::SolidColor;
+    camera->backgroundColor = kClear;
+
+    // A 4 x 4 m sign facing the camera 4 m away (about 10 pixels a metre), red, with a white label over its
+    // middle.
+    SceneObject* sign = world_->CreateObject("Sign");
+    auto* canvas = sign->AddComponent<UICanvas>();
+    canvas->renderMode = CanvasRenderMode::WorldSpace;
+    sign->GetComponent<UIRect>()->SetSizeDelta(Vec2(4.0f));
+    const Color red{1.0f, 0.0f, 0.0f, 1.0f};
+    Image(*sign, red);
+    UIText* label = Element(*sign, Vec2(0.0f, 0.25f), Vec2(1.0f, 0.75f))->AddComponent<UIText>();
+    label->SetText("HHHH");
+    label->color = Color::White();
+    label->alignment = TextAlignment::MiddleCenter;
+
+    RgbaImage img = Picture();
+    EXPECT_TRUE(Near(img.At(32, 6), Expected(red), 8)) << "the sign's upper part, where no label is";
+    EXPECT_TRUE(Near(img.At(2, 24), kBlack32, 8)) << "beside the sign";
+    if (renderer_->DefaultFont().Valid()) {
+        int ink = 0;
+        for (int y = 14; y < 34; ++y)
+            for (int x = 10; x < 54; ++x) ink += img.At(x, y).g > 200 ? 1 : 0;
+        EXPECT_GT(ink, 10) << "the label over the sign";
+    }
+
+    // A low wall half-way between the camera and the sign hides the sign's upper part: the image lies in the
+    // world's depth.
+    SceneObject* wall = world_->CreateObject("Wall");
+    wall->GetTransform().SetPosition(Vec3(0.0f, 0.9f, -2.0f));
+    wall->AddComponent<BoxCollider>()->size = Vec3(10.0f, 0.4f, 0.2f);
+    img = Picture();
+    EXPECT_FALSE(Near(img.At(32, 6), Expected(red), 8)) << "the wall is in front of the sign's upper part";
+    world_->Destroy(wall);
+    world_->Tick(0.0f);
+
+    // Behind the camera: nothing of it on the screen.
+    sign->GetTransform().SetPosition(Vec3(0.0f, 0.0f, -8.0f));
+    img = Picture();
+    EXPECT_EQ(Differing(img, kBlack32, 40).count, 0);
 }
 
 }  // namespace
