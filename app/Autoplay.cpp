@@ -129,7 +129,8 @@ const Autoplay::Foe* Autoplay::VisibleFoe(const Vec3& eye) {
     for (const Foe& f : foes_) {
         if (!Alive(f)) continue;
         const Vec3 at = AimPoint(f);
-        const float d = Distance(at, eye);
+        // The one under fire stays the target unless another is much nearer: every switch costs a turn.
+        const float d = Distance(at, eye) * (f.object == target_ ? kKeepTargetFactor : 1.0f);
         if (d >= bestDistance) continue;
         // The line may end on the opponent's own body (a soldier's hit colliders): that is in sight.
         RaycastHit hit;
@@ -165,32 +166,56 @@ Vec3 Autoplay::FollowPath(const Vec3& from, const Vec3& fallback) {
     return corner_ < path_.corners.size() ? path_.corners[corner_] : fallback;
 }
 
+namespace {
+/// The distance on the ground from p to the segment a-b. [Units: m]
+float GroundDistanceToSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
+    const Vec2 ab{b.x - a.x, b.z - a.z};
+    const Vec2 ap{p.x - a.x, p.z - a.z};
+    const float len2 = ab.x * ab.x + ab.y * ab.y;
+    const float t = len2 > 1e-6f ? Clamp((ap.x * ab.x + ap.y * ab.y) / len2, 0.0f, 1.0f) : 0.0f;
+    const Vec2 d{ap.x - t * ab.x, ap.y - t * ab.y};
+    return std::sqrt(d.x * d.x + d.y * d.y);
+}
+}  // namespace
+
 Vec3 Autoplay::FleeWaypoint(const Vec3& from, const Vec3& threat) {
     const double now = GetWorld().GetTime().time;
     if (!fleeing_ || now >= nextRepath_ || corner_ >= path_.corners.size()) {
         fleeing_ = true;
         nextRepath_ = now + kRepathSeconds;
         Navigation& nav = GetWorld().GetSystem<Navigation>();
-        Vec3 away = from - threat;
-        away.y = 0.0f;
-        away = Length(away) > 1e-3f ? Normalize(away) : Vec3{0.0f, 0.0f, 1.0f};
-        // Ways out in eight directions (turned by a random offset): the best starts away from the threat, ends
-        // far from it and is short.
-        const float offset = random_.Range(0.0f, 45.0f);
+        // What is weighed: the threat and every other opponent near enough to matter.
+        near_.clear();
+        near_.push_back(threat);
+        for (const Foe& f : foes_) {
+            if (!Alive(f)) continue;
+            const Vec3 p = AimPoint(f);
+            if (Distance(p, from) < kCrowdDistance && Distance(p, threat) > 0.5f) near_.push_back(p);
+        }
+        // Ways out to points around (turned by a random offset, at two reaches): the best keeps its way clear
+        // of everyone near, ends far from them and is not much longer than the straight line.
+        const float offset = random_.Range(0.0f, 360.0f / kFleeDirections);
         float bestScore = -std::numeric_limits<float>::max();
         bool found = false;
-        for (int k = 0; k < kFleeDirections; ++k) {
-            const float r = (offset + 360.0f * static_cast<float>(k) / kFleeDirections) / kRadToDeg;
-            const Vec3 probe = from + Vec3{std::sin(r), 0.0f, std::cos(r)} * kFleeDistance;
+        for (int k = 0; k < 2 * kFleeDirections; ++k) {
+            const float r = (offset + 360.0f * static_cast<float>(k % kFleeDirections) / kFleeDirections) / kRadToDeg;
+            const float reach = k < kFleeDirections ? kFleeDistance : 0.6f * kFleeDistance;
+            const Vec3 probe = from + Vec3{std::sin(r), 0.0f, std::cos(r)} * reach;
             NavHit hit;
             if (!nav.SamplePosition(probe, 3.0f, 0xFFFFFFFFu, hit)) continue;
             if (!nav.CalculatePath(from, hit.position, 0xFFFFFFFFu, scratch_) || scratch_.corners.size() < 2) continue;
-            Vec3 leg = scratch_.corners[1] - from;
-            leg.y = 0.0f;
-            if (Length(leg) < 1e-3f) continue;
-            const float score = 2.0f * Dot(Normalize(leg), away) +
-                                Distance(scratch_.corners.back(), threat) / kFleeDistance -
-                                scratch_.Length() / (2.0f * kFleeDistance);
+            if (Distance(scratch_.corners.back(), from) < 2.0f) continue;
+            // How near the way passes to anyone: its start counts less (everyone is near where the bot is).
+            float clearance = std::numeric_limits<float>::max();
+            float nearestEnd = std::numeric_limits<float>::max();
+            for (const Vec3& p : near_) {
+                for (std::size_t i = 1; i < scratch_.corners.size(); ++i)
+                    clearance = std::min(clearance,
+                                         GroundDistanceToSegment(p, scratch_.corners[i - 1], scratch_.corners[i]) +
+                                             (i == 1 ? 0.5f : 0.0f));
+                nearestEnd = std::min(nearestEnd, Distance(scratch_.corners.back(), p));
+            }
+            const float score = 2.0f * std::min(clearance, 4.0f) + nearestEnd - 0.5f * scratch_.Length();
             if (score <= bestScore) continue;
             bestScore = score;
             found = true;
@@ -202,12 +227,9 @@ Vec3 Autoplay::FleeWaypoint(const Vec3& from, const Vec3& threat) {
     return FollowPath(from, from + (from - threat));
 }
 
-void Autoplay::Look(VirtualGamepad& pad, float yaw, float pitch, float viewYaw, float viewPitch, float sensitivityX,
-                    float sensitivityY) {
-    // The rig turns its yaw by half the stick times its sensitivity each frame, and its pitch the other way.
-    const float x = StickFor(AngleDelta(yaw, viewYaw), 0.5f * sensitivityX);
-    const float y = -StickFor(pitch - viewPitch, 0.5f * sensitivityY);
-    pad.SetStick(GamepadStick::Right, {x, y});
+void Autoplay::Look(VirtualGamepad& pad, float yawError, float pitchError) {
+    // Right on the stick turns the view right; up turns it up (the pitch falls).
+    pad.SetStick(GamepadStick::Right, {StickFor(yawError, turnX_), -StickFor(pitchError, turnY_)});
 }
 
 void Autoplay::Drive(VirtualGamepad& pad, long long) {
@@ -230,14 +252,36 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
     }
     const Vec3 feet = me->GetTransform().Position();
     const Vec3 eye = feet + Vec3{0.0f, kEyeHeight, 0.0f};
-    const float viewYaw = rig->mouseX;
-    const float viewPitch = rig->mouseY;
     const CharacterHelper::CameraParameters& camera = me->CameraParameters;
+    const Camera* cam = rig->Camera.Get();
+    // The view as the picture shows it: the camera's own facing, in either view.
+    const Vec3 facing = cam != nullptr ? cam->GetTransform().Forward() : me->GetTransform().Forward();
+    const float viewYaw = YawOf(facing);
+    const float viewPitch = PitchOf(facing);
+    // How far a full stick turns the view in a frame: the shoulder view turns by half its sensitivity, the
+    // eyes' view by a tenth of it times its smoothing (which it reaches after a few frames).
+    const bool firstPerson = me->TypeOfCamera == CharacterHelper::CameraType::FirstPerson;
+    const bool aimed = rig->isCameraAimEnabled;
+    if (firstPerson) {
+        turnX_ = (aimed ? camera.fpAimXMouseSensitivity : camera.fpXMouseSensitivity) / 10.0f * camera.fpXSmooth;
+        turnY_ = (aimed ? camera.fpAimYMouseSensitivity : camera.fpYMouseSensitivity) / 10.0f * camera.fpYSmooth;
+    } else {
+        turnX_ = 0.5f * (aimed ? camera.tpAimXMouseSensitivity : camera.tpXMouseSensitivity);
+        turnY_ = 0.5f * (aimed ? camera.tpAimYMouseSensitivity : camera.tpYMouseSensitivity);
+    }
 
     const Foe* seen = VisibleFoe(eye);
     // Reloading, switching, kits and pickups take the pad's buttons; a step that does so keeps the view and
     // the sticks going.
     Housekeeping(pad, *me, seen != nullptr);
+    // The shoulder view is pushed in by the maze's walls at nearly every step, and a pushed-in camera takes no
+    // aim (the shot then leaves along the barrel, wherever the body faces): the bot plays from the eyes, the
+    // view change a person makes in tight corridors.
+    // (The view takes one change a second; the housekeeping's buttons go first.)
+    if (!firstPerson && now >= nextButton_ && now >= nextViewPress_) {
+        pad.Tap(GamepadButton::RightStickPress);
+        nextViewPress_ = now + kViewPause;
+    }
     if (seen != nullptr) {
         activity_ = Activity::Engaging;
         if (target_.Get() != seen->object.Get()) {
@@ -249,27 +293,22 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
         const Vec3 to = at - eye;
         // The shot goes where the picture's middle is: the view is steered by the camera's own line to the
         // target (it sits behind and beside the character), the error measured from its facing.
-        Vec3 lookFrom = eye;
-        Vec3 facing = Euler(viewPitch, viewYaw, 0.0f) * kVec3Forward;
-        if (const Camera* cam = rig->Camera.Get()) {
-            lookFrom = cam->GetTransform().Position();
-            facing = cam->GetTransform().Forward();
-        }
+        const Vec3 lookFrom = cam != nullptr ? cam->GetTransform().Position() : eye;
         const Vec3 sight = at - lookFrom;
         const float yawError = AngleDelta(YawOf(sight), YawOf(facing));
         const float pitchError = PitchOf(sight) - PitchOf(facing);
-        Look(pad, viewYaw + yawError, viewPitch + pitchError, viewYaw, viewPitch, camera.tpXMouseSensitivity,
-             camera.tpYMouseSensitivity);
-        // Run from one that comes too close, and turn to face it again once there is room.
-        if (std::sqrt(to.x * to.x + to.z * to.z) < kKeepAway) {
+        Look(pad, yawError, pitchError);
+        const float range = std::sqrt(to.x * to.x + to.z * to.z);
+        // One that comes close is backed away from along a way out, the view kept on it.
+        if (range < kBackOff) {
             activity_ = Activity::Fleeing;
-            Walk(pad, *me, feet, FleeWaypoint(feet, at), viewYaw, viewPitch, true);
-            return;
+            Step(pad, *me, feet, FleeWaypoint(feet, at), viewYaw, true);
         }
-        // Aim, and fire once the view is on the chaser and the reaction time has passed.
-        pad.SetTrigger(GamepadStick::Left, 1.0f);
-        if (std::fabs(yawError) < kFireCone && std::fabs(pitchError) < kFireCone && now - targetSince_ >= reaction_)
-            pad.SetTrigger(GamepadStick::Right, 1.0f);
+        // Aim, and fire once the view is on the body and the reaction time has passed: the cone narrows
+        // with the distance to what the body covers.
+        const float cone = Clamp(std::atan2(kBodyHalfWidth, range) * kRadToDeg, kFireConeMin, kFireCone);
+        if (std::fabs(yawError) < cone && std::fabs(pitchError) < cone && now - targetSince_ >= reaction_)
+            PullTrigger(pad, *me, now);
         return;
     }
 
@@ -280,8 +319,45 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
         return;
     }
     activity_ = Activity::Hunting;
+    // A chaser that screams is coming: rather than walk into it round a corner, the bot waits where it stands
+    // with the view on the way it will come.
+    if (const myenemctr* c = hunted->chaser.Get();
+        c != nullptr && (c->flwplr || c->startflw) &&
+        Distance(hunted->object.Get()->GetTransform().Position(), feet) < kAmbushDistance) {
+        const Vec3 way = NextWaypoint(feet, hunted->object.Get()->GetTransform().Position());
+        Vec3 to = way - feet;
+        to.y = 0.0f;
+        if (Length(to) > 1e-3f) Look(pad, AngleDelta(YawOf(to), viewYaw), -viewPitch);
+        if (me->isSprint) pad.Tap(GamepadButton::LeftStickPress);
+        return;
+    }
     Walk(pad, *me, feet, NextWaypoint(feet, hunted->object.Get()->GetTransform().Position()), viewYaw, viewPitch,
          false);
+}
+
+void Autoplay::PullTrigger(VirtualGamepad& pad, const Controller& me, double now) {
+    const InventoryManager* inventory = me.inventoryManager.Get();
+    const WeaponController* weapon = inventory != nullptr ? inventory->ActiveWeapon() : nullptr;
+    const WeaponsHelper::Attack* attack = weapon != nullptr ? weapon->CurrentAttack() : nullptr;
+    const bool perPress = attack == nullptr || attack->AttackType != WeaponsHelper::TypeOfAttack::Bullets ||
+                          attack->currentBulletType == 0 || attack->autoAttack;
+    if (!perPress) {
+        pad.SetTrigger(GamepadStick::Right, 1.0f);
+        return;
+    }
+    // A press a frame long, then the finger comes off; the next one waits for the weapon's rate.
+    if (now < nextPress_) return;
+    pad.SetTrigger(GamepadStick::Right, 1.0f);
+    const float rate = attack != nullptr ? attack->RateOfAttack : 0.25f;
+    nextPress_ = now + rate + random_.Range(0.03f, 0.08f);
+}
+
+void Autoplay::Step(VirtualGamepad& pad, const Controller& me, const Vec3& feet, const Vec3& next, float viewYaw,
+                    bool sprint) {
+    Vec3 to = next - feet;
+    to.y = 0.0f;
+    if (Length(to) < 1e-3f) return;
+    Push(pad, me, feet, (YawOf(to) - viewYaw) / kRadToDeg, sprint);
 }
 
 void Autoplay::Walk(VirtualGamepad& pad, const Controller& me, const Vec3& feet, const Vec3& next, float viewYaw,
@@ -290,12 +366,25 @@ void Autoplay::Walk(VirtualGamepad& pad, const Controller& me, const Vec3& feet,
     to.y = 0.0f;
     if (Length(to) < 1e-3f) return;
     const float yaw = YawOf(to);
-    const CharacterHelper::CameraParameters& camera = me.CameraParameters;
-    Look(pad, yaw, kWalkPitch, viewYaw, viewPitch, camera.tpXMouseSensitivity, camera.tpYMouseSensitivity);
+    Look(pad, AngleDelta(yaw, viewYaw), kWalkPitch - viewPitch);
     // The stick is read in the view's frame (forward is where the view looks): it pushes along the way at once,
     // while the view turns down it.
-    const float r = (yaw - viewYaw) / kRadToDeg;
-    pad.SetStick(GamepadStick::Left, Vec2{std::sin(r), std::cos(r)});
+    Push(pad, me, feet, (yaw - viewYaw) / kRadToDeg, sprint);
+}
+
+void Autoplay::Push(VirtualGamepad& pad, const Controller& me, const Vec3& feet, float radians, bool sprint) {
+    const double now = GetWorld().GetTime().time;
+    // Held against a corner the character does not move: a short step to one side and back frees it.
+    if (Distance(feet, stuckFrom_) > kStuckDistance || now - stuckSince_ > 2.0 * kStuckSeconds) {
+        stuckFrom_ = feet;
+        stuckSince_ = now;
+    } else if (now - stuckSince_ > kStuckSeconds && now >= sidestepUntil_) {
+        sidestepUntil_ = now + kSidestepSeconds;
+        sidestep_ = random_.Range(0, 2) == 0 ? 2.2f : -2.2f;
+        stuckSince_ = now;
+    }
+    if (now < sidestepUntil_) radians += sidestep_;
+    pad.SetStick(GamepadStick::Left, Vec2{std::sin(radians), std::cos(radians)});
     // Sprint is a toggle on the stick's press: pressed whenever it is not as wanted.
     if (sprint != me.isSprint) pad.Tap(GamepadButton::LeftStickPress);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The game playing itself: a bot that works a virtual gamepad, the way a person holds one, to drive the player
 // character through the input system. Each frame, before the input is sampled, it looks at the level as it
-// stands after the previous frame: it walks the maze along navigation paths towards the nearest chaser still
-// alive, looks for chasers with line-of-sight tests, turns the view to the nearest one it sees and, with the
-// view on it, fires whatever the player holds.
+// stands after the previous frame: it plays from the eyes' view, walks the maze along navigation paths towards
+// the nearest chaser still alive (waiting for one it hears coming), looks for opponents with line-of-sight
+// tests, turns the view to the nearest one it sees and, with the view on it, fires whatever the player holds at
+// the weapon's rate, backing away along a clear way out from one that comes close.
 //
 // The bot only presses the pad, so a recording of its run (the pad's events) replays to the same state with no
 // bot at all. Its own choices draw from a generator seeded from the world's, without drawing from the world's.
@@ -42,22 +43,39 @@ public:
     /// Chasers farther than this are not looked for. [Units: m]
     static constexpr float kSightRange = 30.0f;
     /// A path corner closer than this counts as reached. [Units: m]
-    static constexpr float kCornerReached = 1.2f;
+    static constexpr float kCornerReached = 0.6f;
+    /// Moved less than this for this long while pushing the stick, the bot steps aside for a moment.
+    static constexpr float kStuckDistance = 0.25f;  ///< [Units: m]
+    static constexpr double kStuckSeconds = 0.6;
+    static constexpr double kSidestepSeconds = 0.3;
     /// Seconds between path searches while hunting.
     static constexpr float kRepathSeconds = 0.5f;
-    /// A chaser in sight closer than this is run from. [Units: m]
-    static constexpr float kKeepAway = 4.0f;
+    /// A chaser in sight closer than this is backed away from. [Units: m]
+    static constexpr float kBackOff = 6.0f;
     /// How far the ways out that the bot weighs when it runs reach, and how many it weighs. [Units: m]
-    static constexpr float kFleeDistance = 8.0f;
-    static constexpr int kFleeDirections = 8;
-    /// The view's pitch while walking: a little down the way. [Units: degrees]
+    static constexpr float kFleeDistance = 10.0f;
+    static constexpr int kFleeDirections = 12;
+    /// The target's distance counts this much when the nearest in sight is chosen: it stays the target until
+    /// another is clearly nearer.
+    static constexpr float kKeepTargetFactor = 0.6f;
+    /// A chaser heard coming (it screams while it chases) nearer than this is waited for. [Units: m]
+    static constexpr float kAmbushDistance = 12.0f;
+    /// Opponents this near are all kept away from when the bot backs off. [Units: m]
+    static constexpr float kCrowdDistance = 10.0f;
+    /// The view's pitch while walking: a little down the way (positive looks down). [Units: degrees]
     static constexpr float kWalkPitch = 10.0f;
-    /// The view's yaw error under which the bot fires. [Units: degrees]
+    /// The view's error under which the bot fires: what half the target's body covers from where it stands,
+    /// within these bounds. [Units: degrees]
     static constexpr float kFireCone = 4.0f;
+    static constexpr float kFireConeMin = 1.0f;
+    /// Half the width of a target's body. [Units: m]
+    static constexpr float kBodyHalfWidth = 0.3f;
     /// Health under which a health kit is used.
     static constexpr float kHealAt = 50.0f;
     /// Seconds between two button presses of the bot's housekeeping.
     static constexpr double kButtonPause = 0.5;
+    /// Seconds between two presses of the view change.
+    static constexpr double kViewPause = 1.1;
 
 private:
     void Drive(platform::VirtualGamepad& pad, long long frame);
@@ -86,13 +104,22 @@ private:
     /// Walks (or sprints) towards next: the view turns down the way, the left stick pushes along it.
     void Walk(platform::VirtualGamepad& pad, const Controller& me, const platform::Vec3& feet,
               const platform::Vec3& next, float viewYaw, float viewPitch, bool sprint);
+    /// Steps towards next without turning the view (the left stick in the view's frame), sprinting or not.
+    void Step(platform::VirtualGamepad& pad, const Controller& me, const platform::Vec3& feet,
+              const platform::Vec3& next, float viewYaw, bool sprint);
+    /// Pushes the left stick at radians in the view's frame (0 ahead, positive to the right), and steps aside
+    /// when that has not moved the character for a while.
+    void Push(platform::VirtualGamepad& pad, const Controller& me, const platform::Vec3& feet, float radians,
+              bool sprint);
     /// Reloads an empty weapon (or a half-empty one with nobody in sight), switches from one with no
     /// ammunition left, uses a health kit when hurt and an ammunition kit when dry, and picks up what is
     /// offered: one button at a time, through the bindings a person would press.
     void Housekeeping(platform::VirtualGamepad& pad, const Controller& me, bool engaging);
-    /// Turns the view by the right stick towards yaw and pitch (degrees) given the view's current angles.
-    void Look(platform::VirtualGamepad& pad, float yaw, float pitch, float viewYaw, float viewPitch, float sensitivityX,
-              float sensitivityY);
+    /// Fires what the player holds: a weapon that fires once per press gets a press at its rate (a person's
+    /// finger, a little slower than the weapon allows), one that fires while held is held.
+    void PullTrigger(platform::VirtualGamepad& pad, const Controller& me, double now);
+    /// Turns the view by the right stick to close the given errors (degrees; positive: right, down).
+    void Look(platform::VirtualGamepad& pad, float yawError, float pitchError);
 
     platform::VirtualGamepad* pad_ = nullptr;
     platform::Handle<Controller> player_;
@@ -102,14 +129,22 @@ private:
     double nextFoeScan_ = 0.0;
     platform::NavPath path_;
     platform::NavPath scratch_;
+    std::vector<platform::Vec3> near_;  ///< the opponents weighed by a way out (kept to spare allocations)
     bool fleeing_ = false;
     std::size_t corner_ = 0;
     platform::Vec3 pathGoal_{0.0f};
     double nextRepath_ = 0.0;
     platform::Handle<platform::SceneObject> target_;
     double targetSince_ = 0.0;
-    float reaction_ = 0.0f;
+    float reaction_ = 0.0f;  ///< seconds from first sight of a target to the first shot
+    double nextPress_ = 0.0;
+    double nextViewPress_ = 0.0;
+    platform::Vec3 stuckFrom_{0.0f};  ///< where the character stood when the stuck watch began
+    double stuckSince_ = 0.0;
+    double sidestepUntil_ = -1.0;
+    float sidestep_ = 0.0f;  ///< radians the stick turns while stepping aside
+    float turnX_ = 1.0f, turnY_ = 1.0f;  ///< degrees a full stick turns the view in a frame, this frame  ///< the trigger's next press of a weapon that fires once per press
     double nextButton_ = 0.0;
     int kitStep_ = 0;                      ///< presses left of a kit's use from the wheel
-    platform::GamepadButton kitButton_{};  ///< seconds from first sight of a target to the first shot
+    platform::GamepadButton kitButton_{};  ///< the wheel's button of the kit being used
 };

@@ -151,22 +151,28 @@ TEST_F(ProgramTest, AHeadlessRunEndsWhenTheOutcomeIsDecidedOrAtItsCaps) {
 
 // The main job's state at its end. Anything that changes how level 1 plays with seed 7 changes this value:
 // change it in the same commit and say there why the run changed.
-constexpr const char* kLevelOneSeedSevenHash = "1365dbdf4a33f1cd";
+constexpr const char* kLevelOneSeedSevenHash = "01e4182b7ef83233";
 
-TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenEndsInItsPinnedState) {
+TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenIsWonByTheBotEndsInItsPinnedStateAndReplays) {
     // Whatever a player stored in the window (another resolution, window mode, quality and frame rate, an
     // opened door) neither changes the run nor is overwritten by it.
     const std::string stored =
         R"({"CurrentResolutionButton": 0, "CurrentWindowModeButton": 1, "CurrentQualityButton": 0, )"
         R"("CurrentFrameRateButton": 0, "CameraType": 2, "Cellar Door": 1})";
     std::ofstream(File("config/preferences.json")) << stored;
-    const Result run = Game({"--headless", "--level", "1", "--seed", "7"});
+    const Result run = Game({"--headless", "--level", "1", "--seed", "7", "--record", File("won.json")});
     ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.Last("outcome"), "won");
+    EXPECT_EQ(run.Last("kills"), "12/12");
     EXPECT_EQ(run.Last("hash"), kLevelOneSeedSevenHash);
     std::ifstream after(File("config/preferences.json"));
     std::stringstream text;
     text << after.rdbuf();
     EXPECT_EQ(text.str(), stored);
+    const Result replayed = Game({"--headless", "--replay", File("won.json")});
+    ASSERT_EQ(replayed.code, 0) << replayed.err;
+    EXPECT_EQ(replayed.Last("outcome"), "won");
+    EXPECT_EQ(replayed.Last("hash"), run.Last("hash"));
 }
 
 TEST_F(ProgramTest, ARecordingReplaysToTheRecordedStateHeadless) {
