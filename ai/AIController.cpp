@@ -201,7 +201,12 @@ void AIController::InitializeParameters() {
         currentUIManager = ui->HandleOf<UIManager>();
         opponentForLocalPlayer = true;
         if (UIImage* bar = healthBarValue.Get()) bar->color = opponentHealthBarColor;
-        // The soldier's minimap blip is made by the minimap once it exists.
+        // The soldier on the minimap, in the opponents' colour, without height arrows.
+        if (blipRawImage.Empty()) {
+            const UIHelper::MinimapImage blip =
+                UIHelper::CreateNewBlip(*ui, blipRawImage, blipMainTexture, opponentBlipColor, "AI Blip", false);
+            if (!blip.image.Empty()) ui->allMinimapImages.push_back(blip);
+        }
     }
 
     if (observer) {
@@ -341,6 +346,10 @@ void AIController::OnUpdate() {
 }
 
 void AIController::OnLateUpdate() {
+    // The blip follows the soldier after the frame's moves.
+    if (UIManager* ui = currentUIManager.Get())
+        if (UIRawImage* blip = blipRawImage.Get())
+            ui->SetBlip(GetTransform(), rotateBlipWithEnemy ? "positionAndRotation" : "positionOnly", nullptr, blip);
     if (multiplayerBot || aiArea.Get() == nullptr) return;
     CalculateAttentionValueBasedOnVisiblePlayers();
     CalculateAttentionValueBasedOnAudiblePlayers();

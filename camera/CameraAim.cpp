@@ -142,7 +142,10 @@ void CameraController::FieldOfView(::Controller& c) {
                     }
                     // Once the aim texture covers most of the view the HUD steps aside.
                     if (BlendAimTexture(c, 1.0f))
-                        if (::UIManager* ui = c.UIManager.Get()) ui->CharacterUI.DisableAll();
+                        if (::UIManager* ui = c.UIManager.Get()) {
+                            ui->CharacterUI.DisableAll();
+                            ui->DisableAllBlips();
+                        }
                     return;
                 }
                 break;
@@ -184,7 +187,10 @@ void CameraController::DisableAimTextures() {
         weapon->canEnableAimTexture = false;
         const float factor = GetWorld().DeltaTime() * kAimTextureBlend;
         placeholder->color.a = Lerp(placeholder->color.a, 0.0f, factor);
-        if (placeholder->color.a < 0.5f) ui->CharacterUI.ActivateAll(ui->useMinimap);
+        if (placeholder->color.a < 0.5f) {
+            ui->CharacterUI.ActivateAll(ui->useMinimap);
+            ui->EnableAllBlips();
+        }
         if (placeholder->color.a <= 0.05f) placeholder->Owner().SetActive(false);
     }
 

@@ -69,8 +69,18 @@ void PickupItem::OnEnable() {
 }
 
 void PickupItem::OnStart() {
-    // The item's minimap blip joins when the minimap exists; until then the item has none.
-    if (::UIManager* ui = GetWorld().FindFirst<::UIManager>()) uiManager = Handle<::UIManager>(ui);
+    ::UIManager* ui = GetWorld().FindFirst<::UIManager>();
+    uiManager = Handle<::UIManager>(ui);
+    if (ui == nullptr || !blipTexture || ui->CharacterUI.mapMask.Empty() || !minimapImage.image.Empty()) return;
+    Handle<UIRawImage> image;
+    minimapImage = UIHelper::CreateNewBlip(*ui, image, blipTexture, Color::White(), "Pick-up Item Blip", true);
+    if (!minimapImage.image.Empty()) ui->allMinimapImages.push_back(minimapImage);
+}
+
+void PickupItem::OnLateUpdate() {
+    ::UIManager* ui = uiManager.Get();
+    if (ui == nullptr || minimapImage.image.Empty() || ui->CharacterUI.mapMask.Empty()) return;
+    ui->SetBlip(GetTransform(), "positionOnly", &minimapImage, nullptr);
 }
 
 void PickupItem::OnUpdate() {
@@ -100,6 +110,9 @@ bool PickupItem::PickUpObject(SceneObject& character) {
     World& world = GetWorld();
     if (BoxCollider* area = pickUpArea.Get()) world.Destroy(area);
     pickUpArea = {};
+    // Taken, the item leaves the map (the UI root drops the record once its image is gone).
+    if (UIRawImage* blip = minimapImage.image.Get()) world.Destroy(&blip->Owner());
+    minimapImage = {};
     target = character.GetHandle();
     SoundSource* audio = character.GetComponent<SoundSource>();
 

@@ -12,6 +12,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/display/Texture.h"
 #include "platform/math/Math.h"
+#include "ui/UIMinimap.h"
 
 class Controller;
 class InventoryManager;
@@ -51,6 +52,7 @@ class PickupItem : public platform::Component {
 
     // ---- Runtime ----
     platform::Handle<::UIManager> uiManager;
+    UIHelper::MinimapImage minimapImage;                    ///< the item's blip, while it lies in the level
     platform::Handle<platform::SceneObject> target;         ///< the character that took the item
     platform::Handle<::WeaponController> weaponController;  ///< the weapon of a Weapon pick-up
 
@@ -76,9 +78,13 @@ class PickupItem : public platform::Component {
 
     /// The item lies on the ground; a trigger area is added when the method needs one and none is given.
     void OnEnable() override;
+    /// Finds the UI root and, with a blip picture and a map frame, puts the item on the minimap ("Pick-up
+    /// Item Blip", white, with height arrows).
     void OnStart() override;
     /// The spin.
     void OnUpdate() override;
+    /// Moves the blip after the frame's moves.
+    void OnLateUpdate() override;
 
     /// Takes the item for character, which must carry a Controller; anything else is ignored. An item is
     /// taken once: later calls (a second trigger entry, a look-at press in the same frame) do nothing.

@@ -291,7 +291,8 @@ PICKUPS = [
 def pickup_template(name, fields):
     """A small box that lies on the floor (a dynamic body) with a trigger area to walk into; looking at it
     and pressing the pick-up key takes it too."""
-    item = dict({"type": "PickupItem", "method": "Both", "distance": 4, "colliderSize": [1.2, 1.2, 1.2]}, **fields)
+    item = dict({"type": "PickupItem", "method": "Both", "distance": 4, "colliderSize": [1.2, 1.2, 1.2],
+                 "blipTexture": "sprites/dot"}, **fields)
     return {"object": {
         "name": name, "components": [
             {"type": "BoxCollider", "size": [0.35, 0.25, 0.35]},
@@ -314,7 +315,7 @@ def weapon_pickup_template(weapon, name, slot):
         "overrides": [{"type": "WeaponController", "enabled": False, "PickUpWeapon": True}],
         "components": [
             {"type": "PickupItem", "method": "Both", "distance": 4, "colliderSize": [1.2, 1.2, 1.2],
-             "fields": {"type": "Weapon"}, "inventorySlot": slot}]}}
+             "fields": {"type": "Weapon"}, "inventorySlot": slot, "blipTexture": "sprites/dot"}]}}
 
 
 def bullet_template():
@@ -787,6 +788,12 @@ def map_picture(centre, size):
         {"type": "UICanvas", "renderMode": "WorldSpace"},
         {"type": "UIRect", "sizeDelta": [size, size]}], "children": [
         {"name": "Map Picture", "id": "mapexample", "components": [rect((0, 0), (1, 1)), {"type": "UIRawImage"}]}]}
+
+
+def on_the_map(soldier):
+    """The soldier template with its minimap blip: a dot in the opponents' colour."""
+    soldier["object"]["components"][0]["blipMainTexture"] = "sprites/dot"
+    return soldier
 
 
 def growing_floor_scene():
@@ -1345,7 +1352,7 @@ def main():
     write("scenes/level1", level_scene(seed=11, cols=8, rows=8, cell=3.0, chasers=12, limit=75, adstim=30))
     write("scenes/level2", level_scene(seed=23, cols=10, rows=10, cell=3.0, chasers=12, limit=75, adstim=30))
     write("animation/soldier", soldier_graph())
-    write("templates/soldier", soldier_template())
+    write("templates/soldier", on_the_map(soldier_template()))
     write("scenes/level3", ai_level_scene(seed=31, cols=8, rows=8, cell=3.0, chasers=4, limit=120, adstim=30))
     write("scenes/level4", growing_floor_scene())
 

@@ -137,6 +137,8 @@ void UIManager::SetUpMinimap() {
 void UIManager::UpdateMinimap() {
     const GameManager* gm = gameManager.Get();
     if (gm == nullptr || gm->controllers.empty()) return;
+    // Owners destroy their images when they die or are taken; their records go with them.
+    PruneMinimapImages();
     const Helper::MinimapParameters& parameters = gm->minimapParameters;
     if (!parameters.useMinimap) {
         if (UIRawImage* frame = CharacterUI.mapMask.Get()) Show(frame, false);

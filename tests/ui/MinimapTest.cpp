@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include "ai/AIController.h"
 #include "app/GameTypes.h"
+#include "character/Controller.h"
+#include "inventory/PickupItem.h"
 #include "level/GameManager.h"
 #include "platform/display/Display.h"
 #include "platform/physics/BoxCollider.h"
@@ -244,6 +247,58 @@ TEST_F(MinimapTest, LevelPictureShowsWhatStandsOnTheFloorAndNotTriggers) {
     EXPECT_GT(block.r, floor.r + 60);
     EXPECT_EQ(trigger.r, floor.r);
     EXPECT_EQ(RenderMapPicture(W(), {0, 0, 0}, {0, 0, 0}, {0, 0, 10}, s), nullptr);
+}
+
+// The shipped level with soldiers and items: each soldier and each item lying about is on the map where the
+// map puts its owner, soldiers in their opponents' colour, items with height arrows; a taken item leaves the
+// map and the UI root's list.
+TEST(MinimapLevel, SoldiersAndItemsAreOnTheMapUntilTaken) {
+    RegisterGameTypes();
+    WorldSettings s;
+    s.seed = 7;
+    s.contentRoot = testing_support::ContentDir();
+    World world(s);
+    Log::SetConsoleEnabled(false);
+    ASSERT_TRUE(world.LoadSceneNow(3));
+    for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60.0f);
+    UIManager* ui = world.FindFirst<UIManager>();
+    ASSERT_NE(ui, nullptr);
+    auto onMap = [&](const UIRawImage& blip, const Transform& owner) {
+        return Distance(Vec2(blip.GetTransform().Position()), Vec2(ui->GetUIPosition(owner))) < 0.05f;
+    };
+
+    const auto soldiers = world.FindAll<AIController>();
+    ASSERT_FALSE(soldiers.empty());
+    for (const AIController* soldier : soldiers) {
+        const UIRawImage* blip = soldier->blipRawImage.Get();
+        ASSERT_NE(blip, nullptr) << soldier->Owner().Name();
+        EXPECT_EQ(blip->Owner().Name(), "AI Blip");
+        EXPECT_EQ(blip->color, soldier->opponentBlipColor);
+        EXPECT_TRUE(onMap(*blip, soldier->GetTransform())) << soldier->Owner().Name();
+    }
+    std::vector<PickupItem*> items;
+    for (PickupItem* item : world.FindAll<PickupItem>())
+        if (item->Enabled() && !item->Taken()) items.push_back(item);
+    ASSERT_FALSE(items.empty());
+    for (const PickupItem* item : items) {
+        const UIRawImage* blip = item->minimapImage.image.Get();
+        ASSERT_NE(blip, nullptr) << item->Owner().Name();
+        EXPECT_EQ(blip->Owner().Name(), "Pick-up Item Blip");
+        EXPECT_FALSE(item->minimapImage.upArrow.Empty());
+        EXPECT_FALSE(item->minimapImage.downArrow.Empty());
+        EXPECT_TRUE(onMap(*blip, item->GetTransform())) << item->Owner().Name();
+    }
+    // The player's cursor, the soldiers and the items.
+    EXPECT_EQ(ui->allMinimapImages.size(), 1 + soldiers.size() + items.size());
+
+    Controller* player = world.FindFirst<Controller>();
+    ASSERT_NE(player, nullptr);
+    PickupItem* taken = items.front();
+    const Handle<UIRawImage> blip = taken->minimapImage.image;
+    ASSERT_TRUE(taken->PickUpObject(player->Owner()));
+    world.Tick(1.0f / 60.0f);
+    EXPECT_TRUE(blip.Empty());
+    EXPECT_EQ(ui->allMinimapImages.size(), soldiers.size() + items.size());
 }
 
 }  // namespace
