@@ -86,6 +86,28 @@ void AIArea::Enlist(AIController& soldier) {
     soldier.aiArea = HandleOf<AIArea>();
 }
 
+void AIArea::Discharge(AIController& soldier) {
+    if (multiplayerMatch) return;
+    // Its search points: the zone would otherwise go on searching for a soldier that never comes.
+    std::vector<Handle<SceneObject>> held = std::move(soldier.pointsToCheckForThisEnemy);
+    soldier.pointsToCheckForThisEnemy.clear();
+    held.push_back(soldier.currentPointToMove);
+    soldier.currentPointToMove = {};
+    for (const auto& h : held) DropPoint(h.Get());
+    if (AIHelper::CoverPoint* point = soldier.currentCoverPoint) {
+        if (point->aIController.Get() == &soldier) {
+            point->aIController = {};
+            if (Cover* c = point->parentCover.Get()) --c->countOfEnemiesBehindThisCover;
+        }
+        soldier.currentCoverPoint = nullptr;
+    }
+    const Handle<AIController> h = soldier.HandleOf<AIController>();
+    for (const AIHelper::OpponentList* records : {&allKnowPlayersInZone, &allPlayersInScene})
+        for (const auto& r : *records)
+            if (r) std::erase(r->enemiesWhoAttackPlayer, h);
+    std::erase(allEnemiesInZone, h);
+}
+
 void AIArea::GetAllEnemies() {
     Navigation& nav = GetWorld().GetSystem<Navigation>();
     for (AIController* soldier : GetWorld().FindAll<AIController>()) {

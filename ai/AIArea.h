@@ -73,6 +73,9 @@ class AIArea : public platform::NavSurface {
     void GetAllCovers();
     /// Adds the soldier to allEnemiesInZone (dropping destroyed entries first) and sets its zone.
     void Enlist(AIController& soldier);
+    /// A dead soldier leaves the zone: its search points are dropped from both point lists, its cover point
+    /// is freed, it leaves every character's attackers and the zone's soldiers. Nothing in a multiplayer match.
+    void Discharge(AIController& soldier);
     /// A character's first frame: adds a record for it to the zone and to each of its soldiers unless one
     /// exists.
     void AddPlayerToGlobalList(Controller& controller);

@@ -2,10 +2,12 @@
 // An AI soldier: its settings and state. The work is split by topic: AIController.cpp (creation, set-up,
 // the frame order, the calm states: patrol, observing and search, and the movement primitives),
 // AIPerception.cpp (sight, hearing, touch, attention and its decay, hits and the corpse routine),
-// AIHelper.cpp (shared sight and point helpers, death clean-up) and AIBodyColliders.cpp (hit colliders).
+// AIDeath.cpp (leaving the zone at death), AIHelper.cpp (shared sight and point helpers, the body after
+// death) and AIBodyColliders.cpp (hit colliders).
 //
-// Attack behaviour, attack movement and covers, damage and death, and the coupling of agent and animation
-// fill the methods marked "attack", "damage" and "motion" below; those are documented no-ops today.
+// Attack behaviour, attack movement and covers, damage, and the coupling of agent and animation fill the
+// methods marked "attack", "damage" and "motion" below; those are documented no-ops today, so nothing yet
+// brings a soldier to Death in play.
 
 #include <array>
 #include <memory>
@@ -377,6 +379,12 @@ class AIController : public platform::Component {
     /// volume's root object, attackType "melee" or "fire". Today a documented no-op.
     void TakingDamageFromBodyColliders([[maybe_unused]] platform::SceneObject* attacker,
                                        [[maybe_unused]] std::string_view attackType) {}
+
+    /// The soldier dies: in a multiplayer match it stops and stays listed; otherwise it leaves its zone,
+    /// giving back its search points, its cover point and its places in the characters' attacker lists (in
+    /// a zone whose soldiers communicate its comrades may then find the body), and its body is handled
+    /// (weapon dropped, ragdoll or death clip). attackType and killer name the fatal hit.
+    void Death(std::string_view attackType, const std::optional<Helper::ActorID>& killer);
 
     /// Animation event at each footfall. Today a documented no-op: the soldiers' footsteps on surfaces come
     /// with their motion.

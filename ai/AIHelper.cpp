@@ -14,6 +14,7 @@
 #include "platform/core/World.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 
@@ -236,7 +237,13 @@ void DisableAllComponentsAfterDeath(AIController& ai) {
         } else {
             weapon->GetTransform().SetParent(nullptr, true);
             RigidBody* body = weapon->GetOrAddComponent<RigidBody>();
-            if (body != nullptr) body->SetKinematic(false);
+            if (body != nullptr) {
+                body->SetKinematic(false);
+                body->SetUseGravity(true);
+            }
+            // A weapon held with its box off gets it back, so it lands on the floor instead of falling through.
+            for (Collider* collider : weapon->GetComponents<Collider>())
+                if (!collider->isTrigger) collider->SetEnabled(true);
         }
     }
 

@@ -974,12 +974,40 @@ def soldier_graph():
             "layers": [{"name": "Base", "defaultState": "Idle", "states": states, "transitions": tr}, upper]}
 
 
+def find_node(nodes, ident):
+    """The object with the given id among the nodes and their children, or None."""
+    for node in nodes:
+        if node.get("id") == ident:
+            return node
+        found = find_node(node.get("children", []), ident)
+        if found is not None:
+            return found
+    return None
+
+
+def soldier_rifle():
+    """The soldier's rifle: the weapons' rifle held where the player's hand holds it. Its own weapon component
+    stays off (the soldier's attack fires it), its body is kinematic and its box off until the soldier drops
+    it at death; a spawn point at its muzzle for the soldier's shots."""
+    pose = weapon_templates()["templates/weapons/rifle"]["object"]["components"][0]["WeaponInfos"][0]
+    muzzle = find_node(weapon_templates()["templates/weapons/rifle"]["object"]["children"], "muzzle")
+    return {"template": "templates/weapons/rifle", "name": "Rifle", "id": "rifle", "layer": "Enemy",
+            "position": pose["WeaponPosition"], "rotation": pose["WeaponRotation"],
+            "overrides": [{"type": "WeaponController", "enabled": False},
+                          {"type": "RigidBody", "isKinematic": True},
+                          {"type": "BoxCollider", "enabled": False}],
+            "children": [{"name": "Attack Spawn Point", "id": "rifle_muzzle", "layer": "Enemy",
+                          "position": muzzle["position"]}]}
+
+
 def soldier_template():
     """A soldier on the humanoid skeleton (bones "soldier:<bone>"), walking by its agent; the clips are the
     player's, played in place."""
     clip = "animation/player/"
     root_children = skeleton("soldier:", "Enemy")
     root_children.append({"name": "Eyes", "id": "eyes", "position": [0, 1.65, 0.1]})
+    hand = find_node(root_children, "bone_RightHand")
+    hand["children"].append(soldier_rifle())
     return {"object": {
         "name": "Soldier", "layer": "Enemy",
         "components": [
@@ -989,7 +1017,14 @@ def soldier_template():
              "rootMotionMovement": False, "walkForwardSpeed": 1.6, "runForwardSpeed": 3.2,
              "distanceToSee": 18.0, "peripheralHorizontalAngle": 100.0, "centralHorizontalAngle": 30.0,
              "detectionDistance": 2.5, "health": 100.0, "nickname": "Soldier",
-             "Attacks": [{"AttackType": "Bullets", "Damage": 5, "Scatter": 0.6, "RateOfAttack": 0.4}],
+             "weapon": {"ref": "rifle"},
+             "Attacks": [{"AttackType": "Bullets", "Damage": 5, "Scatter": 0.6, "RateOfAttack": 0.4,
+                          "InventoryAmmo": 30, "CurrentAmmo": 30, "UseReload": True,
+                          "AttackSpawnPoints": [{"ref": "rifle_muzzle"}], "AttackAudio": "sounds/shot",
+                          "muzzleFlash": {"asset": "templates/effects/muzzle_flash"},
+                          "bulletTrail": {"asset": "templates/effects/tracer"},
+                          "HandsAttackAnimation": "animation/weapons/shot",
+                          "HandsReloadAnimation": "animation/weapons/rifle_reload"}],
              "IdleAnimation": clip + "Idle", "WalkAnimation": clip + "Walk_Forward", "RunAnimation": clip + "Run_Forward",
              "CrouchIdleAnimation": clip + "Crouch_Idle", "GrenadeReaction": clip + "Crouch_Idle",
              "AttackIdleAnimation": clip + "Crouch_Aim_Idle",

@@ -216,5 +216,59 @@ TEST_F(AIAreaTest, EndOfAttackRestartsItsTimer) {
     EXPECT_EQ(soldier->currentState, EnemyStates::Attack);
 }
 
+// What a dead soldier held goes back to its zone in both modes, so the zone can return to calm; only
+// soldiers that communicate go and look at the body.
+TEST_F(AIAreaTest, ADeadSoldierGivesBackWhatItHeldAndLeavesTheZone) {
+    for (const auto mode : {AIHelper::CommunicationBetweenAIs::CommunicateWithEachOther,
+                            AIHelper::CommunicationBetweenAIs::IndependentOpponents}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        SetUp();
+        zone->communicationBetweenAIs = mode;
+        AIController* dying = AddSoldier({0, 0, 0});
+        dying->DeathAnimation = W().GetAssets().Load<AnimationClip>("animation/player/Idle");  // the body stays
+        AIController* comrade = AddSoldier({20, 0, 20}, 45.0f);  // far off, looking away
+        Controller* player = AddPlayer({-20, 0, -20});
+        Frames(2);
+        const AIHelper::OpponentPtr record = Know(player);
+        record->enemiesWhoAttackPlayer.push_back(dying->HandleOf<AIController>());
+        std::vector<Handle<SceneObject>> points;
+        for (const Vec3& p : {Vec3{2, 0, 4}, Vec3{-2, 0, 4}}) {
+            SceneObject* point = AIHelper::CreatePointToCheck(W(), p, "warning");
+            points.push_back(point->GetHandle());
+            zone->pointsToCheck.push_back(points.back());
+            zone->SetPointToEnemy(*dying, point);
+        }
+        dying->SetNewPointToCheck();
+        ASSERT_TRUE(dying->currentPointToMove);
+        SceneObject* crate = W().CreateObject("Crate");
+        auto* cover = crate->AddComponent<Cover>();
+        cover->points.emplace_back();
+        cover->points[0].parentCover = cover->HandleOf<Cover>();
+        cover->points[0].aIController = dying->HandleOf<AIController>();
+        cover->countOfEnemiesBehindThisCover = 1;
+        dying->currentCoverPoint = &cover->points[0];
+
+        dying->Death("bullet", std::nullopt);
+        Frames(1);
+        EXPECT_TRUE(zone->pointsToCheck.empty());
+        EXPECT_TRUE(zone->assignedPointsToCheck.empty());
+        for (const auto& p : points) EXPECT_FALSE(p) << "its search points are destroyed";
+        EXPECT_FALSE(cover->points[0].aIController);
+        EXPECT_EQ(cover->countOfEnemiesBehindThisCover, 0);
+        EXPECT_TRUE(record->enemiesWhoAttackPlayer.empty());
+        ASSERT_EQ(zone->allEnemiesInZone.size(), 1u);
+        EXPECT_EQ(zone->allEnemiesInZone[0].Get(), comrade);
+        EXPECT_FALSE(dying->Enabled());
+
+        // A comrade coming past the body.
+        comrade->GetTransform().SetPosition({0, 0, 6});
+        comrade->GetTransform().SetEulerAngles({0, 180, 0});
+        Frames(3);
+        EXPECT_EQ(comrade->currentState, mode == AIHelper::CommunicationBetweenAIs::CommunicateWithEachOther
+                                             ? EnemyStates::Warning
+                                             : EnemyStates::Waypoints);
+    }
+}
+
 }  // namespace
 }  // namespace ai_test

@@ -8,6 +8,7 @@
 #include "app/GameTypes.h"
 #include "level/myenemctr.h"
 #include "platform/navigation/NavAgent.h"
+#include "weapons/WeaponController.h"
 #include "platform/core/World.h"
 #include "tests/support/WorldFixture.h"
 
@@ -69,4 +70,41 @@ TEST(SoldierLevel, PatrolsCrossingInTheMazeKeepWalking) {
         }
     }
     for (std::size_t k = 0; k < patrols.size(); ++k) EXPECT_LT(longest[k], 1.0f) << patrols[k]->Owner().Name();
+}
+
+// Each soldier holds the weapons' rifle in its right hand, switched off as a player's weapon and firing from
+// its muzzle; at death it drops the rifle, which comes to rest on the floor.
+TEST(SoldierLevel, SoldiersHoldTheRifleAndDropItAtDeath) {
+    RegisterGameTypes();
+    WorldSettings s;
+    s.seed = 7;
+    s.contentRoot = testing_support::ContentDir();
+    World world(s);
+    Log::SetConsoleEnabled(false);
+    ASSERT_TRUE(world.LoadSceneNow(3));
+    for (int i = 0; i < 30; ++i) world.Tick(1.0f / 60.0f);
+    const std::vector<AIController*> soldiers = world.FindAll<AIController>();
+    ASSERT_FALSE(soldiers.empty());
+    for (AIController* soldier : soldiers) {
+        SceneObject* rifle = soldier->weapon.Get();
+        ASSERT_NE(rifle, nullptr) << soldier->Owner().Name();
+        ASSERT_NE(rifle->GetTransform().Parent(), nullptr);
+        EXPECT_EQ(rifle->GetTransform().Parent()->Owner().Name(), "soldier:RightHand");
+        const WeaponController* gun = rifle->GetComponent<WeaponController>();
+        ASSERT_NE(gun, nullptr);
+        EXPECT_FALSE(gun->Enabled()) << "not a player's weapon";
+        ASSERT_EQ(soldier->Attacks.size(), 1u);
+        ASSERT_EQ(soldier->Attacks[0].AttackSpawnPoints.size(), 1u);
+        const SceneObject* muzzle = soldier->Attacks[0].AttackSpawnPoints[0].Get();
+        ASSERT_NE(muzzle, nullptr);
+        EXPECT_EQ(muzzle->GetTransform().Parent(), &rifle->GetTransform());
+    }
+    AIController* soldier = soldiers[0];
+    SceneObject* rifle = soldier->weapon.Get();
+    EXPECT_LT(Distance(rifle->GetTransform().Position(), soldier->GetTransform().Position()), 1.0f);
+    soldier->Death("bullet", std::nullopt);
+    for (int i = 0; i < 120; ++i) world.Tick(1.0f / 60.0f);
+    EXPECT_EQ(rifle->GetTransform().Parent(), nullptr);
+    EXPECT_GT(rifle->GetTransform().Position().y, -0.05f) << "it lies on the floor, not under it";
+    EXPECT_LT(rifle->GetTransform().Position().y, 0.4f) << "it fell";
 }
