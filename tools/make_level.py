@@ -1140,12 +1140,13 @@ def ai_level_scene(seed, cols, rows, cell, chasers, limit, adstim):
     objects.append({"template": "templates/soldier", "name": "Soldier 3", "position": [door[0] + 1.5, 0, door[2]],
                     "rotation": [0, 270, 0], "overrides": [{"type": "AIController", "observer": True}]})
 
-    # Props: a sliding door in the south gap between the halves, portals between two corners of the open
-    # half, a burning cell, grass in the soldiers' half, and the minimap over the whole maze.
+    # Props: a sliding door in the south gap between the halves; a portal down the start's corridor, past the
+    # items, into the cell before the door (its pair stands there and sends back); a burning cell, grass in the
+    # soldiers' half, and the minimap over the whole maze.
     gap = at(half, doors[0])
-    objects += level_props(door_at=(round(gap[0] - cell / 2, 3), gap[2]), portal_a=at(0, rows - 1)[::2],
-                           portal_b=at(half - 1, 0)[::2], fire_at=at(1, 0)[::2], grass_at=at(half + 1, rows - 2)[::2],
-                           door_walls=False, door_yaw=90)
+    objects += level_props(door_at=(round(gap[0] - cell / 2, 3), gap[2]), portal_a=at(0, rows - 4)[::2],
+                           portal_b=at(half - 1, doors[0])[::2], fire_at=at(1, 0)[::2],
+                           grass_at=at(half + 1, rows - 2)[::2], door_walls=False, door_yaw=90)
     objects.append(map_picture((0, 0), max(width, depth) + 1))
     manager = [o for o in objects if o["name"] == "Game Manager"][0]["components"][0]
     manager["minimapParameters"] = {"useMinimap": True, "mapExample": {"ref": "mapexample"}, "rotateMinimap": True,

@@ -289,43 +289,82 @@ TEST(Preferences, AValueWrittenInOneRunIsReadByTheNext) {
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(ProgramTest, OnTheGrowingFloorAReplayedWalkGoesThroughTheDoorAndThePortal) {
-    // The level's build index from the content's build list.
+TEST_F(ProgramTest, AReplayedWalkGoesThroughTheDoorAndThePortal) {
+    // The levels' build indices from the content's build list.
     std::ifstream project(testing_support::ContentDir() / "project.json");
     std::stringstream text;
     text << project.rdbuf();
     const std::string list = text.str();
-    int level = -1, index = 0;
-    for (std::size_t at = list.find("\"scenes/"); at != std::string::npos; at = list.find("\"scenes/", at + 1), ++index)
-        if (list.compare(at, 15, "\"scenes/level4\"") == 0) level = index;
-    ASSERT_GT(level, 0);
+    auto indexOf = [&list](const std::string& scene) {
+        int index = 0;
+        for (std::size_t at = list.find("\"scenes/"); at != std::string::npos; at = list.find("\"scenes/", at + 1))
+            if (list.compare(at, scene.size() + 2, "\"" + scene + "\"") == 0)
+                return index;
+            else
+                ++index;
+        return -1;
+    };
+    struct Walk {
+        const char* scene;
+        const char* how;
+        std::vector<std::pair<long long, InputEvent>> keys;
+        bool doorFirst;  // the door opens before the portal is reached
+        float endsEastOf;
+    };
+    const Walk walks[] = {
+        // Straight ahead from the start: through the door in the wall, into the portal behind it, and on from
+        // the far portal.
+        {"scenes/level4",
+         "the growing floor",
+         {{10, InputEvent::KeyChange(InputScript::kKeyboard, Key::W, true)},
+          {420, InputEvent::KeyChange(InputScript::kKeyboard, Key::W, false)}},
+         true,
+         7.0f},
+        // Down the start's corridor into the portal, which sends the player before the door between the
+        // maze's halves; a step to the left (east) goes through it into the soldiers' half.
+        {"scenes/level3",
+         "the soldiers' maze",
+         {{10, InputEvent::KeyChange(InputScript::kKeyboard, Key::W, true)},
+          {170, InputEvent::KeyChange(InputScript::kKeyboard, Key::W, false)},
+          {180, InputEvent::KeyChange(InputScript::kKeyboard, Key::A, true)},
+          {420, InputEvent::KeyChange(InputScript::kKeyboard, Key::A, false)}},
+         false,
+         1.5f},
+    };
+    for (const Walk& w : walks) {
+        const int level = indexOf(w.scene);
+        ASSERT_GT(level, 0) << w.scene;
+        InputScript walk;
+        walk.AddStandardDevices(1);
+        for (const auto& [frame, event] : w.keys) walk.Add(frame, event);
+        std::ofstream(File("walk.json")) << walk.ToJsonText();
+        const Result run = Game({"--headless", "--level", std::to_string(level), "--seed", "3", "--frames", "480",
+                                 "--replay", File("walk.json"), "--trace", File("walk.jsonl")});
+        ASSERT_EQ(run.code, 0) << run.err;
 
-    // Straight ahead from the start: through the door in the wall, into the portal behind it.
-    InputScript walk;
-    walk.AddStandardDevices(1);
-    walk.Add(10, InputEvent::KeyChange(InputScript::kKeyboard, Key::W, true));
-    walk.Add(420, InputEvent::KeyChange(InputScript::kKeyboard, Key::W, false));
-    std::ofstream(File("walk.json")) << walk.ToJsonText();
-    const Result run = Game({"--headless", "--level", std::to_string(level), "--seed", "3", "--frames", "480",
-                             "--replay", File("walk.json"), "--trace", File("walk.jsonl")});
-    ASSERT_EQ(run.code, 0) << run.err;
-
-    std::ifstream trace(File("walk.jsonl"));
-    bool opened = false, transferred = false;
-    float lastX = 0.0f;
-    for (std::string line; std::getline(trace, line);) {
-        if (line.find("\"door\": \"Cellar Door\", \"state\": \"opening\"") != std::string::npos) opened = true;
-        if (line.find("\"portal\": \"Portal A\"") != std::string::npos) {
-            EXPECT_TRUE(opened) << "the door opens before the portal is reached";
-            transferred = true;
+        std::ifstream trace(File("walk.jsonl"));
+        bool opened = false, transferred = false;
+        float lastX = 0.0f, health = 0.0f;
+        for (std::string line; std::getline(trace, line);) {
+            if (line.find("\"door\": \"Cellar Door\", \"state\": \"opening\"") != std::string::npos) {
+                EXPECT_EQ(transferred, !w.doorFirst) << w.how;
+                opened = true;
+            }
+            if (line.find("\"portal\": \"Portal A\"") != std::string::npos) {
+                EXPECT_EQ(opened, w.doorFirst) << w.how;
+                transferred = true;
+            }
+            if (const auto p = line.find("\"position\": [");
+                p != std::string::npos && line.find("\"name\"") != std::string::npos) {
+                lastX = std::stof(line.substr(p + 13));
+                health = std::stof(line.substr(line.find("\"health\": ") + 10));
+            }
         }
-        if (const auto p = line.find("\"position\": [");
-            p != std::string::npos && line.find("\"name\"") != std::string::npos)
-            lastX = std::stof(line.substr(p + 13));
+        EXPECT_TRUE(opened) << w.how;
+        EXPECT_TRUE(transferred) << w.how;
+        EXPECT_GT(lastX, w.endsEastOf) << w.how;
+        EXPECT_GT(health, 0.0f) << w.how;
     }
-    EXPECT_TRUE(opened);
-    EXPECT_TRUE(transferred);
-    EXPECT_GT(lastX, 7.0f) << "the walk goes on from the far portal";
 }
 
 }  // namespace
