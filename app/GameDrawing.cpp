@@ -24,10 +24,18 @@ const Color kWeapon{0.12f, 0.12f, 0.14f, 1.0f};
 }  // namespace
 
 void DrawHeldWeapons(World& world, Renderer& renderer) {
-    for (WeaponController* weapon : world.FindAll<WeaponController>()) {
-        if (!weapon->IsActiveAndEnabled()) continue;
-        const Mat4 grip = weapon->GetTransform().LocalToWorldMatrix();
+    auto draw = [&](const Transform& weapon) {
+        const Mat4 grip = weapon.LocalToWorldMatrix();
         renderer.DrawBox(glm::scale(glm::translate(grip, Vec3{0.0f, 0.0f, kWeaponAhead}), kWeaponSize), kWeapon);
+    };
+    for (WeaponController* weapon : world.FindAll<WeaponController>())
+        if (weapon->IsActiveAndEnabled()) draw(weapon->GetTransform());
+    // A soldier's weapon is not a player's weapon (its component is off) but it is in the soldier's hands.
+    for (const AIController* soldier : world.FindAll<AIController>()) {
+        const SceneObject* weapon = soldier->weapon.Get();
+        if (soldier->IsActiveAndEnabled() && weapon != nullptr && weapon->ActiveInHierarchy() &&
+            weapon->GetTransform().Parent() != nullptr)
+            draw(weapon->GetTransform());
     }
 }
 
