@@ -10,7 +10,11 @@
 #include "platform/animation/AnimationClip.h"
 #include "platform/animation/AnimationStateMachine.h"
 #include "platform/core/World.h"
+#include "platform/display/MotionBlur.h"
+#include "platform/effects/LineStrip.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/ui/UIGraphic.h"
+#include "ui/UIManager.h"
 #include "weapons/WeaponController.h"
 
 using namespace platform;
@@ -20,6 +24,8 @@ using WeaponsHelper::TypeOfAttack;
 namespace {
 
 using Clip = std::shared_ptr<const AnimationClip>;
+
+constexpr float kFlashHold = 2.0f;  // seconds a flash's overlay stays opaque before it fades
 
 Clip ClipAt(const std::vector<Clip>& clips, int index) {
     return index >= 0 && index < static_cast<int>(clips.size()) ? clips[static_cast<std::size_t>(index)] : Clip{};
@@ -210,6 +216,9 @@ void InventoryManager::TakeNewGreande() {
         anim->SetBool("LaunchGrenade", false);
     }
     if (character->isRemoteCharacter) return;
+    // A grenade whose release is due in this same frame leaves the hand before the next one is taken.
+    if (::WeaponController* thrower = ActiveWeapon(); thrower != nullptr && thrower->GrenadePending())
+        thrower->LaunchGrenade();
     const ::WeaponController* weapon = ActiveWeapon();
     const WeaponsHelper::Attack* attack = weapon != nullptr ? weapon->CurrentAttack() : nullptr;
     if (attack != nullptr && attack->curAmmo > 0.0f) {
@@ -218,4 +227,57 @@ void InventoryManager::TakeNewGreande() {
         // The last grenade is gone: the next usable weapon (a grenade weapon without grenades is skipped).
         WeaponUp();
     }
+}
+
+void InventoryManager::LaunchGrenade() {
+    ::WeaponController* weapon = ActiveWeapon();
+    if (weapon == nullptr || !weapon->GrenadePending()) return;
+    weapon->StopRoutine("FlyGrenade");
+    weapon->LaunchGrenade();
+}
+
+void InventoryManager::FlashEffect() {
+    ::Controller* character = Controller.Get();
+    ::UIManager* ui = UI();
+    if (character == nullptr || character->isRemoteCharacter || ui == nullptr) return;
+    UIImage* overlay = ui->CharacterUI.flashPlaceholder.Get();
+    if (overlay == nullptr) return;
+    const float dt = GetWorld().DeltaTime();
+    flashTimeout += dt;
+    if (flashTimeout <= kFlashHold || !overlay->Owner().ActiveSelf()) return;
+    overlay->color.a = Lerp(overlay->color.a, 0.0f, 0.5f * dt);
+    CameraController* rig = character->CameraController.Get();
+    Camera* camera = rig != nullptr ? rig->Camera.Get() : nullptr;
+    MotionBlur* blur = camera != nullptr ? camera->Owner().GetComponent<MotionBlur>() : nullptr;
+    if (overlay->color.a > 0.01f || blur == nullptr) return;
+    overlay->color.a = 0.0f;
+    overlay->Owner().SetActive(false);
+    blur->sampleCount = 0;
+    blur->frameBlending = 0.0f;
+    blur->shutterAngle = 0.0f;
+    GetWorld().Destroy(blur);
+}
+
+void InventoryManager::UpdateGrenadeArc() {
+    ::Controller* character = Controller.Get();
+    ::WeaponController* weapon = ActiveWeapon();
+    if (character == nullptr || weapon == nullptr || !weapon->Owner().ActiveInHierarchy()) {
+        if (lineRenderer != nullptr && weapon != nullptr)
+            WeaponsHelper::ShowGrenadeTrajectory(false, GetTransform(), lineRenderer, *character, *weapon, nullptr);
+        else if (lineRenderer != nullptr)
+            lineRenderer->SetEnabled(false);
+        return;
+    }
+    const WeaponsHelper::Attack* attack = weapon->CurrentAttack();
+    if (attack == nullptr) return;
+    const bool arcWeapon = attack->AttackType == WeaponsHelper::TypeOfAttack::Grenade ||
+                           attack->AttackType == WeaponsHelper::TypeOfAttack::GrenadeLauncher;
+    const bool draw = arcWeapon && attack->showTrajectory &&
+                      (weapon->isAimEnabled || character->TypeOfCamera == CharacterHelper::CameraType::TopDown) &&
+                      weapon->canDrawGrenadesPath && !weapon->isReloadEnabled && hasWeaponTaken;
+    const SceneObject* muzzle = attack->AttackSpawnPoint.Get();
+    const Transform& from = attack->AttackType == WeaponsHelper::TypeOfAttack::Grenade || muzzle == nullptr
+                                ? weapon->GetTransform()
+                                : muzzle->GetTransform();
+    WeaponsHelper::ShowGrenadeTrajectory(draw, from, lineRenderer, *character, *weapon, nullptr);
 }

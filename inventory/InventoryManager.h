@@ -135,6 +135,7 @@ class InventoryManager : public platform::Component {
             .Field("inMultiplayerLobby", &InventoryManager::inMultiplayerLobby)
             .Method("PlayAttackSound", &InventoryManager::PlayAttackSound)
             .Method("TakeNewGreande", &InventoryManager::TakeNewGreande)
+            .Method("LaunchGrenade", &InventoryManager::LaunchGrenade)
             .Method("MeleeColliders", &InventoryManager::MeleeColliders);
     }
 
@@ -218,6 +219,13 @@ class InventoryManager : public platform::Component {
     void TakeNewGreande();
     /// Started by the weapon's throw: waits for the throw clip, then TakeNewGreande.
     platform::Routine TakeGrenade(bool fullBody);
+    /// Animation event of a throw clip: the grenade leaves the hand at this frame (the weapon's wait for the
+    /// clip's end is stopped).
+    void LaunchGrenade();
+    /// Every frame: a flash's white overlay stays 2 s, then fades; when it is gone the camera's blur goes too.
+    void FlashEffect();
+    /// Every frame: the active grenade weapon's or launcher's arc while aiming it (or in top-down view).
+    void UpdateGrenadeArc();
 
     // ---- Pick-up (InventoryPickup.cpp) ----
 

@@ -785,8 +785,9 @@ void InventoryManager::OnUpdate() {
     if (inMultiplayerLobby || character == nullptr || character->isRemoteCharacter || character->AdjustmentScene ||
         !character->ActiveCharacter)
         return;
-    // The grenade arc and the flash effect come with the grenades' flight, which draws and times them.
+    UpdateGrenadeArc();
     UpdateTooltip();
+    FlashEffect();
     CheckPickUp();
     FrameInputs();
     MeleeAttackTimeout();

@@ -10,6 +10,8 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
 #include "weapons/DestroyObject.h"
+#include "weapons/Explosion.h"
+#include "weapons/FlyingProjectile.h"
 #include "weapons/ShellControll.h"
 #include "weapons/Surface.h"
 
@@ -153,4 +155,6 @@ void RegisterWeaponsTypes() {
     platform::TypeOf<Surface>();
     platform::TypeOf<ShellControll>();
     platform::TypeOf<DestroyObject>();
+    platform::TypeOf<FlyingProjectile>();
+    platform::TypeOf<Explosion>();
 }

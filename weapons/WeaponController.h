@@ -7,8 +7,8 @@
 // WeaponController.cpp (enabling, start, settings slots), WeaponAttack.cpp (the frame, buttons, the attack
 // gate and dispatch, bullet shots, fire modes), WeaponReload.cpp (reload and magazines), WeaponMelee.cpp
 // (strikes and flame), WeaponAim.cpp (aiming, wall detection, crouch hands, sway, IK preparation) and
-// WeaponGrenades.cpp (rockets and grenades). The shot direction and hit processing are WeaponsHelper
-// functions, shared with the AI soldiers.
+// WeaponGrenades.cpp (rockets, grenades, throw velocity and the arc). The shot direction and hit processing are
+// WeaponsHelper functions, shared with the AI soldiers.
 //
 // Designer fields are public and keep their content names. Runtime state that the character, the inventory,
 // the camera rig, the HUD and the AI read is public too; it starts as given below.
@@ -318,17 +318,19 @@ class WeaponController : public platform::Component {
 
     // ---- Rockets and grenades (WeaponGrenades.cpp) ----
 
-    // Projectiles (rockets, launcher and hand grenades) come with their flight and blast code; until then
-    // these log once per weapon that the attack is unavailable, spend nothing and fire nothing.
-
-    /// One shot of a Rockets or GrenadeLauncher attack.
+    /// One shot of a Rockets or GrenadeLauncher attack: a loaded rocket (or a fresh copy of the magazine) flies
+    /// off as a FlyingProjectile. Refused before the rate of attack has passed and while reloading; a weapon
+    /// without its projectile or muzzle logs once and spends nothing.
     void RocketAttack();
     /// Starts a throw of a Grenade attack; fullBody selects the whole-body throw of third person.
     void ThrowGrenade(bool fullBody);
     /// Timed routine "FlyGrenade": waits for the throw animation, then LaunchGrenade.
     platform::Routine FlyGrenade(bool fullBody);
-    /// Releases the grenade in the hand.
+    /// Releases the grenade in the hand: a stripped copy of the weapon flies off as a FlyingProjectile, the
+    /// hand's grenade and one of the reserve are spent, and the weapon is hidden until the next is taken.
     void LaunchGrenade();
+    /// A throw has started and its grenade has not left the hand yet.
+    bool GrenadePending() const;
 
     // ---- Aim and hands (WeaponAim.cpp) ----
 
@@ -359,12 +361,15 @@ private:
     void FireOne(const platform::RaycastHit& target, bool isHit);
     /// The aim button's three interaction styles.
     void AimButton();
+    /// The projectile and muzzle a launcher needs; logs once per weapon when one is missing.
+    bool LaunchGear(const WeaponsHelper::Attack& attack, bool needMuzzle);
 
     int shotsFired_ = 0;
     platform::RoutineHandle reloadTimeoutRoutine_;
     platform::RoutineHandle disableAnimationRoutine_;
     platform::RoutineHandle walkRoutine_;
     platform::RoutineHandle placeRoutine_;
+    platform::RoutineHandle flyRoutine_;
     bool loggedUnbuilt_ = false;
 };
 

@@ -30,6 +30,7 @@ class Surface;
 class WeaponController;
 namespace platform {
 class Collider;
+class LineStrip;
 class Random;
 class Transform;
 }  // namespace platform
@@ -450,6 +451,19 @@ bool UpdateAttackDirection(WeaponController& script, platform::RaycastHit& rayca
 /// One bullet hit: damage by bone through the body-part colliders and the team rules, blood, rockets in
 /// flight detonated, force on rigid bodies, sparks and decals on surfaces, ricochet and penetration.
 void CheckBulletRaycast(const platform::RaycastHit& raycastHit, WeaponController& weaponController);
+
+/// The start velocity of a thrown or launched grenade from startPosition by the carrier's view: a locked
+/// top-down camera solves for the cursor point (reached after 10 m of flight time), a free top-down one throws
+/// along the camera's up, first person along the camera, third person along the camera (a thrown grenade
+/// without aim, outside the all-directions movement, along the character's facing; preview: always the
+/// camera). [Units: m/s]
+platform::Vec3 GrenadeStartVelocity(const WeaponController& weapon, const platform::Vec3& startPosition, bool preview);
+/// Draws the arc a grenade would fly from startPoint (enable), faint at the hand and solid at its end, cut
+/// at the first point that touches a collider; or fades it out and switches it off (not enable).
+/// characterTransform is not read.
+void ShowGrenadeTrajectory(bool enable, const platform::Transform& startPoint, platform::LineStrip* lineRenderer,
+                           const ::Controller& controller, const WeaponController& weaponController,
+                           const platform::Transform* characterTransform);
 void CheckBulletRaycast(platform::Collider* collider, const platform::Vec3& point, const platform::Vec3& normal,
                         WeaponController& weaponController);
 /// The hit processing itself; isPenetration and isRicochet allow the continuations (never for a hit found by

@@ -1,4 +1,6 @@
 #include "platform/display/Display.h"
+
+#include "platform/display/MotionBlur.h"
 #include "platform/display/WorldSprite.h"
 
 #include <algorithm>
@@ -154,6 +156,7 @@ void Display::RemoveCamera(Camera* c) { std::erase(cameras_, c); }
 void RegisterDisplayTypes() {
     TypeOf<Camera>();
     TypeOf<WorldSprite>();
+    TypeOf<MotionBlur>();
 }
 
 }  // namespace platform
