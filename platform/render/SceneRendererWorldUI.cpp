@@ -6,6 +6,7 @@
 
 #include "platform/core/World.h"
 #include "platform/display/Texture.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/ui/UICanvas.h"
 #include "platform/ui/UIGraphic.h"
@@ -17,6 +18,9 @@
 namespace platform {
 
 namespace {
+
+/// A solid this close in front of a text does not hide it (the sign's own board). [Units: m]
+constexpr float kTextOcclusionSlack = 0.05f;
 
 /// The side-1 quad of the renderer stretched over a rectangle's world corners (lower-left, upper-left,
 /// upper-right, lower-right).
@@ -72,12 +76,22 @@ void SceneRenderer::DrawWorldCanvasTexts(World& world) {
     RenderContext& context = renderer_.Context();
     const float w = static_cast<float>(context.Width()), h = static_cast<float>(context.Height());
     const Mat4 toClip = view_.projection * view_.view;
+    const Vec3 eye = Vec3(glm::inverse(view_.view)[3]);
+    PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
     for (const UICanvas* canvas : WorldCanvases(world)) {
         ForEachShown(canvas->Owner(), [&](const SceneObject& o) {
             const UIText* text = o.GetComponent<UIText>();
             if (text == nullptr || !text->Enabled() || text->Text().empty()) return;
+            // Laid over the picture, a text would show through walls: one whose middle a solid hides from the
+            // eye is left out.
+            const std::array<Vec3, 4> corners = text->Rect().WorldCorners();
+            const Vec3 middle = (corners[0] + corners[2]) * 0.5f;
+            RaycastHit hit;
+            if (physics.Linecast(eye, middle, hit, kAllLayers, QueryTriggers::Ignore) &&
+                hit.distance < Distance(eye, middle) - kTextOcclusionSlack)
+                return;
             Vec2 lo(1e9f), hi(-1e9f);
-            for (const Vec3& corner : text->Rect().WorldCorners()) {
+            for (const Vec3& corner : corners) {
                 const Vec4 clip = toClip * Vec4(corner, 1.0f);
                 if (clip.w <= 1e-3f) return;  // behind the camera
                 const Vec2 ndc = Vec2(clip) / clip.w;

@@ -166,6 +166,9 @@ void UIRect::Sync() {
     size_ = parent ? parent->size_ * (anchorMax_ - anchorMin_) + sizeDelta_ : sizeDelta_;
     Transform& t = Owner().GetTransform();
     Vec3 lp = t.LocalPosition();
+    // A rectangle with none above it (a world-space canvas, a sign over a prop) is where its transform puts
+    // it, unless it was given an anchored position of its own.
+    if (!written_ && parent == nullptr && anchoredPosition_ == Vec2{0.0f}) anchoredPosition_ = Vec2{lp.x, lp.y};
     if (written_ && (lp.x != lastWritten_.x || lp.y != lastWritten_.y))
         anchoredPosition_ += Vec2{lp.x, lp.y} - lastWritten_;
     Vec2 target = anchoredPosition_;

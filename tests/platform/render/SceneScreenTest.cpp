@@ -219,15 +219,17 @@ TEST_F(SceneScreenTest, WorldCanvasesAreDrawnWhereTheCameraSeesThem) {
     label->color = Color::White();
     label->alignment = TextAlignment::MiddleCenter;
 
+    auto ink = [](const RgbaImage& img) {
+        int n = 0;
+        for (int y = 14; y < 34; ++y)
+            for (int x = 10; x < 54; ++x) n += img.At(x, y).g > 200 ? 1 : 0;
+        return n;
+    };
     RgbaImage img = Picture();
     EXPECT_TRUE(Near(img.At(32, 6), Expected(red), 8)) << "the sign's upper part, where no label is";
     EXPECT_TRUE(Near(img.At(2, 24), kBlack32, 8)) << "beside the sign";
-    if (renderer_->DefaultFont().Valid()) {
-        int ink = 0;
-        for (int y = 14; y < 34; ++y)
-            for (int x = 10; x < 54; ++x) ink += img.At(x, y).g > 200 ? 1 : 0;
-        EXPECT_GT(ink, 10) << "the label over the sign";
-    }
+    const bool font = renderer_->DefaultFont().Valid();
+    if (font) { EXPECT_GT(ink(img), 10) << "the label over the sign"; }
 
     // A low wall half-way between the camera and the sign hides the sign's upper part: the image lies in the
     // world's depth.
@@ -236,6 +238,11 @@ TEST_F(SceneScreenTest, WorldCanvasesAreDrawnWhereTheCameraSeesThem) {
     wall->AddComponent<BoxCollider>()->size = Vec3(10.0f, 0.4f, 0.2f);
     img = Picture();
     EXPECT_FALSE(Near(img.At(32, 6), Expected(red), 8)) << "the wall is in front of the sign's upper part";
+    if (font) { EXPECT_GT(ink(img), 10) << "the label's middle is still in sight"; }
+    // Moved down before the label's middle, the wall hides the label too: it is not laid over the wall.
+    wall->GetTransform().SetPosition(Vec3(0.0f, 0.0f, -2.0f));
+    img = Picture();
+    if (font) { EXPECT_EQ(ink(img), 0) << "a label behind a wall"; }
     world_->Destroy(wall);
     world_->Tick(0.0f);
 

@@ -123,6 +123,35 @@ TEST_F(UIRectTest, WorldSpaceCanvasUnderAnOverlayElementSharesScreenSpace) {
     EXPECT_TRUE(r->ContainsScreenPoint({1700, 30}));
 }
 
+// A world-space canvas at the top of the hierarchy (a sign over a prop) stays where its transform puts it,
+// with its children around it, and follows the transform when moved; one given an anchored position takes it.
+TEST_F(UIRectTest, AWorldSpaceCanvasAtTheTopStaysWhereItsTransformPutsIt) {
+    SceneObject* sign = W().CreateObject("Sign");
+    sign->GetTransform().SetPosition({-10.5f, 2.8f, 1.5f});
+    sign->AddComponent<UICanvas>()->renderMode = CanvasRenderMode::WorldSpace;
+    UIRect* board = sign->GetComponent<UIRect>();
+    board->SetSizeDelta({2.0f, 1.0f});
+    SceneObject* text = W().CreateObject("Text", &sign->GetTransform());
+    UIRect* label = text->AddComponent<UIRect>();
+    label->SetAnchors({0, 0}, {1, 1});
+    label->SetSizeDelta({0, 0});
+    Frames(1);
+    EXPECT_EQ(sign->GetTransform().Position(), (Vec3{-10.5f, 2.8f, 1.5f}));
+    ExpectCorners(label->WorldCorners(), {-11.5f, 2.3f}, {-9.5f, 3.3f}, "the label over the sign");
+    EXPECT_EQ(label->WorldCorners()[0].z, 1.5f);
+
+    sign->GetTransform().SetPosition({4.0f, 1.0f, 0.0f});
+    Frames(1);
+    EXPECT_EQ(sign->GetTransform().Position(), (Vec3{4.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(board->AnchoredPosition(), (Vec2{4.0f, 1.0f}));
+
+    SceneObject* placed = W().CreateObject("Placed");
+    placed->AddComponent<UICanvas>()->renderMode = CanvasRenderMode::WorldSpace;
+    placed->GetComponent<UIRect>()->SetAnchoredPosition({3.0f, 2.0f});
+    Frames(1);
+    EXPECT_EQ(placed->GetTransform().Position(), (Vec3{3.0f, 2.0f, 0.0f}));
+}
+
 TEST_F(UIRectTest, ContainsScreenPointIncludesEdgesAndRejectsNonFinite) {
     UIRect* r = Element("Box", nullptr, {100, 50})->GetComponent<UIRect>();
     EXPECT_TRUE(r->ContainsScreenPoint({910, 515}));
