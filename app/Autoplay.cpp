@@ -9,6 +9,7 @@
 #include "character/Controller.h"
 #include "common/HelperGeometry.h"
 #include "inventory/InventoryManager.h"
+#include "inventory/PickupItem.h"
 #include "level/myenemctr.h"
 #include "platform/display/Camera.h"
 #include "platform/input/InputSystem.h"
@@ -72,6 +73,7 @@ const char* Autoplay::ActivityName(Activity a) {
         case Activity::Hunting: return "hunting";
         case Activity::Engaging: return "engaging";
         case Activity::Fleeing: return "fleeing";
+        case Activity::Fetching: return "fetching";
         default: return "waiting";
     }
 }
@@ -86,7 +88,9 @@ Controller* Autoplay::Player() {
 
 void Autoplay::RefreshFoes() {
     foes_.clear();
+    items_.clear();
     World& world = GetWorld();
+    for (PickupItem* item : world.FindAll<PickupItem>()) items_.push_back(Handle<PickupItem>(item));
     for (myenemctr* c : world.FindAll<myenemctr>()) foes_.push_back({c->Owner().GetHandle(), Handle<myenemctr>(c), {}});
     for (AIController* a : world.FindAll<AIController>())
         foes_.push_back({a->Owner().GetHandle(), {}, Handle<AIController>(a)});
@@ -141,6 +145,53 @@ const Autoplay::Foe* Autoplay::VisibleFoe(const Vec3& eye) {
         best = &f;
     }
     return best;
+}
+
+const PickupItem* Autoplay::VisibleItem(const Vec3& eye) const {
+    World& world = GetWorld();
+    PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
+    const LayerMask walls = Helper::LayerMask(world.GetLayers());
+    const PickupItem* best = nullptr;
+    float bestDistance = kItemRange;
+    for (const Handle<PickupItem>& h : items_) {
+        const PickupItem* item = h.Get();
+        // A weapon that was taken stays as the carried weapon, its pick-up switched off.
+        if (item == nullptr || !item->Enabled() || !item->Owner().ActiveInHierarchy()) continue;
+        const Vec3 at = item->GetTransform().Position();
+        const float d = Distance(at, eye);
+        if (d >= bestDistance) continue;
+        RaycastHit hit;
+        if (physics.Linecast(eye, at, hit, walls, QueryTriggers::Ignore) && hit.object != nullptr &&
+            &hit.object->GetTransform().Root() != &item->GetTransform().Root())
+            continue;
+        bestDistance = d;
+        best = item;
+    }
+    return best;
+}
+
+float Autoplay::WeaponWorth(const WeaponController* weapon) {
+    const WeaponsHelper::Attack* attack = weapon != nullptr ? weapon->CurrentAttack() : nullptr;
+    if (attack == nullptr || attack->AttackType == WeaponsHelper::TypeOfAttack::Melee ||
+        attack->AttackType == WeaponsHelper::TypeOfAttack::Grenade || attack->curAmmo + attack->inventoryAmmo <= 0.0f)
+        return 0.0f;
+    float rate = attack->RateOfAttack;
+    if (attack->AttackType == WeaponsHelper::TypeOfAttack::Bullets)
+        for (const WeaponsHelper::BulletsSettings& mode : attack->BulletsSettings)
+            if (mode.Active && mode.RateOfShoot > 0.0f) rate = std::min(rate, mode.RateOfShoot);
+    return rate > 0.0f ? 1.0f / rate : 0.0f;
+}
+
+bool Autoplay::BetterWeaponCarried(const InventoryManager& inventory) {
+    const float held = WeaponWorth(inventory.ActiveWeapon());
+    for (const CharacterHelper::InventorySlot& slot : inventory.slots)
+        for (const CharacterHelper::Weapon& entry : slot.weaponSlotInGame) {
+            const SceneObject* object = entry.weapon.Get();
+            const WeaponController* weapon = object != nullptr ? object->GetComponent<WeaponController>() : nullptr;
+            if (weapon != nullptr && weapon != inventory.ActiveWeapon() && WeaponWorth(weapon) > 1.5f * held)
+                return true;
+        }
+    return false;
 }
 
 Vec3 Autoplay::NextWaypoint(const Vec3& from, const Vec3& goal) {
@@ -314,16 +365,12 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
 
     target_ = {};
     const Foe* hunted = NearestFoe(feet);
-    if (hunted == nullptr) {
-        activity_ = Activity::Waiting;
-        return;
-    }
-    activity_ = Activity::Hunting;
     // A chaser that screams is coming: rather than walk into it round a corner, the bot waits where it stands
     // with the view on the way it will come.
-    if (const myenemctr* c = hunted->chaser.Get();
+    if (const myenemctr* c = hunted != nullptr ? hunted->chaser.Get() : nullptr;
         c != nullptr && (c->flwplr || c->startflw) &&
         Distance(hunted->object.Get()->GetTransform().Position(), feet) < kAmbushDistance) {
+        activity_ = Activity::Waiting;
         const Vec3 way = NextWaypoint(feet, hunted->object.Get()->GetTransform().Position());
         Vec3 to = way - feet;
         to.y = 0.0f;
@@ -331,6 +378,17 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
         if (me->isSprint) pad.Tap(GamepadButton::LeftStickPress);
         return;
     }
+    // An item in sight is fetched first: kits, ammunition and weapons a person would not walk past.
+    if (const PickupItem* item = VisibleItem(eye)) {
+        activity_ = Activity::Fetching;
+        Walk(pad, *me, feet, NextWaypoint(feet, item->GetTransform().Position()), viewYaw, viewPitch, false);
+        return;
+    }
+    if (hunted == nullptr) {
+        activity_ = Activity::Waiting;
+        return;
+    }
+    activity_ = Activity::Hunting;
     Walk(pad, *me, feet, NextWaypoint(feet, hunted->object.Get()->GetTransform().Position()), viewYaw, viewPitch,
          false);
 }
@@ -427,6 +485,9 @@ void Autoplay::Housekeeping(VirtualGamepad& pad, const Controller& me, bool enga
     } else if (attack != nullptr && !reloading && attack->inventoryAmmo > 0.0f &&
                (empty || (!engaging && attack->curAmmo < 0.5f * attack->maxAmmo))) {
         pad.Tap(GamepadButton::West);  // reload: when empty, or half empty with nobody in sight
+        nextButton_ = now + kButtonPause;
+    } else if (!engaging && !reloading && !inventory->inventoryIsOpened && BetterWeaponCarried(*inventory)) {
+        pad.Tap(GamepadButton::RightShoulder);  // on to the better weapon carried
         nextButton_ = now + kButtonPause;
     }
 }

@@ -22,6 +22,9 @@ class VirtualGamepad;
 }
 class Controller;
 class AIController;
+class InventoryManager;
+class PickupItem;
+class WeaponController;
 class myenemctr;
 
 class Autoplay final : public platform::WorldSystem {
@@ -33,7 +36,7 @@ public:
     bool Started() const { return pad_ != nullptr; }
 
     /// What the bot is doing, for the status line.
-    enum class Activity { Waiting, Hunting, Engaging, Fleeing };
+    enum class Activity { Waiting, Hunting, Engaging, Fleeing, Fetching };
     Activity CurrentActivity() const { return activity_; }
     static const char* ActivityName(Activity a);
 
@@ -58,6 +61,8 @@ public:
     /// The target's distance counts this much when the nearest in sight is chosen: it stays the target until
     /// another is clearly nearer.
     static constexpr float kKeepTargetFactor = 0.6f;
+    /// Items lying in sight nearer than this are walked to (when nobody is in sight or heard). [Units: m]
+    static constexpr float kItemRange = 12.0f;
     /// A chaser heard coming (it screams while it chases) nearer than this is waited for. [Units: m]
     static constexpr float kAmbushDistance = 12.0f;
     /// Opponents this near are all kept away from when the bot backs off. [Units: m]
@@ -95,6 +100,13 @@ private:
     const Foe* VisibleFoe(const platform::Vec3& eye);
     /// The nearest living opponent by straight distance; null when none is left.
     const Foe* NearestFoe(const platform::Vec3& from) const;
+    /// The nearest item lying in sight of eye within reach; null when none is.
+    const PickupItem* VisibleItem(const platform::Vec3& eye) const;
+    /// How well a weapon serves: the shots a second of its quickest fire mode while it has ammunition, 0
+    /// without (and for bare hands).
+    static float WeaponWorth(const WeaponController* weapon);
+    /// True when the inventory carries a weapon clearly better than the one in the hand.
+    static bool BetterWeaponCarried(const InventoryManager& inventory);
     /// The next point to walk to on the way to goal (a path corner), or goal itself without a path.
     platform::Vec3 NextWaypoint(const platform::Vec3& from, const platform::Vec3& goal);
     /// The next corner of the path kept, past those within reach of from; fallback when none is left.
@@ -126,6 +138,7 @@ private:
     platform::Random random_;
     Activity activity_ = Activity::Waiting;
     std::vector<Foe> foes_;
+    std::vector<platform::Handle<PickupItem>> items_;
     double nextFoeScan_ = 0.0;
     platform::NavPath path_;
     platform::NavPath scratch_;

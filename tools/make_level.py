@@ -139,6 +139,20 @@ def open_cells(east, north, cols, rows, c, r, dc, dr):
         c, r, count = nc, nr, count + 1
 
 
+def walk_steps(east, north, cols, rows, c, r):
+    """{cell: the number of cells a walk through the maze from (c, r) passes to reach it}."""
+    steps = {(c, r): 0}
+    queue = [(c, r)]
+    for c, r in queue:
+        for dc, dr in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            nc, nr = c + dc, r + dr
+            if (nc, nr) in steps or open_cells(east, north, cols, rows, c, r, dc, dr) == 0:
+                continue
+            steps[(nc, nr)] = steps[(c, r)] + 1
+            queue.append((nc, nr))
+    return steps
+
+
 def longest_view(east, north, cols, rows, c, r):
     """(cells, yaw) of the longest straight corridor from a cell; yaw 0 north, 90 east, 180 south, 270 west;
     the first direction in that order on ties."""
@@ -303,6 +317,7 @@ def pickup_template(name, fields):
 # Weapons lying in the levels as pick-up items: (template, weapon, inventory slot counted from 1).
 WEAPON_PICKUPS = [
     ("rifle", "Rifle", 2),
+    ("rifle_flying", "Rifle", 2),
     ("shotgun", "Shotgun", 4),
 ]
 
@@ -328,9 +343,11 @@ def bullet_template():
         ]}}
 
 
-def level_scene(seed, cols, rows, cell, chasers, limit, adstim, open_cell=None, carve=None):
+def level_scene(seed, cols, rows, cell, chasers, limit, adstim, open_cell=None, carve=None, weapons=()):
     """A maze level with chasers. open_cell(c, r), when given, keeps the player's start, the chasers and their
-    patrol points to the cells it accepts; carve(east, north), when given, changes the maze's walls first."""
+    patrol points to the cells it accepts; carve(east, north), when given, changes the maze's walls first.
+    weapons names weapon pick-ups (of WEAPON_PICKUPS) lying in the maze, each in its own cell some way from the
+    start (the first such cell of the shuffled order), with an ammunition kit beside it."""
     rng = random.Random(seed * 7919 + 1)
     east, north = maze(cols, rows, seed)
     if carve is not None:
@@ -367,6 +384,16 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim, open_cell=None, 
         d = 2.5 + i * 1.5
         items.append({"template": "templates/pickups/" + kind, "name": PICKUPS[i][1],
                       "position": [round(start[0] + fx * d, 3), 0.3, round(start[2] + fz * d, 3)]})
+    # Further in: a walk of 3 to 5 cells from the start (no draw from the level's generator, so the chasers
+    # stay where they were).
+    steps = walk_steps(east, north, cols, rows, *player_cell)
+    spots = [pc for pc in cells if 3 <= steps.get(pc, 0) <= 5 and (open_cell is None or open_cell(*pc))]
+    for i, weapon in enumerate(weapons):
+        name = next(n for kind, n, _ in WEAPON_PICKUPS if kind == weapon)
+        at = cell_centre(cols, rows, cell, *spots[i % len(spots)])
+        items.append({"template": "templates/pickups/" + weapon, "name": name, "position": [at[0], 0.3, at[2]]})
+        items.append({"template": "templates/pickups/ammo", "name": PICKUPS[1][1] + " (" + name + ")",
+                      "position": [at[0] + 0.6, 0.3, at[2] + 0.6]})
     objects.append({"name": "Pick-up Items", "children": items})
     objects.append({"name": "Game Manager", "components": [
         {"type": "GameManager",
@@ -1287,6 +1314,13 @@ def weapon_templates():
         "Rifle", 0.6,
         [gun_attack(25, 0.3, 0.015, 30, 90, "rifle", auto=(18, 0.1, 0.04))],
         5, hand_pose([0.02, -0.02, 0.1], [0, 0, -90], [-0.02, -0.03, 0.3]))
+    # The maze levels' rifle: the same gun, its rounds flying as bullets the way the pistol's do (the chasers
+    # feel only bullets that reach them, not a ray's hit).
+    rifle_flying = gun_template(
+        "Rifle", 0.6,
+        [gun_attack(25, 0.3, 0.015, 30, 90, "rifle", auto=(18, 0.1, 0.04), shootingMethod="InstantiateBullet",
+                    bulletPrefab={"asset": "templates/bullet"}, flightSpeed=40)],
+        5, hand_pose([0.02, -0.02, 0.1], [0, 0, -90], [-0.02, -0.03, 0.3]))
     shotgun = gun_template(
         "Shotgun", 0.7,
         [gun_attack(12, 0.9, 0.06, 6, 24, "shotgun")],
@@ -1329,6 +1363,7 @@ def weapon_templates():
              "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.6, 0.6, 3.0]}]}]}}
     return {
         "templates/weapons/pistol": pistol, "templates/weapons/rifle": rifle, "templates/weapons/shotgun": shotgun,
+        "templates/weapons/rifle_flying": rifle_flying,
         "templates/weapons/minigun": minigun, "templates/weapons/knife": knife,
         "templates/weapons/flamethrower": flamethrower,
     }
@@ -1385,8 +1420,10 @@ def main():
         write("templates/pickups/" + kind, pickup_template(name, fields))
     for kind, name, slot in WEAPON_PICKUPS:
         write("templates/pickups/" + kind, weapon_pickup_template(kind, name, slot))
-    write("scenes/level1", level_scene(seed=11, cols=8, rows=8, cell=3.0, chasers=12, limit=75, adstim=30))
-    write("scenes/level2", level_scene(seed=23, cols=10, rows=10, cell=3.0, chasers=12, limit=75, adstim=30))
+    write("scenes/level1", level_scene(seed=11, cols=8, rows=8, cell=3.0, chasers=12, limit=75, adstim=30,
+                                       weapons=("rifle_flying",)))
+    write("scenes/level2", level_scene(seed=23, cols=10, rows=10, cell=3.0, chasers=12, limit=75, adstim=30,
+                                       weapons=("rifle_flying",)))
     write("animation/soldier", soldier_graph())
     write("templates/soldier", on_the_map(soldier_template()))
     write("scenes/level3", ai_level_scene(seed=31, cols=8, rows=8, cell=3.0, chasers=4, limit=120, adstim=30))

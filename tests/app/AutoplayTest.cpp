@@ -7,6 +7,7 @@
 #include "app/GameTypes.h"
 #include "character/Controller.h"
 #include "inventory/InventoryManager.h"
+#include "inventory/PickupItem.h"
 #include "level/myenemctr.h"
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
@@ -26,8 +27,9 @@ protected:
         settings.seed = 4;
         ResetWorld(settings);
         ASSERT_TRUE(W().LoadSceneNow(1));
-        // No chasers: the player lives through the test.
+        // No chasers: the player lives through the test; and no items lying about (the bot would walk to them).
         for (myenemctr* c : W().FindAll<myenemctr>()) W().Destroy(&c->Owner());
+        for (PickupItem* item : W().FindAll<PickupItem>()) W().Destroy(&item->Owner());
         W().GetSystem<Autoplay>().Start();
         Frames(3);
         player = W().FindFirst<Controller>();
@@ -54,6 +56,11 @@ TEST_F(AutoplayTest, ItReloadsSwitchesHealsAndPicksUpThroughThePad) {
     WeaponController* weapon = player->Owner().AddComponent<WeaponController>();
     inventory->WeaponController = Handle<WeaponController>(weapon);
     WeaponsHelper::Attack& attack = weapon->Attacks[0];
+    // The pistol carried has no ammunition left, so the bot does not go back to it between the cases.
+    for (const CharacterHelper::Weapon& entry : inventory->slots[0].weaponSlotInGame)
+        if (SceneObject* pistol = entry.weapon.Get())
+            for (WeaponsHelper::Attack& a : pistol->GetComponent<WeaponController>()->Attacks)
+                a.curAmmo = a.inventoryAmmo = 0.0f;
     struct Case {
         const char* what;
         float curAmmo, inventoryAmmo, health;
@@ -93,6 +100,34 @@ TEST_F(AutoplayTest, ItReloadsSwitchesHealsAndPicksUpThroughThePad) {
     EXPECT_NE(std::find(chosen.begin(), chosen.end(), B::DpadLeft), chosen.end());
     const auto closed = PressedAfter([] {});
     EXPECT_NE(std::find(closed.begin(), closed.end(), B::North), closed.end());
+}
+
+TEST_F(AutoplayTest, ItFetchesAWeaponItSeesAndTakesItForTheWorseOneInHand) {
+    // A health kit and, behind it, a rifle lie down the corridor the player faces; the pistol is in the hand.
+    auto place = [&](const char* name, float ahead) {
+        const SceneObject* t = W().Template(name);
+        if (t == nullptr) return static_cast<SceneObject*>(nullptr);
+        InstantiateOptions options;
+        options.position =
+            player->GetTransform().Position() + player->GetTransform().Forward() * ahead + Vec3{0, 0.3f, 0};
+        options.name = t->Name();
+        return W().Instantiate(*t, options);
+    };
+    ASSERT_NE(place("templates/pickups/health", 3.0f), nullptr);
+    SceneObject* rifle = place("templates/pickups/rifle_flying", 6.0f);
+    ASSERT_NE(rifle, nullptr);
+    const Vec3 start = player->GetTransform().Position();
+    bool fetching = false;
+    for (int i = 0; i < 60 * 8 && inventory->currentWeapon.Get() != rifle; ++i) {
+        Frames(1);
+        fetching = fetching || W().GetSystem<Autoplay>().CurrentActivity() == Autoplay::Activity::Fetching;
+    }
+    EXPECT_TRUE(fetching);
+    EXPECT_GT(Distance(player->GetTransform().Position(), start), 4.0f) << "it walked to the items";
+    EXPECT_EQ(inventory->currentWeapon.Get(), rifle) << "the rifle (automatic fire) is preferred to the pistol";
+    EXPECT_EQ(inventory->HealthKits.size(), 1u) << "the health kit on the way was taken";
+    ASSERT_FALSE(inventory->slots[0].weaponSlotInGame.empty());
+    EXPECT_NE(inventory->slots[0].weaponSlotInGame[0].weapon.Get(), nullptr) << "the pistol is still carried";
 }
 
 }  // namespace
