@@ -119,7 +119,7 @@ int Play(GameOptions& options, const std::filesystem::path& content, std::option
     // The window opens before the scene loads: where it cannot, the game plays headless, level 1 first.
     std::unique_ptr<Window> window;
     if (!options.headless) window = OpenGameWindow();
-    if (window) AttachWindowToDisplay(world, *window);
+    if (window) AttachWindowToDisplay(world, *window, options.touch);
     if (options.level < 0) options.level = window ? 0 : 1;
     const int levels = static_cast<int>(world.SceneList().size());
     if (options.level >= levels) {

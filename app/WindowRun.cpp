@@ -47,7 +47,7 @@ public:
 /// window shows the system's pointer.
 class WindowDisplay final : public DisplayBackend {
 public:
-    explicit WindowDisplay(Window& window) : window_(window) {}
+    WindowDisplay(Window& window, bool mouseIsFinger) : window_(window), mouseIsFinger_(mouseIsFinger) {}
     void ApplyResolution(const Resolution& resolution, WindowMode mode) override {
         switch (mode) {
             case WindowMode::ExclusiveFullScreen:
@@ -65,12 +65,19 @@ public:
     }
     void ApplyVSync(int count) override { window_.SetVsync(count > 0); }
     void ApplyCursor(bool shown, CursorLock lock) override {
+        // A mouse that plays a finger touches where it points: a locked pointer would report every touch at
+        // the window's middle, so it stays free and shown whatever the game asks.
+        if (mouseIsFinger_) {
+            window_.SetCursor(true, false, false);
+            return;
+        }
         window_.SetCursor(shown, lock == CursorLock::Locked, lock == CursorLock::Confined);
     }
     void ApplyCursorImage(const std::shared_ptr<const Texture>&, Vec2) override {}
 
 private:
     Window& window_;
+    bool mouseIsFinger_;
 };
 
 // Window sizes offered besides the screen's own modes: a desktop's window can take any size, and a screen
@@ -80,7 +87,7 @@ constexpr std::array<std::array<int, 2>, 6> kWindowSizes{
 
 }  // namespace
 
-void AttachWindowToDisplay(World& world, Window& window) {
+void AttachWindowToDisplay(World& world, Window& window, bool mouseIsFinger) {
     Display& display = world.GetSystem<Display>();
     const std::array<int, 3> desktop = window.DesktopMode();
     if (desktop[0] > 0 && desktop[1] > 0) display.SetCurrentResolution({desktop[0], desktop[1], desktop[2]});
@@ -97,7 +104,7 @@ void AttachWindowToDisplay(World& world, Window& window) {
     });
     if (!list.empty()) display.SetResolutions(std::move(list));
     display.SetWindowModeReported(WindowMode::Windowed);
-    display.SetBackend(std::make_unique<WindowDisplay>(window));
+    display.SetBackend(std::make_unique<WindowDisplay>(window, mouseIsFinger));
 }
 
 struct GameScreen::State {
@@ -197,7 +204,7 @@ std::unique_ptr<Window> OpenGameWindow() {
 
 int RunWindowed(World& world, Window& window, const GameOptions& options, const ReplayClock& replay, std::FILE* out) {
     Display& display = world.GetSystem<Display>();
-    if (!display.HasWindow()) AttachWindowToDisplay(world, window);
+    if (!display.HasWindow()) AttachWindowToDisplay(world, window, options.touch);
     GameScreen screen(world, window, &window);
     // Sound plays through the machine's output; without one the game goes on silent (logged).
     AudioSystem& audio = world.GetSystem<AudioSystem>();

@@ -50,8 +50,9 @@ private:
 std::unique_ptr<platform::Window> OpenGameWindow();
 /// Makes the display's settings act on the window: the screen's resolutions (and common window sizes
 /// smaller than it), the desktop's mode, and the window's size, mode, vertical sync and cursor from now on.
-/// Done before a scene loads, so the options menu's stored choices reach the window.
-void AttachWindowToDisplay(platform::World& world, platform::Window& window);
+/// Done before a scene loads, so the options menu's stored choices reach the window. With mouseIsFinger
+/// (--touch) the pointer is never locked or hidden, so that the mouse can touch the on-screen buttons.
+void AttachWindowToDisplay(platform::World& world, platform::Window& window, bool mouseIsFinger = false);
 
 /// Plays the loaded world in window until the window is closed, the world quits, options.seconds of game
 /// time or options.frames frames have passed, or a replay's recorded frames are done. Real devices drive
