@@ -154,6 +154,10 @@ private:
     bool waitingOnLink_ = false;  ///< manual traversal: out of the crowd until CompleteOffMeshLink
     Vec3 preStepPosition_{0.0f};
 
+    // Stand-offs: two agents holding each other up in a narrow place
+    float heldUpTime_ = 0.0f;  ///< how long the agent has walked at almost no speed (s)
+    float yieldTime_ = 0.0f;   ///< while above 0 the agent backs away from the other (s)
+
     // Params last sent to the crowd
     float sentSpeed_ = -1.0f, sentAccel_ = -1.0f, sentRadius_ = -1.0f, sentHeight_ = -1.0f;
     std::uint32_t sentMask_ = 0;

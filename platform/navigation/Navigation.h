@@ -89,6 +89,9 @@ private:
     void SyncExternalMove(NavAgent& agent);
     void BeforeCrowdStep(NavAgent& agent);
     void AfterCrowdStep(NavAgent& agent, float deltaTime);
+    /// Two walking agents that hold each other up for a while (each avoiding the other, neither getting by):
+    /// the one with the later id backs away a moment, then searches its path again from there.
+    void ResolveStandOff(NavAgent& agent, float deltaTime);
     float ComputeRemaining(NavAgent& agent);
     static void ForgetPathShape(NavAgent& agent);
     Vec3 ComputeSteeringTarget(NavAgent& agent);

@@ -23,6 +23,11 @@ constexpr float kAirborneTargetReach = 2.5f;   // m: how far above the mesh a de
 constexpr float kMaxDriftBeforeSearch = 3.0f;  // m: after this much bending, search afresh
 constexpr float kTeleportDistance = 3.0f;      // m: an outside move this long re-places the agent
 constexpr float kSeparationShare = 1.0f / 3.0f;  // of the top speed: the strongest push from neighbours
+constexpr float kHeldUpShare = 0.15f;  // of the top speed: below it a walking agent is held up
+constexpr float kHeldUpTime = 1.0f;    // s: held up this long next to another held-up agent, one makes way
+constexpr float kYieldTime = 1.5f;     // s: how long the agent that makes way backs away
+constexpr float kYieldSpeedShare = 0.5f;  // of its top speed: how fast it backs away
+constexpr float kStandOffGap = 1.0f;   // m: between the two bodies, at most
 
 Vec3 ToVec3(const float* p) { return Vec3(p[0], p[1], p[2]); }
 
@@ -48,7 +53,7 @@ dtCrowdAgentParams MakeParams(const NavAgent& a, int filter, float maxSpeed) {
                     DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = static_cast<unsigned char>(filter);
-    p.userData = nullptr;
+    p.userData = const_cast<NavAgent*>(&a);
     return p;
 }
 
@@ -450,6 +455,8 @@ void Navigation::AfterCrowdStep(NavAgent& a, float deltaTime) {
         }
     }
 
+    ResolveStandOff(a, deltaTime);
+
     // Pose
     Transform& t = a.GetTransform();
     if (a.updatePosition) {
@@ -471,6 +478,45 @@ void Navigation::AfterCrowdStep(NavAgent& a, float deltaTime) {
             if (turn != 0.0f) t.SetRotation(AngleAxis(turn, kVec3Up) * t.Rotation());
         }
     }
+}
+
+void Navigation::ResolveStandOff(NavAgent& a, float deltaTime) {
+    if (a.yieldTime_ > 0.0f) {
+        a.yieldTime_ -= deltaTime;
+        if (a.yieldTime_ <= 0.0f && a.hasDestination_) {
+            // Out of the way: on along a path searched from where the agent now stands.
+            a.pending_ = true;
+            a.forceSearch_ = true;
+        }
+        return;
+    }
+    dtCrowd* crowd = a.surface_->mesh_->Crowd();
+    const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
+    const bool walking = a.hasDestination_ && !a.stopped_ && !a.arrived_ && a.sentSpeed_ > 0.0f &&
+                         ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_VALID;
+    if (!walking || dtVlen(ag->vel) > kHeldUpShare * a.sentSpeed_) {
+        a.heldUpTime_ = 0.0f;
+        return;
+    }
+    a.heldUpTime_ += deltaTime;
+    if (a.heldUpTime_ < kHeldUpTime || ag->nneis == 0) return;
+    const dtCrowdAgent* near = crowd->getAgent(ag->neis[0].idx);
+    auto* other = static_cast<NavAgent*>(near->params.userData);
+    if (other == nullptr || other->heldUpTime_ < kHeldUpTime * 0.5f || other->yieldTime_ > 0.0f) return;
+    if (dtVdist2D(ag->npos, near->npos) > ag->params.radius + near->params.radius + kStandOffGap) return;
+    // Both stand off: the later one (the same one every run) backs away from the other for a moment.
+    NavAgent& yielder = a.id_.index > other->id_.index ? a : *other;
+    const dtCrowdAgent* y = crowd->getAgent(yielder.crowdIndex_);
+    const dtCrowdAgent* from = y == ag ? near : ag;
+    float away[3];
+    dtVsub(away, y->npos, from->npos);
+    away[1] = 0.0f;
+    const float length = dtVlen(away);
+    if (length <= 1e-4f) return;
+    dtVscale(away, away, kYieldSpeedShare * yielder.sentSpeed_ / length);
+    crowd->requestMoveVelocity(yielder.crowdIndex_, away);
+    yielder.yieldTime_ = kYieldTime;
+    a.heldUpTime_ = other->heldUpTime_ = 0.0f;
 }
 
 void Navigation::ForgetPathShape(NavAgent& a) {

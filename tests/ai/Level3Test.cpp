@@ -42,34 +42,38 @@ TEST(SoldierLevel, ZoneTakesItsSoldiersAndCoversAndTheyPatrol) {
     EXPECT_EQ(walked, 3) << "the three patrols walk, the observer stays";
 }
 
-// The patrols of the shipped level keep walking: two of them cross where a corridor turns, and neither is
-// held up by the other for more than a moment.
+// The patrols of the shipped level keep walking for three minutes: they cross where corridors turn, and
+// none is held up by another for more than a moment (two runs, which meet at different turns).
 TEST(SoldierLevel, PatrolsCrossingInTheMazeKeepWalking) {
     RegisterGameTypes();
-    WorldSettings s;
-    s.seed = 7;
-    s.contentRoot = testing_support::ContentDir();
-    World world(s);
-    Log::SetConsoleEnabled(false);
-    ASSERT_TRUE(world.LoadSceneNow(3));
-    world.Tick(1.0f / 60.0f);
-    for (myenemctr* chaser : world.FindAll<myenemctr>()) world.Destroy(&chaser->Owner());
-    std::vector<AIController*> patrols;
-    for (AIController* soldier : world.FindAll<AIController>())
-        if (!soldier->observer) patrols.push_back(soldier);
-    ASSERT_EQ(patrols.size(), 3u);
-    std::vector<float> held(patrols.size(), 0.0f), longest(patrols.size(), 0.0f);
-    for (int i = 0; i < 60 * 60; ++i) {
+    for (const std::uint64_t seed : {7u, 1u}) {
+        SCOPED_TRACE(seed);
+        WorldSettings s;
+        s.seed = seed;
+        s.contentRoot = testing_support::ContentDir();
+        World world(s);
+        Log::SetConsoleEnabled(false);
+        ASSERT_TRUE(world.LoadSceneNow(3));
         world.Tick(1.0f / 60.0f);
-        for (std::size_t k = 0; k < patrols.size(); ++k) {
-            const AIController* soldier = patrols[k];
-            const bool walking = !soldier->agentIsStopped && !soldier->isMovementPause;
-            const float speed = Length(soldier->agent.Get()->Velocity());
-            held[k] = walking && speed < 0.3f ? held[k] + 1.0f / 60.0f : 0.0f;
-            longest[k] = std::max(longest[k], held[k]);
+        for (myenemctr* chaser : world.FindAll<myenemctr>()) world.Destroy(&chaser->Owner());
+        std::vector<AIController*> patrols;
+        for (AIController* soldier : world.FindAll<AIController>())
+            if (!soldier->observer) patrols.push_back(soldier);
+        ASSERT_EQ(patrols.size(), 3u);
+        std::vector<float> held(patrols.size(), 0.0f), longest(patrols.size(), 0.0f);
+        for (int i = 0; i < 60 * 180; ++i) {
+            world.Tick(1.0f / 60.0f);
+            for (std::size_t k = 0; k < patrols.size(); ++k) {
+                const AIController* soldier = patrols[k];
+                const bool walking = !soldier->agentIsStopped && !soldier->isMovementPause;
+                const float speed = Length(soldier->agent.Get()->Velocity());
+                held[k] = walking && speed < 0.3f ? held[k] + 1.0f / 60.0f : 0.0f;
+                longest[k] = std::max(longest[k], held[k]);
+            }
         }
+        for (std::size_t k = 0; k < patrols.size(); ++k)
+            EXPECT_LT(longest[k], 2.5f) << patrols[k]->Owner().Name();
     }
-    for (std::size_t k = 0; k < patrols.size(); ++k) EXPECT_LT(longest[k], 1.0f) << patrols[k]->Owner().Name();
 }
 
 // Each soldier holds the weapons' rifle in its right hand, switched off as a player's weapon and firing from

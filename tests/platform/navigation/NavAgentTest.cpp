@@ -270,6 +270,35 @@ TEST_F(Corridor, AgentsPassingEachOtherKeepApart) {
     }
 }
 
+// Two agents that hold each other up where they cannot pass (a lane one body wide): after a moment the later
+// one backs away from the other, every time, and the earlier one gets on.
+class Lane : public NavLevel {};
+
+TEST_F(Lane, OfTwoAgentsHoldingEachOtherUpTheLaterMakesWay) {
+    Floor(-1, -1, 21, 1);
+    Wall(-1, 0.45f, 21, 0.65f);
+    Wall(-1, -0.65f, 21, -0.45f);
+    Build();
+    NavAgent* a = Agent(Vec3(2, 0, 0), "A");
+    NavAgent* b = Agent(Vec3(16, 0, 0), "B");
+    ASSERT_GT(b->Id().index, a->Id().index);
+    for (NavAgent* agent : {a, b}) agent->speed = 1.6f;
+    a->SetDestination(Vec3(18, 0, 0));
+    b->SetDestination(Vec3(0, 0, 0));
+    float aFurthest = 0.0f, aBackedOff = 0.0f, bNearest = 100.0f, bBackedOff = 0.0f;
+    for (int i = 0; i < 12 * 60; ++i) {
+        W().Tick(frameStep_);
+        const float ax = a->GetTransform().Position().x, bx = b->GetTransform().Position().x;
+        aFurthest = std::max(aFurthest, ax);
+        aBackedOff = std::max(aBackedOff, aFurthest - ax);
+        bNearest = std::min(bNearest, bx);
+        bBackedOff = std::max(bBackedOff, bx - bNearest);
+    }
+    EXPECT_GT(bBackedOff, 0.5f) << "the later agent makes way";
+    EXPECT_LT(aBackedOff, 0.2f) << "the earlier one never does";
+    EXPECT_GT(aFurthest, 10.0f) << "the earlier one gets on (held up near x = 8.3 otherwise)";
+}
+
 // Sets its agent's destination from its frame update, as gameplay does.
 class GoThere final : public platform::Component {
     PLATFORM_COMPONENT(GoThere)
