@@ -107,7 +107,7 @@ bool CheckIfGrounded(const Transform& transform, const CapsuleMover& characterCo
     // on its way down: only a solid surface facing up is ground.
     return transform.Owner().GetWorld().GetSystem<PhysicsWorld>().SphereCast(
                CapsuleCentre(transform, characterController), characterController.radius, kVec3Down, hit,
-               characterController.center.y, layerMask, QueryTriggers::Ignore) &&
+               characterController.center->y, layerMask, QueryTriggers::Ignore) &&
            hit.normal.y > kGroundNormal;
 }
 
@@ -131,7 +131,7 @@ bool CheckIfGroundedAhead(const Transform& transform, const CapsuleMover& charac
                           RaycastHit& hit) {
     const Vec3 start = CapsuleCentre(transform, characterController) + transform.Forward() * kAheadDistance;
     return transform.Owner().GetWorld().GetSystem<PhysicsWorld>().SphereCast(
-        start, characterController.radius, kVec3Down, hit, characterController.center.y, layerMask,
+        start, characterController.radius, kVec3Down, hit, characterController.center->y, layerMask,
         QueryTriggers::Ignore);
 }
 

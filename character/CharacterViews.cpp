@@ -311,8 +311,7 @@ void SetFPCamera(Controller& controller) {
     if (controller.isCrouch) {
         controller.defaultCharacterCenter -= controller.CrouchHeight;
         if (CapsuleMover* mover = controller.CharacterController.Get()) {
-            mover->center.y = controller.defaultCharacterCenter;
-            mover->ShapeChanged();
+            mover->center = Vec3(mover->center->x, controller.defaultCharacterCenter, mover->center->z);
         }
     }
 }

@@ -187,11 +187,10 @@ void Controller::DeactivateCrouch() {
 Routine Controller::ChangeBodyHeight() {
     while (CapsuleMover* mover = CharacterController.Get()) {
         const float target = defaultCharacterCenter;
-        float centre = Lerp(mover->center.y, target, GetWorld().DeltaTime() * 5.0f);
+        float centre = Lerp(mover->center->y, target, GetWorld().DeltaTime() * 5.0f);
         const bool arrived = std::fabs(centre - target) < 0.1f;
         if (arrived) centre = target;
-        mover->center.y = centre;
-        mover->ShapeChanged();
+        mover->center = Vec3(mover->center->x, centre, mover->center->z);
         if (arrived) co_return;
         co_await NextFrame{};
     }

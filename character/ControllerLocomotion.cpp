@@ -113,7 +113,7 @@ void Controller::OnUpdate() {
     if (!ActiveCharacter) return;
 
     AnimationStateMachine* machine = anim.Get();
-    if (const CapsuleMover* mover = CharacterController.Get()) currentCharacterControllerCenter = mover->center.y;
+    if (const CapsuleMover* mover = CharacterController.Get()) currentCharacterControllerCenter = mover->center->y;
     if (machine != nullptr) {
         Vec3 towards = CameraForward();
         if (TypeOfCamera == CameraType::TopDown && CameraParameters.lockCamera)

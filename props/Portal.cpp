@@ -27,8 +27,8 @@ void Portal::OnUpdate() { portalTimeout += GetWorld().DeltaTime(); }
 bool Portal::TriggerContains(const Vec3& worldPoint) const {
     const BoxCollider* box = Box();
     if (box == nullptr || !box->IsActiveAndEnabled()) return false;
-    const Vec3 local = GetTransform().InverseTransformPoint(worldPoint) - box->center;
-    const Vec3 half = box->size * 0.5f;
+    const Vec3 local = GetTransform().InverseTransformPoint(worldPoint) - box->center.Get();
+    const Vec3 half = box->size.Get() * 0.5f;
     return std::fabs(local.x) <= half.x && std::fabs(local.y) <= half.y && std::fabs(local.z) <= half.z;
 }
 

@@ -7,8 +7,8 @@ namespace platform {
 class BoxCollider final : public Collider {
     PLATFORM_COMPONENT(BoxCollider)
 
-    Vec3 center{0.0f};  ///< [Units: m, local]
-    Vec3 size{1.0f};    ///< full size on each local axis. [Limit: >= 0] [Units: m]
+    ShapeField<Vec3> center{Vec3(0.0f)};  ///< [Units: m, local]
+    ShapeField<Vec3> size{Vec3(1.0f)};    ///< full size on each local axis. [Limit: >= 0] [Units: m]
 
     static void Describe(auto& f) {
         Collider::Describe(f);

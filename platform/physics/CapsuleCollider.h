@@ -8,10 +8,11 @@ namespace platform {
 class CapsuleCollider final : public Collider {
     PLATFORM_COMPONENT(CapsuleCollider)
 
-    Vec3 center{0.0f};    ///< [Units: m, local]
-    float radius = 0.5f;  ///< [Limit: >= 0] [Units: m]
-    float height = 2.0f;  ///< end to end; below 2 * radius the capsule is a sphere. [Limit: >= 0] [Units: m]
-    int direction = 1;    ///< local axis of the capsule: 0 x, 1 y, 2 z. [Limit: 0-2]
+    ShapeField<Vec3> center{Vec3(0.0f)};  ///< [Units: m, local]
+    ShapeField<float> radius = 0.5f;      ///< [Limit: >= 0] [Units: m]
+    ShapeField<float> height =
+        2.0f;                       ///< end to end; below 2 * radius the capsule is a sphere. [Limit: >= 0] [Units: m]
+    ShapeField<int> direction = 1;  ///< local axis of the capsule: 0 x, 1 y, 2 z. [Limit: 0-2]
 
     static void Describe(auto& f) {
         Collider::Describe(f);

@@ -19,12 +19,12 @@ enum MoverFlags : int {
 class CapsuleMover final : public Collider {
     PLATFORM_COMPONENT(CapsuleMover)
 
-    Vec3 center{0.0f, 1.0f, 0.0f};  ///< [Units: m, local]
-    float height = 2.0f;            ///< end to end, caps included. [Limit: >= 2 * radius] [Units: m]
-    float radius = 0.5f;            ///< [Limit: > 0] [Units: m]
-    float stepOffset = 0.3f;        ///< highest ledge climbed without a jump. [Limit: >= 0] [Units: m]
-    float slopeLimit = 45.0f;       ///< steepest walkable slope. [Limit: 0-90] [Units: degrees]
-    float skinWidth = 0.01f;        ///< gap kept to what it touches. [Limit: > 0] [Units: m]
+    ShapeField<Vec3> center{Vec3(0.0f, 1.0f, 0.0f)};  ///< [Units: m, local]
+    ShapeField<float> height = 2.0f;                  ///< end to end, caps included. [Limit: >= 2 * radius] [Units: m]
+    ShapeField<float> radius = 0.5f;                  ///< [Limit: > 0] [Units: m]
+    float stepOffset = 0.3f;   ///< highest ledge climbed without a jump. [Limit: >= 0] [Units: m]
+    float slopeLimit = 45.0f;  ///< steepest walkable slope. [Limit: 0-90] [Units: degrees]
+    float skinWidth = 0.01f;   ///< gap kept to what it touches. [Limit: > 0] [Units: m]
 
     static void Describe(auto& f) {
         Collider::Describe(f);

@@ -17,9 +17,9 @@
 
 namespace platform {
 
-void CheckCapsuleHeight(float& height, float radius, ReadContext& ctx) {
+void CheckCapsuleHeight(ShapeField<float>& height, float radius, ReadContext& ctx) {
     if (!(height < 2.0f * radius)) return;
-    ctx.Error("height " + FormatGeneral(height) + " is less than twice the radius " + FormatGeneral(radius) +
+    ctx.Error("height " + FormatGeneral(height.Get()) + " is less than twice the radius " + FormatGeneral(radius) +
               "; taken as " + FormatGeneral(2.0f * radius));
     height = 2.0f * radius;
 }

@@ -4,12 +4,14 @@
 // without a rigid body of their own make one body with the nearest rigid body above them.
 //
 // Shape fields are in the object's local space; the object's scale applies (a sphere takes the largest axis).
-// Shape fields and the trigger flag written from code are seen by the next query and the next step.
+// Shape fields and the trigger flag written from code are seen by the next query and the next step (they are
+// ShapeFields: read as their value, written as a whole).
 
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/math/Bounds.h"
+#include "platform/physics/ShapeField.h"
 
 namespace platform {
 
@@ -17,7 +19,7 @@ class RigidBody;
 
 /// The content limit of a capsule's height: at least twice its radius (its two caps). A shorter one is a content
 /// fault; the height is taken as twice the radius, which is the shape it has anyway.
-void CheckCapsuleHeight(float& height, float radius, ReadContext& ctx);
+void CheckCapsuleHeight(ShapeField<float>& height, float radius, ReadContext& ctx);
 struct WorldShape;
 
 enum class ColliderShape { Box, Sphere, Capsule, Mesh };
@@ -26,7 +28,7 @@ class Collider : public Component {
     PLATFORM_COMPONENT(Collider)
 
     /// Reports overlaps through trigger callbacks instead of colliding.
-    bool isTrigger = false;
+    ShapeField<bool> isTrigger = false;
 
     static void Describe(auto& f) { f.Field("isTrigger", &Collider::isTrigger); }
 

@@ -165,6 +165,11 @@ struct PhysicsWorld::Impl {
     /// One entry per proxy, listed by the proxy's layer (in no particular order within a layer), so that a
     /// query compares only the colliders its mask can see. A proxy's layer changes only as it is updated.
     std::array<std::vector<FieldWatch>, 32> fieldWatch;
+    /// Per layer, the count of shape-field writes (ShapeFieldWrites) when its watches were last compared: while
+    /// no field has been written since, they are as applied. Mesh colliders' vertex lists are not shape fields
+    /// and are compared every time (meshWatches counts them per layer).
+    std::array<std::uint64_t, 32> fieldsCompared;
+    std::array<int, 32> meshWatches{};
     FieldWatch& WatchOf(const Proxy& p) {
         return fieldWatch[static_cast<std::size_t>(p.watchLayer)][static_cast<std::size_t>(p.watchIndex)];
     }

@@ -106,8 +106,9 @@ FieldKey ReadFields(const Collider& c, FieldKind kind) {
     return k;
 }
 
-/// Compares bit patterns, so that a NaN written from code reads as unchanged until it changes again. Every
-/// query runs this over every collider, so it reads the fields in place instead of packing them first.
+/// Compares bit patterns, so that a NaN written from code reads as unchanged until it changes again. A query
+/// after a field write runs this over every collider of its layers, so it reads the fields in place instead of
+/// packing them first.
 bool Unchanged(const FieldWatch& w) {
     bool same = true;
     VisitFields(*w.collider, w.kind, [&](int slot, float v) {
@@ -172,6 +173,7 @@ struct LayerFilter final : btOverlapFilterCallback {
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), world(o.GetWorld()) {
     layerCollides.fill(0xFFFFFFFFu);
+    fieldsCompared.fill(~std::uint64_t{0});
     device = rtcNewDevice("threads=1,object_accel_max_leaf_size=1");
     for (RTCScene& scene : staticScenes) {
         scene = rtcNewScene(device);
@@ -282,6 +284,7 @@ void PhysicsWorld::Impl::AddWatch(Proxy& p, const FieldWatch& w) {
     p.watchLayer = p.layer & 31;
     p.watchIndex = static_cast<int>(list.size());
     list.push_back(w);
+    if (w.kind == FieldKind::Mesh) ++meshWatches[static_cast<std::size_t>(p.watchLayer)];
 }
 
 FieldWatch PhysicsWorld::Impl::RemoveWatch(Proxy& p) {
@@ -291,6 +294,7 @@ FieldWatch PhysicsWorld::Impl::RemoveWatch(Proxy& p) {
     list[static_cast<std::size_t>(p.watchIndex)].proxy->watchIndex = p.watchIndex;
     list.pop_back();
     p.watchIndex = -1;
+    if (w.kind == FieldKind::Mesh) --meshWatches[static_cast<std::size_t>(p.watchLayer)];
     return w;
 }
 
@@ -608,9 +612,14 @@ void PhysicsWorld::Impl::RefreshFields(bool layersToo, std::uint32_t mask) {
         if (p.rayStatic) p.addedStep = owner.steps_;  // rebuilt in place with the new mask, shape or trigger flag
         MarkDirty(p);
     };
-    for (std::uint32_t bits = mask; bits != 0; bits &= bits - 1)
-        for (const FieldWatch& w : fieldWatch[static_cast<std::size_t>(std::countr_zero(bits))])
+    const std::uint64_t writes = ShapeFieldWrites();
+    for (std::uint32_t bits = mask; bits != 0; bits &= bits - 1) {
+        const auto layer = static_cast<std::size_t>(std::countr_zero(bits));
+        if (fieldsCompared[layer] == writes && meshWatches[layer] == 0) continue;
+        for (const FieldWatch& w : fieldWatch[layer])
             if (!Unchanged(w)) changed(*w.proxy, true);
+        fieldsCompared[layer] = writes;
+    }
     if (!layersToo) return;
     for (auto& up : proxies)
         if (up->layer != up->object->Layer()) changed(*up, false);

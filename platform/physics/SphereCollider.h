@@ -7,8 +7,8 @@ namespace platform {
 class SphereCollider final : public Collider {
     PLATFORM_COMPONENT(SphereCollider)
 
-    Vec3 center{0.0f};    ///< [Units: m, local]
-    float radius = 0.5f;  ///< [Limit: >= 0] [Units: m, scaled by the largest axis of the object's scale]
+    ShapeField<Vec3> center{Vec3(0.0f)};  ///< [Units: m, local]
+    ShapeField<float> radius = 0.5f;  ///< [Limit: >= 0] [Units: m, scaled by the largest axis of the object's scale]
 
     static void Describe(auto& f) {
         Collider::Describe(f);

@@ -208,7 +208,7 @@ void SceneRenderer::DrawWorld(World& world, const SceneDrawOptions& options, Lay
             continue;
         }
         // Low, wide boxes are ground; the rest are walls and props.
-        const bool ground = box->size.y < 0.5f && box->size.x > 4.0f;
+        const bool ground = box->size->y < 0.5f && box->size->x > 4.0f;
         renderer_.DrawBox(m, ground ? kGround : kWall);
     }
     for (SphereCollider* s : world.FindAll<SphereCollider>()) {
@@ -227,7 +227,7 @@ void SceneRenderer::DrawWorld(World& world, const SceneDrawOptions& options, Lay
             if (options.triggers) renderer_.DrawWireCapsule(m, c->radius, c->height, kTrigger);
             continue;
         }
-        renderer_.DrawCapsule(m, c->radius, std::max(c->height, 2.0f * c->radius), kBody);
+        renderer_.DrawCapsule(m, c->radius, std::max<float>(c->height, 2.0f * c->radius), kBody);
     }
     // Agents (chasers, soldiers): a body standing on the mesh.
     for (NavAgent* agent : world.FindAll<NavAgent>()) {
@@ -305,7 +305,7 @@ void SceneRenderer::DrawDebug(World& world, const SceneDrawOptions& options) {
         for (CapsuleCollider* c : world.FindAll<CapsuleCollider>()) {
             if (!c->IsActiveAndEnabled()) continue;
             const Mat4 m = CapsuleAxis(Translate(c->GetTransform().LocalToWorldMatrix(), c->center), c->direction);
-            const float height = std::max(c->height, 2.0f * c->radius);
+            const float height = std::max<float>(c->height, 2.0f * c->radius);
             renderer_.DrawWireCapsule(m, c->radius, height, c->isTrigger ? kTrigger : kOutline);
         }
     }

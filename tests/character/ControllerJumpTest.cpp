@@ -149,7 +149,7 @@ TEST_F(Crouching, TheBindingActsOncePerSecondAndStandingUpNeedsRoom) {
     Tap(Key::C);
     EXPECT_FALSE(c.isCrouch);
     Step(0.5f);
-    EXPECT_NEAR(c.CharacterController.Get()->center.y, 0.51f, 1e-4f) << "the capsule is back";
+    EXPECT_NEAR(c.CharacterController.Get()->center->y, 0.51f, 1e-4f) << "the capsule is back";
 }
 
 TEST_F(Crouching, SprintingAndCrouchingEndEachOther) {

@@ -70,7 +70,7 @@ TEST_F(Setup, FirstFrameMakesTheCharacterPlayable) {
     Controller& c = *w.controller;
     ASSERT_NE(c.CharacterController.Get(), nullptr);
     const platform::CapsuleMover& mover = *c.CharacterController.Get();
-    EXPECT_FLOAT_EQ(mover.center.y, 0.51f);
+    EXPECT_FLOAT_EQ(mover.center->y, 0.51f);
     EXPECT_FLOAT_EQ(mover.height, 1.0f);
     EXPECT_FLOAT_EQ(mover.radius, 0.35f);
     EXPECT_NE(w.root->GetComponent<platform::NavObstacle>(), nullptr);

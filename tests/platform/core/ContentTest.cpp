@@ -336,7 +336,7 @@ TEST_F(ContentTest, LimitsBetweenFieldsAreOneFaultEachAndMendOneField) {
          [](SceneObject& o) {
              auto* c = o.GetComponent<CapsuleCollider>();
              EXPECT_FLOAT_EQ(c->height, 1.0f);
-             EXPECT_FLOAT_EQ(c->center.y, 1.0f);
+             EXPECT_FLOAT_EQ(c->center->y, 1.0f);
          }},
         {R"({"type": "CapsuleMover", "radius": 0.4, "height": 0.5, "stepOffset": 0.2})",
          "height 0.5 is less than twice the radius 0.4; taken as 0.8",

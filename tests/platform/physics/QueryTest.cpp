@@ -363,6 +363,24 @@ TEST_F(QueryTest, ShapeFieldsWrittenFromCodeAreSeenByTheNextQuery) {
     EXPECT_TRUE(hit.isTrigger);
 }
 
+TEST_F(QueryTest, AFieldWriteIsSeenOnEveryLayerAfterQueriesThatLookedElsewhere) {
+    // Queries compare the fields of their own layers only: a write must survive queries blind to its layer.
+    BoxCollider* crate = AddBox(W(), {0, 0, 0}, {1, 1, 1}, {}, 3, false, "crate");
+    SphereCollider* ball = AddSphere(W(), {10, 0, 0}, 0.5f, 5, false, "ball");
+    Frames(2);
+    crate->size = {4, 4, 4};
+    ball->radius = 2.0f;
+    EXPECT_EQ(P().OverlapSphere({11.8f, 0, 0}, 0.01f, LayerMask(1u << 5)).size(), 1u) << "the ball's layer";
+    EXPECT_TRUE(P().OverlapSphere({1.8f, 0, 0}, 0.01f, LayerMask(1u << 0)).empty()) << "a layer with neither";
+    const auto found = P().OverlapSphere({1.8f, 0, 0}, 0.01f, LayerMask(1u << 3));
+    ASSERT_EQ(found.size(), 1u) << "the crate's write, after two queries that did not see its layer";
+    EXPECT_EQ(found[0], crate);
+    // Writing the value a field holds changes nothing; writing it back does.
+    crate->size = crate->size.Get();
+    crate->size = {1, 1, 1};
+    EXPECT_TRUE(P().OverlapSphere({1.8f, 0, 0}, 0.01f, LayerMask(1u << 3)).empty());
+}
+
 TEST_F(QueryTest, CastsStartingOnAMeshLeaveItOutAndFixedBuffersKeepTheNearest) {
     // A floor mesh with a wall of its own at x = 3 (facing -x), and a box beyond.
     SceneObject* o = W().CreateObject("room");
