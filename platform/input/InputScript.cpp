@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/Content.h"
 
@@ -14,53 +15,189 @@ constexpr std::size_t kMaxReportBytes = 4096;
 constexpr float kDefaultDeltaTime = 1.0f / 60.0f;
 constexpr double kMaxDeltaTime = 1.0;
 constexpr long long kMaxScreenSide = 16384;
+/// A frame's time, in seconds; a bad one counts as the default step.
+constexpr NumberRange kFrameTimes{0.0, kMaxDeltaTime, false};
+
+constexpr double kMaxFrame = 1e15;
 
 Json Pair(Vec2 v) { return Json::array({v.x, v.y}); }
 
-/// Reads one entry; an empty string on success, else what is wrong.
-std::string ReadEntry(const Json& j, ScriptedEvent& out) {
-    if (!j.is_object()) return "expected an object";
-    auto num = [&](const char* key, auto& v, bool required = true) -> std::string {
-        if (!j.contains(key)) return required ? std::string("missing \"") + key + "\"" : std::string();
-        if (!j[key].is_number()) return std::string("\"") + key + "\" must be a number";
-        double d = j[key].get<double>();
-        if (!std::isfinite(d)) return std::string("\"") + key + "\" must be finite";
-        using V = std::remove_reference_t<decltype(v)>;
-        if constexpr (std::is_integral_v<V>) {
-            if (d != std::floor(d) || std::fabs(d) > 1e15) return std::string("\"") + key + "\" must be a whole number";
-        }
-        v = static_cast<V>(d);
-        return {};
-    };
-    auto vec = [&](const char* key, Vec2& v) -> std::string {
-        if (!j.contains(key)) return std::string("missing \"") + key + "\"";
-        const Json& a = j[key];
-        if (!a.is_array() || a.size() != 2 || !a[0].is_number() || !a[1].is_number())
-            return std::string("\"") + key + "\" must be [x, y]";
-        v = {a[0].get<float>(), a[1].get<float>()};
-        if (!IsFinite(v)) return std::string("\"") + key + "\" must be finite";
-        return {};
-    };
-    auto str = [&](const char* key, std::string& s, bool required = true) -> std::string {
-        if (!j.contains(key)) return required ? std::string("missing \"") + key + "\"" : std::string();
-        if (!j[key].is_string()) return std::string("\"") + key + "\" must be a string";
-        s = j[key].get<std::string>();
-        return {};
-    };
-    auto flag = [&](const char* key, bool& b) -> std::string {
-        if (!j.contains(key) || !j[key].is_boolean()) return std::string("\"") + key + "\" must be true or false";
-        b = j[key].get<bool>();
-        return {};
-    };
-#define TRY(x)                                            \
-    do {                                                  \
-        if (std::string e_ = (x); !e_.empty()) return e_; \
-    } while (0)
+// ---- Entries, read through their field descriptions like every other content ----
 
-    TRY(num("frame", out.frame));
-    if (out.frame < 1) return "\"frame\" must be 1 or more";
+/// What every entry has.
+struct EntryHead {
+    long long frame = 1;  ///< from 1, the first sampling. [Limit: 1-1e15]
     std::string type;
-    TRY(str("type", type));
+    int device = 0;  ///< [Limit: >= 1]
+
+    static void Describe(auto& f) {
+        f.Field("frame", &EntryHead::frame)
+            .Above(0, kMaxFrame)
+            .Field("type", &EntryHead::type)
+            .Field("device", &EntryHead::device)
+            .Above(0);
+    }
+};
+
+struct AddedEntry : EntryHead {
+    static constexpr std::string_view kTypeName = "DeviceAdded event";
+    std::string kind, interfaceName, manufacturer, product;
+    int vendorId = 0, productId = 0;
+    static void Describe(auto& f) {
+        EntryHead::Describe(f);
+        f.Field("kind", &AddedEntry::kind)
+            .Field("interface", &AddedEntry::interfaceName)
+            .Field("manufacturer", &AddedEntry::manufacturer)
+            .Field("product", &AddedEntry::product)
+            .Field("vendorId", &AddedEntry::vendorId)
+            .Field("productId", &AddedEntry::productId);
+    }
+};
+
+struct RemovedEntry : EntryHead {
+    static constexpr std::string_view kTypeName = "DeviceRemoved event";
+    static void Describe(auto& f) { EntryHead::Describe(f); }
+};
+
+struct KeyEntry : EntryHead {
+    static constexpr std::string_view kTypeName = "Key event";
+    std::string key;
+    bool down = false;
+    static void Describe(auto& f) {
+        EntryHead::Describe(f);
+        f.Field("key", &KeyEntry::key).Field("down", &KeyEntry::down);
+    }
+};
+
+struct MouseMoveEntry : EntryHead {
+    static constexpr std::string_view kTypeName = "MouseMove event";
+    Vec2 position{0.0f}, movement{0.0f};  ///< [Units: pixels]
+    static void Describe(auto& f) {
+        EntryHead::Describe(f);
+        f.Field("position", &MouseMoveEntry::position).Field("movement", &MouseMoveEntry::movement);
+    }
+};
+
+struct MouseButtonEntry : EntryHead {
+    static constexpr std::string_view kTypeName = "MouseButton event";
+    std::string button;
+    bool down = false;
+    static void Describe(auto& f) {
+        EntryHead::Describe(f);
+        f.Field("button", &MouseButtonEntry::button).Field("down", &MouseButtonEntry::down);
+    }
+};
+
+struct ScrollEntry : EntryHead {
+    static constexpr std::string_view kTypeName = "MouseScroll event";
+    Vec2 scroll{0.0f};  ///< [Units: notches]
+    static void Describe(auto& f) {
+        EntryHead::Describe(f);
+        f.Field("scroll", &ScrollEntry::scroll);
+    }
+};
+
+struct TouchEntry : EntryHead {
+    static constexpr std::string_view kTypeName = "Touch event";
+    int touch = 0;
+    std::string phase;
+    Vec2 position{0.0f};  ///< [Units: pixels]
+    static void Describe(auto& f) {
+        EntryHead::Describe(f);
+        f.Field("touch", &TouchEntry::touch)
+            .Field("phase", &TouchEntry::phase)
+            .Field("position", &TouchEntry::position);
+    }
+};
+
+struct PadButtonEntry : EntryHead {
+    static constexpr std::string_view kTypeName = "GamepadButton event";
+    int button = 0;  ///< the raw button number. [Limit: 0-19]
+    bool down = false;
+    static void Describe(auto& f) {
+        EntryHead::Describe(f);
+        f.Field("button", &PadButtonEntry::button)
+            .Range(0, kGamepadRawButtons - 1)
+            .Field("down", &PadButtonEntry::down);
+    }
+};
+
+struct PadAxisEntry : EntryHead {
+    static constexpr std::string_view kTypeName = "GamepadAxis event";
+    std::string axis;
+    float value = 0.0f;
+    static void Describe(auto& f) {
+        EntryHead::Describe(f);
+        f.Field("axis", &PadAxisEntry::axis).Field("value", &PadAxisEntry::value);
+    }
+};
+
+struct ReportEntry : EntryHead {
+    static constexpr std::string_view kTypeName = "DeviceReport event";
+    std::vector<std::uint8_t> report;  ///< [Limit: at most 4096 bytes]
+    static void Describe(auto& f) {
+        EntryHead::Describe(f);
+        f.Field("report", &ReportEntry::report).Check([](ReportEntry& e, ReadContext& ctx) {
+            if (e.report.size() <= kMaxReportBytes) return;
+            ReadScope scope(ctx, "report");
+            ctx.Error("a report has at most " + std::to_string(kMaxReportBytes) + " bytes");
+        });
+    }
+};
+
+struct ScreenEntry {
+    static constexpr std::string_view kTypeName = "screen";
+    long long frame = 1;    ///< [Limit: 1-1e15]
+    std::vector<int> size;  ///< width and height. [Limit: 1-16384] [Units: pixels]
+    static void Describe(auto& f) {
+        f.Field("frame", &ScreenEntry::frame)
+            .Above(0, kMaxFrame)
+            .Field("size", &ScreenEntry::size)
+            .Range(1, kMaxScreenSide)
+            .Check([](ScreenEntry& e, ReadContext& ctx) {
+                if (e.size.size() == 2) return;
+                ReadScope scope(ctx, "size");
+                ctx.Error("expected [width, height]");
+            });
+    }
+};
+
+/// Reads the entry's record, each field through its description; missing ones of required are faults.
+template <class R>
+R ReadRecord(const Json& j, ReadContext& ctx, std::initializer_list<const char*> required) {
+    R record{};
+    for (const char* key : {"frame", "device"})
+        if (!j.contains(key)) ctx.Error(std::string("missing \"") + key + "\"");
+    for (const char* key : required)
+        if (!j.contains(key)) ctx.Error(std::string("missing \"") + key + "\"");
+    TypeOf<R>().ReadFields(&record, j, ctx);
+    return record;
+}
+
+/// A fault of a name field: the name is not one of its kind.
+void NameFault(ReadContext& ctx, const char* field, const std::string& what) {
+    ReadScope scope(ctx, field);
+    ctx.Error(what);
+}
+
+void TakeHead(const EntryHead& head, ScriptedEvent& out) {
+    out.frame = head.frame;
+    out.event.device = head.device;
+}
+
+/// Reads one entry into out; faults are reported through ctx (the caller keeps only entries without any).
+void ReadEntry(const Json& j, ReadContext& ctx, ScriptedEvent& out) {
+    if (!ExpectObject(j, ctx)) return;
+    const auto typeField = j.find("type");
+    if (typeField == j.end()) {
+        ctx.Error("missing \"type\"");
+        return;
+    }
+    std::string type;
+    {
+        ReadScope scope(ctx, "type");
+        if (!ReadString(type, *typeField, ctx)) return;
+    }
     InputEvent& e = out.event;
     e = InputEvent{};
     bool known = false;
@@ -70,90 +207,91 @@ std::string ReadEntry(const Json& j, ScriptedEvent& out) {
             known = true;
         }
     }
-    if (!known) return "unknown event type \"" + type + "\"";
-    TRY(num("device", e.device));
-    if (e.device <= 0) return "\"device\" must be 1 or more";
+    if (!known) {
+        NameFault(ctx, "type", "unknown event type \"" + type + "\"");
+        return;
+    }
 
     switch (e.type) {
         case InputEventType::DeviceAdded: {
-            std::string kind;
-            TRY(str("kind", kind));
-            auto k = DeviceKindFromName(kind);
-            if (!k || *k == DeviceKind::None) return "unknown device kind \"" + kind + "\"";
-            e.description.kind = *k;
-            TRY(str("interface", e.description.interfaceName, false));
-            TRY(str("manufacturer", e.description.manufacturer, false));
-            TRY(str("product", e.description.product, false));
-            TRY(num("vendorId", e.description.vendorId, false));
-            TRY(num("productId", e.description.productId, false));
+            const auto r = ReadRecord<AddedEntry>(j, ctx, {"kind"});
+            TakeHead(r, out);
+            const auto k = DeviceKindFromName(r.kind);
+            if (!k || *k == DeviceKind::None) NameFault(ctx, "kind", "unknown device kind \"" + r.kind + "\"");
+            e.description = {
+                k.value_or(DeviceKind::None), r.interfaceName, r.manufacturer, r.product, r.vendorId, r.productId};
             break;
         }
-        case InputEventType::DeviceRemoved: break;
+        case InputEventType::DeviceRemoved: TakeHead(ReadRecord<RemovedEntry>(j, ctx, {}), out); break;
         case InputEventType::Key: {
-            std::string name;
-            TRY(str("key", name));
-            auto k = KeyFromName(name);
-            if (!k || *k == Key::None) return "unknown key \"" + name + "\"";
-            e.code = static_cast<int>(*k);
-            TRY(flag("down", e.down));
+            const auto r = ReadRecord<KeyEntry>(j, ctx, {"key", "down"});
+            TakeHead(r, out);
+            const auto k = KeyFromName(r.key);
+            if (!k || *k == Key::None) NameFault(ctx, "key", "unknown key \"" + r.key + "\"");
+            e.code = static_cast<int>(k.value_or(Key::None));
+            e.down = r.down;
             break;
         }
-        case InputEventType::MouseMove:
-            TRY(vec("position", e.value));
-            if (j.contains("movement")) TRY(vec("movement", e.value2));
+        case InputEventType::MouseMove: {
+            const auto r = ReadRecord<MouseMoveEntry>(j, ctx, {"position"});
+            TakeHead(r, out);
+            e.value = r.position;
+            e.value2 = r.movement;
             break;
+        }
         case InputEventType::MouseButton: {
-            std::string name;
-            TRY(str("button", name));
-            auto it = std::find(std::begin(kMouseButtonNames), std::end(kMouseButtonNames), name);
-            if (it == std::end(kMouseButtonNames)) return "unknown mouse button \"" + name + "\"";
+            const auto r = ReadRecord<MouseButtonEntry>(j, ctx, {"button", "down"});
+            TakeHead(r, out);
+            const auto* it = std::find(std::begin(kMouseButtonNames), std::end(kMouseButtonNames), r.button);
+            if (it == std::end(kMouseButtonNames))
+                NameFault(ctx, "button", "unknown mouse button \"" + r.button + "\"");
             e.code = static_cast<int>(it - std::begin(kMouseButtonNames));
-            TRY(flag("down", e.down));
+            e.down = r.down;
             break;
         }
-        case InputEventType::MouseScroll: TRY(vec("scroll", e.value)); break;
+        case InputEventType::MouseScroll: {
+            const auto r = ReadRecord<ScrollEntry>(j, ctx, {"scroll"});
+            TakeHead(r, out);
+            e.value = r.scroll;
+            break;
+        }
         case InputEventType::Touch: {
-            TRY(num("touch", e.touchId));
-            std::string phase;
-            TRY(str("phase", phase));
+            const auto r = ReadRecord<TouchEntry>(j, ctx, {"touch", "phase", "position"});
+            TakeHead(r, out);
+            e.touchId = r.touch;
+            e.value = r.position;
             bool found = false;
             for (int p = 0; p <= static_cast<int>(TouchPhase::Cancelled); ++p)
-                if (TouchPhaseName(static_cast<TouchPhase>(p)) == phase) {
+                if (TouchPhaseName(static_cast<TouchPhase>(p)) == r.phase) {
                     e.phase = static_cast<TouchPhase>(p);
                     found = true;
                 }
-            if (!found) return "unknown touch phase \"" + phase + "\"";
-            TRY(vec("position", e.value));
+            if (!found) NameFault(ctx, "phase", "unknown touch phase \"" + r.phase + "\"");
             break;
         }
-        case InputEventType::GamepadButton:
-            TRY(num("button", e.code));
-            if (e.code < 0 || e.code >= kGamepadRawButtons) return "\"button\" must be 0-19";
-            TRY(flag("down", e.down));
+        case InputEventType::GamepadButton: {
+            const auto r = ReadRecord<PadButtonEntry>(j, ctx, {"button", "down"});
+            TakeHead(r, out);
+            e.code = r.button;
+            e.down = r.down;
             break;
+        }
         case InputEventType::GamepadAxis: {
-            std::string name;
-            TRY(str("axis", name));
-            auto a = GamepadAxisFromName(name);
-            if (!a) return "unknown axis \"" + name + "\"";
-            e.code = static_cast<int>(*a);
-            TRY(num("value", e.axis));
+            const auto r = ReadRecord<PadAxisEntry>(j, ctx, {"axis", "value"});
+            TakeHead(r, out);
+            const auto a = GamepadAxisFromName(r.axis);
+            if (!a) NameFault(ctx, "axis", "unknown axis \"" + r.axis + "\"");
+            e.code = static_cast<int>(a.value_or(GamepadAxis{}));
+            e.axis = r.value;
             break;
         }
         case InputEventType::DeviceReport: {
-            if (!j.contains("report") || !j["report"].is_array()) return "\"report\" must be a list of bytes";
-            const Json& r = j["report"];
-            if (r.size() > kMaxReportBytes) return "\"report\" is too long";
-            for (const Json& b : r) {
-                if (!b.is_number_integer() || b.get<long long>() < 0 || b.get<long long>() > 255)
-                    return "\"report\" entries must be bytes 0-255";
-                e.report.push_back(static_cast<std::uint8_t>(b.get<int>()));
-            }
+            auto r = ReadRecord<ReportEntry>(j, ctx, {"report"});
+            TakeHead(r, out);
+            e.report = std::move(r.report);
             break;
         }
     }
-#undef TRY
-    return {};
 }
 
 Json WriteEntry(const ScriptedEvent& s) {
@@ -274,16 +412,16 @@ std::optional<InputScript> InputScript::FromJson(const Json& doc, std::string_vi
     }
     InputScript script;
     const Json& list = doc["events"];
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        ScriptedEvent s;
-        std::string why = ReadEntry(list[i], s);
-        if (!why.empty()) {
-            ReadScope events(ctx, "events");
+    {
+        // An entry with any fault is left out: half an event would replay as another input.
+        ReadScope events(ctx, "events");
+        for (std::size_t i = 0; i < list.size(); ++i) {
             ReadScope entry(ctx, i);
-            ctx.Error(why);
-            continue;
+            const int before = ctx.Errors();
+            ScriptedEvent s;
+            ReadEntry(list[i], ctx, s);
+            if (ctx.Errors() == before) script.events_.push_back(std::move(s));
         }
-        script.events_.push_back(std::move(s));
     }
     script.Sort();
 
@@ -297,32 +435,28 @@ std::optional<InputScript> InputScript::FromJson(const Json& doc, std::string_vi
             fault("deltaTimes", "expected a list of seconds");
         } else {
             for (std::size_t i = 0; i < times.size(); ++i) {
-                const bool ok = times[i].is_number() && std::isfinite(times[i].get<double>()) &&
-                                times[i].get<double>() >= 0.0 && times[i].get<double>() <= kMaxDeltaTime;
-                if (!ok) fault("deltaTimes/" + std::to_string(i), "expected seconds from 0 to 1");
-                script.deltaTimes_.push_back(ok ? times[i].get<float>() : kDefaultDeltaTime);
+                ReadScope inList(ctx, "deltaTimes");
+                ReadScope entry(ctx, i);
+                RangeScope range(ctx, &kFrameTimes);
+                const int before = ctx.Errors();
+                float seconds = kDefaultDeltaTime;
+                FieldTraits<float>::Read(seconds, times[i], ctx);
+                script.deltaTimes_.push_back(ctx.Errors() == before ? seconds : kDefaultDeltaTime);
             }
         }
     }
     if (doc.contains("screens")) {
         const Json& screens = doc["screens"];
         for (std::size_t i = 0; screens.is_array() && i < screens.size(); ++i) {
-            const Json& e = screens[i];
-            ScriptedScreen screen;
-            const bool ok = e.is_object() && e.contains("frame") && e["frame"].is_number_integer() &&
-                            e["frame"].get<long long>() >= 1 && e.contains("size") && e["size"].is_array() &&
-                            e["size"].size() == 2 && e["size"][0].is_number_integer() &&
-                            e["size"][1].is_number_integer() && e["size"][0].get<long long>() >= 1 &&
-                            e["size"][1].get<long long>() >= 1 && e["size"][0].get<long long>() <= kMaxScreenSide &&
-                            e["size"][1].get<long long>() <= kMaxScreenSide;
-            if (!ok) {
-                fault("screens/" + std::to_string(i), "expected {\"frame\": n, \"size\": [width, height]}");
-                continue;
-            }
-            screen.frame = e["frame"].get<long long>();
-            screen.width = e["size"][0].get<int>();
-            screen.height = e["size"][1].get<int>();
-            script.screens_.push_back(screen);
+            ReadScope inList(ctx, "screens");
+            ReadScope entry(ctx, i);
+            const int before = ctx.Errors();
+            ScreenEntry e;
+            if (!ExpectObject(screens[i], ctx)) continue;
+            if (!screens[i].contains("frame")) ctx.Error("missing \"frame\"");
+            TypeOf<ScreenEntry>().ReadFields(&e, screens[i], ctx);  // a missing size is its check's fault
+            if (ctx.Errors() == before && e.size.size() == 2)
+                script.screens_.push_back({e.frame, e.size[0], e.size[1]});
         }
         if (!screens.is_array()) fault("screens", "expected a list");
         std::stable_sort(script.screens_.begin(), script.screens_.end(),

@@ -72,9 +72,10 @@ public:
 
     Json ToJson() const;
     std::string ToJsonText() const;
-    /// Reads a script; entries that are malformed are reported like content faults ("(Content)
-    /// file:/events/3: what") and skipped (a bad frame time counts as 1/60 s), the rest is kept. Nothing
-    /// (with a log line) when the text is not a script at all.
+    /// Reads a script. Entries are read field by field through their descriptions, as every content file is:
+    /// each fault is reported once at its place ("(Content) file:/events/3/key: what"), an entry with any
+    /// fault (a missing, unknown or broken field) is skipped, a bad frame time counts as 1/60 s, and the rest
+    /// is kept. Nothing (with a log line) when the text is not a script at all.
     static std::optional<InputScript> FromJsonText(std::string_view text, std::string_view file);
     static std::optional<InputScript> FromJson(const Json& doc, std::string_view file);
 

@@ -92,13 +92,32 @@ TEST(InputScriptTest, MalformedEntriesAreReportedAndSkipped) {
     auto s = InputScript::FromJsonText(text, "replay.json");
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->Events().size(), 2u);
-    const char* faults[] = {"replay.json:/events/1: unknown key \"Spacebar\"",
-                            "/events/2: \"frame\" must be 1 or more",
-                            "/events/3: \"button\" must be 0-19",
-                            "/events/4: \"report\" entries must be bytes",
-                            "/events/5: \"position\" must be finite",
-                            "/events/6: unknown event type"};
-    for (const char* f : faults) EXPECT_TRUE(log.Contains(f)) << f << "\n" << log.Dump();
+    // Each fault once, at the field it is in, as every content file reports them.
+    const char* faults[] = {"replay.json:/events/1/key: unknown key \"Spacebar\"",
+                            "/events/2/frame: 0 is not above 0",
+                            "/events/3/button: 20 is not from 0 to 19",
+                            "/events/4/report/1: number out of range: 256 (0 to 255)",
+                            "/events/5/position/0: number out of range",
+                            "/events/6/type: unknown event type"};
+    for (const char* f : faults) EXPECT_EQ(log.Count(f), 1) << f << "\n" << log.Dump();
+    EXPECT_EQ(log.Count("replay.json:"), 6) << log.Dump();
+
+    // Missing and unknown fields, and a field of the wrong kind, leave the entry out too.
+    LogCapture more;
+    auto partial = InputScript::FromJsonText(R"({ "events": [
+        { "frame": 1, "type": "Key", "device": 1, "key": "A" },
+        { "frame": 1, "type": "MouseScroll", "device": 2, "scroll": [0, 1], "speed": 3 },
+        { "frame": "soon", "type": "DeviceRemoved", "device": 1 },
+        { "type": "DeviceRemoved", "device": 1 },
+        { "frame": 2, "type": "GamepadAxis", "device": 10, "axis": "LeftX", "value": 0.5 } ] })",
+                                             "partial.json");
+    ASSERT_TRUE(partial.has_value());
+    ASSERT_EQ(partial->Events().size(), 1u);
+    EXPECT_EQ(partial->Events()[0].event.type, InputEventType::GamepadAxis);
+    for (const char* f :
+         {"partial.json:/events/0: missing \"down\"", "partial.json:/events/1/speed: unknown field",
+          "partial.json:/events/2/frame: expected a whole number", "partial.json:/events/3: missing \"frame\""})
+        EXPECT_EQ(more.Count(f), 1) << f << "\n" << more.Dump();
 
     EXPECT_FALSE(InputScript::FromJsonText("[1, 2]", "bad.json").has_value());
     EXPECT_FALSE(InputScript::FromJsonText("{ \"events\": [", "cut.json").has_value());
