@@ -23,8 +23,20 @@ public:
     void Remove(TrailStrip* trail);
 
 private:
-    std::vector<ParticleEmitter*> emitters_;
-    std::vector<TrailStrip*> trails_;
+    /// The pass's list: items in the order they were added, a removed one leaving a hole (null) until the list
+    /// is closed up after a pass, or when holes outnumber the items. Each item knows its place, so adding and
+    /// removing cost the same however many there are (pooled effects are switched on and off many times a
+    /// frame).
+    template <class T>
+    struct List {
+        std::vector<T*> items;
+        std::size_t holes = 0;
+        void Add(T* item);
+        void Remove(T* item, bool running);
+        void Close();
+    };
+    List<ParticleEmitter> emitters_;
+    List<TrailStrip> trails_;
     bool running_ = false;
 };
 

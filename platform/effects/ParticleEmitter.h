@@ -98,7 +98,10 @@ class ParticleEmitter final : public Component {
     void Simulate(float deltaTime, Random& random);
 
 private:
+    friend class EffectsSystem;
     void EmitOne(Random& random);
+
+    int effectsSlot_ = -1;  ///< its place in the effects pass's list, -1 when not in it
 
     std::vector<Particle> particles_;
     float time_ = 0.0f;

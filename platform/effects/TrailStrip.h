@@ -48,6 +48,8 @@ class TrailStrip final : public Component {
     void Sample(double now);
 
 private:
+    friend class EffectsSystem;
+    int effectsSlot_ = -1;  ///< its place in the effects pass's list, -1 when not in it
     std::vector<TrailPoint> points_;
 };
 
