@@ -56,6 +56,14 @@ void SetMeleeCollider(Collider* collider, Controller* /*controller*/, float /*da
     if (collider != nullptr) collider->SetEnabled(false);
 }
 
+Transform& HandOf(Controller& controller, bool right) {
+    if (SceneObject* hand = (right ? controller.BodyObjects.RightHand : controller.BodyObjects.LeftHand).Get())
+        return hand->GetTransform();
+    if (AnimationStateMachine* anim = controller.anim.Get())
+        if (Transform* bone = anim->GetBone(right ? HumanBone::RightHand : HumanBone::LeftHand)) return *bone;
+    return controller.GetTransform();
+}
+
 void SetInventoryUI(Controller& controller, InventoryManager& inventoryManager) {
     ::UIManager* ui = controller.UIManager.Get();
     if (ui == nullptr) return;

@@ -318,6 +318,10 @@ int FindWeapon(const std::vector<InventorySlot>& slots, int slot, int startIndex
 /// arguments are kept for the callers' sake and change nothing. A null collider is ignored.
 void SetMeleeCollider(platform::Collider* collider, Controller* controller, float damage, int type);
 
+/// The hand a weapon is held in: the character's designer bone (BodyObjects), else its skeleton's hand bone,
+/// else the character itself.
+platform::Transform& HandOf(Controller& controller, bool right);
+
 /// Wires the inventory buttons of the character's HUD to the inventory and records their normal look.
 void SetInventoryUI(Controller& controller, InventoryManager& inventoryManager);
 

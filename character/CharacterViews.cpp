@@ -128,6 +128,7 @@ void ResetAnimations(Controller& controller, CameraType cameraType) {
     InventoryManager* inventory = controller.inventoryManager.Get();
     if (inventory == nullptr || !CarriesAnyWeapon(*inventory)) return;
     if (WeaponController* weapon = inventory->ActiveWeapon()) {
+        inventory->SetWeaponAnimations(false, cameraType);
         if (weapon->isAimEnabled)
             WeaponsHelper::ReplaceRunAnimation(controller, weapon->weaponAnimations.fpWalk, 1.5f, false, 1.0f);
         if (!controller.AdjustmentScene)

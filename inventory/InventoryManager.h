@@ -65,6 +65,8 @@ class InventoryManager : public platform::Component {
     platform::Handle<platform::BoxCollider> RightHandCollider;
     /// The character stands in a lobby: no frame update and no IK.
     bool inMultiplayerLobby = false;
+    /// Template of the blood mark the weapons put where they hit a body.
+    platform::Handle<platform::SceneObject> bloodProjector;
 
     // ======== Runtime ========
 
@@ -133,10 +135,16 @@ class InventoryManager : public platform::Component {
             .Field("LeftHandCollider", &InventoryManager::LeftHandCollider)
             .Field("RightHandCollider", &InventoryManager::RightHandCollider)
             .Field("inMultiplayerLobby", &InventoryManager::inMultiplayerLobby)
+            .Field("bloodProjector", &InventoryManager::bloodProjector)
             .Method("PlayAttackSound", &InventoryManager::PlayAttackSound)
             .Method("TakeNewGreande", &InventoryManager::TakeNewGreande)
             .Method("LaunchGrenade", &InventoryManager::LaunchGrenade)
-            .Method("MeleeColliders", &InventoryManager::MeleeColliders);
+            .Method("MeleeColliders", &InventoryManager::MeleeColliders)
+            .Method("AddBullet", &InventoryManager::AddBullet)
+            .Method("ChangeMagazineVisibility", &InventoryManager::ChangeMagazineVisibility)
+            .Method("DropMagazine", &InventoryManager::DropMagazine)
+            .Method("ChangeParent", &InventoryManager::ChangeParent)
+            .Method("SpawnShell", &InventoryManager::SpawnShell);
     }
 
     /// The active weapon's component when it still exists; null for bare hands.
@@ -180,6 +188,22 @@ class InventoryManager : public platform::Component {
     void Aim();
     /// Animation event: the attack's sound (or the punch's with bare hands), once.
     void PlayAttackSound();
+
+    // ---- Animation events of the weapon in the hand (InventorySwitching.cpp) ----
+    // The weapon and hand clips call these on the character; each passes the event to the active weapon and
+    // does nothing with bare hands.
+
+    /// One round from the reserve into the magazine (clips that load a round at a time).
+    void AddBullet();
+    /// "show", "hide" or "hideAndCreate" the magazine; other values do nothing.
+    void ChangeMagazineVisibility(std::string value);
+    /// The magazine copies fall out of the weapon.
+    void DropMagazine();
+    /// "left" or "right": the weapon goes into that hand (keeping its place in the world); "rightAndPlace":
+    /// back into the right hand, easing to its place there. Other values do nothing.
+    void ChangeParent(std::string side);
+    /// A spent case from the ejection port (attacks that do not throw one at every shot).
+    void SpawnShell();
 
     // ---- Wheel and on-screen buttons (InventoryWheel.cpp) ----
 

@@ -78,14 +78,6 @@ float ClipLength(const std::shared_ptr<const AnimationClip>& clip) { return clip
 
 std::string WholeNumber(float value) { return FormatF0(value); }
 
-// The right hand the carried weapons sit in: the designer's bone, else the skeleton's, else the character.
-Transform& RightHandOf(Controller& controller) {
-    if (SceneObject* hand = controller.BodyObjects.RightHand.Get()) return hand->GetTransform();
-    if (AnimationStateMachine* anim = controller.anim.Get())
-        if (Transform* bone = anim->GetBone(HumanBone::RightHand)) return *bone;
-    return controller.GetTransform();
-}
-
 }  // namespace
 
 // ---- Queries ----
@@ -240,7 +232,7 @@ SceneObject* WeaponsHelper::InstantiateWeapon(const SceneObject& weapon, int slo
     w->OriginalScript = Handle<::WeaponController>(original);
     for (Attack& attack : w->Attacks)
         attack.curAmmo = attack.AttackType == TypeOfAttack::Grenade ? attack.inventoryAmmo : attack.maxAmmo;
-    Transform& hand = RightHandOf(controller);
+    Transform& hand = CharacterHelper::HandOf(controller, true);
     if (copy->GetTransform().Parent() != &hand) copy->GetTransform().SetParent(&hand, false);
     w->Controller = controller.HandleOf<::Controller>();
     w->WeaponManager = manager.HandleOf<InventoryManager>();
@@ -318,7 +310,8 @@ void InventoryManager::SearchSlots(bool plus) {
 
 void InventoryManager::GetNewWeapon(bool sendToNetwork) {
     if (::WeaponController* weapon = ActiveWeapon(); weapon != nullptr && weapon->isAimEnabled) {
-        // The weapon lowers its aim itself; the switch waits for its hands.
+        // The aim ends at once; the switch waits for the hands to come back from it.
+        weapon->Aim(true, false, false);
         StartRoutine(SwitchWeaponTimeOut(), "SwitchWeaponTimeOut");
         return;
     }
@@ -778,6 +771,37 @@ void InventoryManager::PlayAttackSound() {
     }
 }
 
+// ---- Animation events of the weapon in the hand ----
+
+void InventoryManager::AddBullet() {
+    if (::WeaponController* weapon = ActiveWeapon()) weapon->AddRound();
+}
+
+void InventoryManager::ChangeMagazineVisibility(std::string value) {
+    if (::WeaponController* weapon = ActiveWeapon()) weapon->ChangeMagazineVisibility(value);
+}
+
+void InventoryManager::DropMagazine() {
+    if (::WeaponController* weapon = ActiveWeapon()) weapon->DropMagazine();
+}
+
+void InventoryManager::ChangeParent(std::string side) {
+    ::WeaponController* weapon = ActiveWeapon();
+    ::Controller* character = Controller.Get();
+    if (weapon == nullptr || character == nullptr) return;
+    if (side == "rightAndPlace") {
+        weapon->ReturnToHand();
+        return;
+    }
+    if (side != "left" && side != "right") return;
+    Transform& hand = CharacterHelper::HandOf(*character, side == "right");
+    if (weapon->GetTransform().Parent() != &hand) weapon->GetTransform().SetParent(&hand, true);
+}
+
+void InventoryManager::SpawnShell() {
+    if (::WeaponController* weapon = ActiveWeapon()) weapon->SpawnShell();
+}
+
 // ---- The frame ----
 
 void InventoryManager::OnUpdate() {
@@ -786,6 +810,11 @@ void InventoryManager::OnUpdate() {
         !character->ActiveCharacter)
         return;
     UpdateGrenadeArc();
+    if (::WeaponController* weapon = ActiveWeapon(); weapon != nullptr && weapon->resetBobbing) {
+        // A weapon asks once for its bobbing to be taken again (its values changed).
+        weapon->resetBobbing = false;
+        if (::CameraController* rig = character->CameraController.Get()) rig->InitializeHeadBobbingValues(weapon);
+    }
     UpdateTooltip();
     FlashEffect();
     CheckPickUp();

@@ -61,9 +61,8 @@ int InventoryManager::CompassSlot(const Vec2& direction) {
 
 // ---- The wheel's pictures ----
 
-void InventoryManager::ShowImage(std::string_view /*type*/) {
-    // The wheel's slot pictures, counts and kit sections are drawn by the HUD; until it draws them the wheel
-    // shows its buttons as the content made them.
+void InventoryManager::ShowImage(std::string_view type) {
+    if (const ::UIManager* ui = UI()) ui->CharacterUI.ShowImage(type, *this);
 }
 
 void InventoryManager::MarkSlot(int slot, std::string_view type) {
@@ -313,13 +312,19 @@ void InventoryManager::UIEndAttack() {
 }
 
 void InventoryManager::UIAim() {
-    // A weapon in the hand takes its aim button itself.
-    if (ActiveWeapon() == nullptr) Aim();
+    if (::WeaponController* weapon = ActiveWeapon())
+        weapon->Aim(false, false, false);
+    else
+        Aim();
 }
 
-void InventoryManager::UIReload() {}
+void InventoryManager::UIReload() {
+    if (::WeaponController* weapon = ActiveWeapon()) weapon->Reload();
+}
 
-void InventoryManager::UIChangeAttackType() {}
+void InventoryManager::UIChangeAttackType() {
+    if (::WeaponController* weapon = ActiveWeapon()) weapon->ChangeAttack();
+}
 
 // ---- IK pass ----
 

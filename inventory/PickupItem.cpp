@@ -5,7 +5,6 @@
 #include "character/Controller.h"
 #include "common/HelperObjects.h"
 #include "inventory/InventoryManager.h"
-#include "platform/animation/AnimationStateMachine.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -119,11 +118,7 @@ bool PickupItem::PickUpObject(SceneObject& character) {
     switch (type) {
         case TypeOfPickUp::Weapon: {
             SetEnabled(false);
-            Transform* hand = nullptr;
-            if (SceneObject* h = controller->BodyObjects.RightHand.Get()) hand = &h->GetTransform();
-            if (hand == nullptr)
-                if (AnimationStateMachine* anim = controller->anim.Get()) hand = anim->GetBone(HumanBone::RightHand);
-            Owner().GetTransform().SetParent(hand != nullptr ? hand : &character.GetTransform(), false);
+            Owner().GetTransform().SetParent(&CharacterHelper::HandOf(*controller, true), false);
             weapon->Controller = controller->HandleOf<::Controller>();
             weapon->WeaponManager = inventory->HandleOf<InventoryManager>();
             weapon->PickUpWeapon = false;

@@ -19,6 +19,8 @@
 #include "platform/ui/UIScrollView.h"
 #include "ui/UIMinimap.h"
 
+class InventoryManager;
+
 namespace UIHelper {
 
 /// Where damage-direction markers sit: along the screen's edge, or on a circle about its centre.
@@ -184,6 +186,10 @@ struct CharacterUI {
     void DisableAllCrosshairParts() const;
     /// Shows the ammunition-kit section as empty: its buttons off, the counter "0", no value, no picture.
     void NotActiveAmmoKits() const;
+    /// Refreshes one section of the wheel from the inventory: "weapon" (each slot's button, picture and
+    /// ammunition), "health" or "ammo" (the kit selectors; a selected kit past the end of its list becomes
+    /// the first). Any other type does nothing.
+    void ShowImage(std::string_view type, InventoryManager& inventoryManager) const;
 };
 
 /// The single-player pause menu.

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "common/HelperViews.h"
+#include "inventory/InventoryManager.h"
 #include "platform/core/World.h"
 #include "platform/math/Format.h"
 #include "platform/ui/UICanvas.h"
 #include "ui/UIManager.h"
+#include "weapons/WeaponController.h"
 
 using namespace platform;
 
@@ -221,6 +223,59 @@ void CharacterUI::NotActiveAmmoKits() const {
     SetText(Inventory.AmmoKitsCount, "0");
     SetVisible(Inventory.CurrentAmmoValue, false);
     if (UIRawImage* image = Inventory.AmmoImage.Get()) image->color.a = 0.0f;
+}
+
+void CharacterUI::ShowImage(std::string_view type, InventoryManager& inv) const {
+    const UIHelper::Inventory& wheel = Inventory;
+    if (type == "weapon") {
+        const std::size_t slots = std::min({inv.slots.size(), wheel.WeaponsButtons.size(),
+                                            wheel.WeaponImagePlaceholder.size(), wheel.WeaponAmmoText.size()});
+        for (std::size_t k = 0; k < slots; ++k) {
+            const CharacterHelper::InventorySlot& slot = inv.slots[k];
+            UIButton* button = wheel.WeaponsButtons[k].Get();
+            if (slot.weaponSlotInGame.empty()) {
+                if (button == nullptr) continue;
+                button->SetInteractable(false);
+                const Color norm = k < wheel.normButtonsColors.size() ? wheel.normButtonsColors[k] : Color::White();
+                Helper::ChangeButtonColor(button, norm,
+                                          k < wheel.normButtonsSprites.size() ? wheel.normButtonsSprites[k] : nullptr);
+                if (UIRawImage* picture = wheel.WeaponImagePlaceholder[k].Get())
+                    picture->color = Color{1.0f, 1.0f, 1.0f, 0.0f};
+                SetVisible(wheel.WeaponAmmoText[k], false);
+                continue;
+            }
+            if (button != nullptr) button->SetInteractable(true);
+            const int current = std::clamp(slot.currentWeaponInSlot, 0, int(slot.weaponSlotInGame.size()) - 1);
+            const CharacterHelper::Weapon& entry = slot.weaponSlotInGame[static_cast<std::size_t>(current)];
+            if (entry.fistAttack) {
+                if (wheel.WeaponImagePlaceholder[k] && inv.FistIcon) {
+                    SetPicture(wheel.WeaponImagePlaceholder[k], inv.FistIcon, 1.0f);
+                    SetText(wheel.WeaponAmmoText[k], " ");
+                }
+                continue;
+            }
+            const SceneObject* object = entry.weapon.Get();
+            const WeaponController* weapon = object != nullptr ? object->GetComponent<WeaponController>() : nullptr;
+            if (weapon == nullptr || !weapon->weaponImage || button == nullptr) continue;
+            SetPicture(wheel.WeaponImagePlaceholder[k], weapon->weaponImage, 1.0f);
+            const WeaponsHelper::Attack* attack = weapon->CurrentAttack();
+            if (UIText* text = wheel.WeaponAmmoText[k].Get(); text != nullptr && attack != nullptr) {
+                text->Owner().SetActive(true);
+                text->SetText(
+                    WheelAmmoText(attack->AttackType, attack->curAmmo, attack->inventoryAmmo, object->Name()));
+            }
+        }
+    } else if (type == "health") {
+        ShowHealthKits(wheel, inv.HealthKits, inv.currentHealthKit);
+    } else if (type == "ammo") {
+        const CharacterHelper::Weapon* entry = inv.CurrentEntry();
+        const SceneObject* object = entry != nullptr && !entry->fistAttack ? entry->weapon.Get() : nullptr;
+        const WeaponController* weapon = object != nullptr ? object->GetComponent<WeaponController>() : nullptr;
+        const WeaponsHelper::Attack* attack = weapon != nullptr ? weapon->CurrentAttack() : nullptr;
+        const bool usable = attack != nullptr && attack->AttackType != WeaponsHelper::TypeOfAttack::Melee;
+        static const std::vector<CharacterHelper::Kit> kNone;
+        ShowAmmoKits(*this, usable ? entry->WeaponAmmoKits : kNone, inv.currentAmmoKit, usable);
+    }
 }
 
 }  // namespace UIHelper

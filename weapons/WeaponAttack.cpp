@@ -353,19 +353,7 @@ void WeaponController::BulletAttack() {
             f->SetLayerRecursively(characterLayer);
     }
 
-    const SceneObject* shellPoint = attack->ShellPoint.Get();
-    if (const SceneObject* shell = attack->Shell.Get();
-        shell != nullptr && shellPoint != nullptr && attack->spawnShellsImmediately) {
-        // Oriented by the ejection point's own (local) rotation, as the shells were always thrown.
-        if (SceneObject* s =
-                pool.Spawn(*shell, shellPoint->GetTransform().Position(), shellPoint->GetTransform().LocalRotation())) {
-            if (characterLayer >= 0) s->SetLayerRecursively(characterLayer);
-            ShellControll* control = s->GetComponent<ShellControll>();
-            if (control == nullptr) control = s->AddComponent<ShellControll>();
-            control->ShellPoint = attack->ShellPoint;
-            control->ReturnToPool();
-        }
-    }
+    if (attack->spawnShellsImmediately) SpawnShell();
 
     if (ShotLog* log = world.FindSystem<ShotLog>())
         log->Begin(carrier != nullptr ? std::string_view(carrier->Owner().Name()) : std::string_view(), Owner().Name(),
@@ -431,7 +419,7 @@ void WeaponController::FireOne(const RaycastHit& target, bool isHit) {
 
 void WeaponController::ChangeAttack() {
     const ::Controller* carrier = Controller.Get();
-    const InventoryManager* inventory = WeaponManager.Get();
+    InventoryManager* inventory = WeaponManager.Get();
     if (!isMultiplayerWeapon &&
         (isReloadEnabled || (inventory != nullptr && inventory->enablePickUpTooltip) || Paused(carrier)))
         return;
@@ -442,7 +430,9 @@ void WeaponController::ChangeAttack() {
     if (attack->AttackType == TypeOfAttack::Bullets && bothModes && attack->currentBulletType == 0) {
         attack->currentBulletType = 1;
         ChangeBulletType();
-        return;  // the inventory swaps the attack clips with its weapon animations
+        // The automatic mode's attack clip; the crosshair stays the attack's.
+        if (inventory != nullptr && carrier != nullptr) inventory->SetWeaponAnimations(true, carrier->TypeOfCamera);
+        return;
     }
     currentAttack = (currentAttack + 1) % static_cast<int>(Attacks.size());
     attack = CurrentAttack();
@@ -453,7 +443,11 @@ void WeaponController::ChangeAttack() {
         ChangeBulletType();
     }
     UpdateScatter();
-    // The inventory's crosshair and weapon animations follow the new attack once the inventory builds them.
+    // The crosshair and the attack clips follow the new attack.
+    if (inventory != nullptr && carrier != nullptr) {
+        inventory->SetCrosshair();
+        inventory->SetWeaponAnimations(true, carrier->TypeOfCamera);
+    }
 }
 
 void WeaponController::ChangeBulletType() {
@@ -472,6 +466,25 @@ void WeaponController::ChangeBulletType() {
     attack->bulletsScatterY = settings.bulletsScatterY;
     attack->attackImage = settings.attackImage;
     UpdateScatter();
+}
+
+void WeaponController::SpawnShell() {
+    const WeaponsHelper::Attack* attack = CurrentAttack();
+    if (attack == nullptr) return;
+    const SceneObject* shellPoint = attack->ShellPoint.Get();
+    const SceneObject* shell = attack->Shell.Get();
+    if (shell == nullptr || shellPoint == nullptr) return;
+    World& world = GetWorld();
+    // Oriented by the ejection point's own (local) rotation, as the shells were always thrown.
+    SceneObject* s = world.GetSystem<EffectPool>().Spawn(*shell, shellPoint->GetTransform().Position(),
+                                                         shellPoint->GetTransform().LocalRotation());
+    if (s == nullptr) return;
+    if (const int characterLayer = world.GetLayers().NameToLayer("Character"); characterLayer >= 0)
+        s->SetLayerRecursively(characterLayer);
+    ShellControll* control = s->GetComponent<ShellControll>();
+    if (control == nullptr) control = s->AddComponent<ShellControll>();
+    control->ShellPoint = attack->ShellPoint;
+    control->ReturnToPool();
 }
 
 void WeaponController::PlayNoAmmoSound() {

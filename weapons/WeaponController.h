@@ -274,6 +274,9 @@ class WeaponController : public platform::Component {
     void ChangeBulletType();
     /// The empty-magazine click.
     void PlayNoAmmoSound();
+    /// A spent case of the current attack at its ejection point, when the attack has both; the shot makes it
+    /// itself with spawnShellsImmediately, an animation event otherwise.
+    void SpawnShell();
 
     // ---- Reload (WeaponReload.cpp) ----
 

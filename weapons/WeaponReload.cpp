@@ -236,10 +236,10 @@ void WeaponController::DropMagazine() {
 }
 
 void WeaponController::ReturnToHand() {
-    const ::Controller* carrier = Controller.Get();
-    SceneObject* hand = carrier != nullptr ? carrier->BodyObjects.RightHand.Get() : nullptr;
-    if (hand != nullptr && GetTransform().Parent() != &hand->GetTransform())
-        GetTransform().SetParent(&hand->GetTransform(), true);
+    if (::Controller* carrier = Controller.Get()) {
+        Transform& hand = CharacterHelper::HandOf(*carrier, true);
+        if (GetTransform().Parent() != &hand) GetTransform().SetParent(&hand, true);
+    }
     StopRoutine(placeRoutine_);
     placeRoutine_ = StartRoutine(SetWeaponPosition());
 }

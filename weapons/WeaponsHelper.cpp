@@ -167,10 +167,13 @@ bool AimShot(WeaponController& script, ShotRay& shot) {
         return true;
     }
 
-    // Camera mode: first person, and third person while aiming
+    // Camera mode: first person, and third person while aiming. The ray runs along the camera's line of sight,
+    // but from level with the muzzle: what lies between a camera behind the shooter and the shooter (a wall the
+    // camera is pressed against, someone behind) is not shot at.
     const Vec3 local = kVec3Forward + Vec3{Jitter(random, sx), Jitter(random, sy), 0.0f};
     script.attackDirection = camera->TransformDirection(local);
-    shot.ray.origin = camera->Position();
+    const Vec3 sight = Normalize(script.attackDirection);
+    shot.ray.origin = camera->Position() + sight * std::max(0.0f, Dot(muzzlePosition - camera->Position(), sight));
     shot.ray.direction = script.attackDirection;
     shot.missForward = camera->Forward();
     return true;
@@ -252,7 +255,16 @@ void CheckBulletRaycast(SceneObject* targetGameObject, const Vec3& hitPoint, con
             }
             bloodHoles = &character->BloodHoles;
         }
-        (void)bloodHoles;  // the shooter's own blood projector joins with the inventory's hit effects
+        // The shooter's own blood marks and hit effects, with the textures of whom it hit (none when a soldier
+        // could not be hurt).
+        if (shooter != nullptr) {
+            const InventoryManager* inventory = shooter->inventoryManager.Get();
+            if (const SceneObject* projector = inventory != nullptr ? inventory->bloodProjector.Get() : nullptr;
+                projector != nullptr && bloodHoles != nullptr)
+                CreateBlood(projector, bloodPosition, bloodRotation, targetGameObject, *bloodHoles);
+            InstantiateAdditionalBloodEffects(shooter->additionalHitEffects, hitPoint, LookRotation(hitNormal),
+                                              nullptr);
+        }
         if (log != nullptr)
             log->AddHit(targetGameObject->Name(), static_cast<int>(part->bodyPart),
                         dealt ? static_cast<float>(damage) : 0.0f, false);

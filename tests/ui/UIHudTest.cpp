@@ -1,5 +1,5 @@
-// What the HUD's writers mean on screen: ammunition and wheel texts, the kit selectors, the crosshair's
-// spread, and the damage-direction markers (placement, merging and fading).
+// What the HUD's writers mean on screen: ammunition and wheel texts, the kit selectors, the wheel's slots, the
+// crosshair's spread, and the damage-direction markers (placement, merging and fading).
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "camera/CameraController.h"
 #include "character/CharacterHelper.h"
 #include "character/Controller.h"
+#include "inventory/InventoryManager.h"
 #include "platform/display/Camera.h"
 #include "platform/display/Display.h"
 #include "platform/ui/UICanvas.h"
@@ -16,6 +17,7 @@
 #include "ui/HitMarker.h"
 #include "ui/UIHud.h"
 #include "ui/UIManager.h"
+#include "weapons/WeaponController.h"
 
 using namespace platform;
 using WeaponsHelper::TypeOfAttack;
@@ -206,6 +208,87 @@ TEST_F(UIHud, KitSelectorsShowTheSelectedKitOrNothing) {
     EXPECT_EQ(wheel_->AmmoKitsCount.Get()->Text(), "0");
     EXPECT_FALSE(wheel_->AmmoButton.Get()->Interactable());
     EXPECT_FLOAT_EQ(wheel_->AmmoImage.Get()->color.a, 0.0f);
+}
+
+TEST_F(UIHud, TheWheelShowsEachSlotsWeaponBareHandsOrNothing) {
+    SceneObject* root = &ui_->Owner();
+    for (std::size_t k = 0; k < 8; ++k) {
+        SceneObject* b = W().CreateObject("Slot", &root->GetTransform());
+        b->AddComponent<UIImage>();
+        wheel_->WeaponsButtons[k] = b->AddComponent<UIButton>()->HandleOf<UIButton>();
+        wheel_->WeaponImagePlaceholder[k] =
+            W().CreateObject("Picture", &b->GetTransform())->AddComponent<UIRawImage>()->HandleOf<UIRawImage>();
+        wheel_->WeaponAmmoText[k] =
+            W().CreateObject("Ammo", &b->GetTransform())->AddComponent<UIText>()->HandleOf<UIText>();
+        wheel_->WeaponAmmoText[k].Get()->SetText("old");
+    }
+    SceneObject* owner = W().CreateObject("Carrier");
+    owner->SetActive(false);
+    auto* inventory = owner->AddComponent<InventoryManager>();
+    inventory->FistIcon = std::make_shared<Texture>("fist", 2, 2);
+    const auto picture = std::make_shared<Texture>("gun", 2, 2);
+    auto weapon = [&](const char* name, TypeOfAttack type, float magazine, float reserve) {
+        SceneObject* o = W().CreateObject(name);
+        o->SetActive(false);
+        auto* w = o->AddComponent<WeaponController>();
+        w->weaponImage = picture;
+        w->Attacks[0].AttackType = type;
+        w->Attacks[0].curAmmo = magazine;
+        w->Attacks[0].inventoryAmmo = reserve;
+        CharacterHelper::Weapon entry;
+        entry.weapon = o->GetHandle();
+        return entry;
+    };
+    CharacterHelper::Weapon hands;
+    hands.fistAttack = true;
+    inventory->slots[0].weaponSlotInGame = {weapon("Rifle", TypeOfAttack::Bullets, 7, 30.5f)};
+    inventory->slots[1].weaponSlotInGame = {hands};
+    inventory->slots[2].weaponSlotInGame = {weapon("Knife", TypeOfAttack::Melee, 1, 0)};
+    inventory->slots[3].weaponSlotInGame = {weapon("Pistol", TypeOfAttack::Bullets, 12, 48), hands,
+                                            weapon("Nade", TypeOfAttack::Grenade, 2, 2)};
+    inventory->slots[3].currentWeaponInSlot = 2;
+
+    ui_->CharacterUI.ShowImage("weapon", *inventory);
+    struct Slot {
+        int k;
+        const char* text;
+        const Texture* shown;
+    } const table[] = {
+        {0, "7/30.5", picture.get()},  // the wheel gives the reserve in its shortest form
+        {1, " ", inventory->FistIcon.get()},
+        {2, "Knife", picture.get()},
+        {3, "2", picture.get()},  // the slot's selected entry: grenades in the hand, no reserve
+    };
+    for (const Slot& s : table) {
+        const auto k = static_cast<std::size_t>(s.k);
+        EXPECT_EQ(wheel_->WeaponAmmoText[k].Get()->Text(), s.text) << s.k;
+        EXPECT_EQ(wheel_->WeaponImagePlaceholder[k].Get()->texture.get(), s.shown) << s.k;
+        EXPECT_FLOAT_EQ(wheel_->WeaponImagePlaceholder[k].Get()->color.a, 1.0f) << s.k;
+        EXPECT_TRUE(wheel_->WeaponsButtons[k].Get()->Interactable()) << s.k;
+    }
+    // An empty slot: no picture, no text, a button that cannot be chosen.
+    EXPECT_FALSE(wheel_->WeaponsButtons[4].Get()->Interactable());
+    EXPECT_FLOAT_EQ(wheel_->WeaponImagePlaceholder[4].Get()->color.a, 0.0f);
+    EXPECT_FALSE(wheel_->WeaponAmmoText[4].Get()->Owner().ActiveSelf());
+
+    // The kit sections follow the inventory: the held entry's ammunition kits, the health kits.
+    CharacterHelper::Kit kit;
+    kit.AddedValue = 24;
+    inventory->slots[0].weaponSlotInGame[0].WeaponAmmoKits = {kit};
+    inventory->HealthKits = {kit, kit};
+    inventory->currentSlot = 0;
+    inventory->currentAmmoKit = 5;  // left from a weapon with more kits
+    ui_->CharacterUI.ShowImage("ammo", *inventory);
+    ui_->CharacterUI.ShowImage("health", *inventory);
+    EXPECT_EQ(inventory->currentAmmoKit, 0);
+    EXPECT_EQ(wheel_->AmmoKitsCount.Get()->Text(), "1/1");
+    EXPECT_EQ(wheel_->CurrentAmmoValue.Get()->Text(), "+ 24");
+    EXPECT_EQ(wheel_->HealthKitsCount.Get()->Text(), "1/2");
+    inventory->currentSlot = 1;  // bare hands take no ammunition
+    ui_->CharacterUI.ShowImage("ammo", *inventory);
+    EXPECT_EQ(wheel_->AmmoKitsCount.Get()->Text(), "0");
+    ui_->CharacterUI.ShowImage("other", *inventory);
+    EXPECT_EQ(wheel_->AmmoKitsCount.Get()->Text(), "0");
 }
 
 }  // namespace

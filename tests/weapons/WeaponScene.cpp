@@ -19,6 +19,7 @@ Shooter WeaponWorld::NewShooter(const Vec3& position) {
     s.walker = MakeWalker(position, CharacterHelper::CameraType::FirstPerson);
     s.inventory = s.walker.root->AddComponent<InventoryManager>();
     s.walker.controller->inventoryManager = s.inventory->HandleOf<InventoryManager>();
+    s.inventory->Controller = s.walker.controller->HandleOf<Controller>();
     SceneObject* gun = W().CreateObject("Gun", &s.walker.root->GetTransform());
     gun->GetTransform().SetLocalPosition({0.0f, kMuzzleHeight, 0.0f});
     gun->SetActive(false);
