@@ -175,6 +175,12 @@ TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenIsWonByTheBotEndsInItsPin
     EXPECT_EQ(replayed.Last("hash"), run.Last("hash"));
 }
 
+TEST_F(ProgramTest, TheBotWinsLevelThreeWithAFixedSeed) {
+    const Result run = Game({"--headless", "--level", "3", "--seed", "4"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.Last("outcome"), "won") << run.out;
+}
+
 TEST_F(ProgramTest, ARecordingReplaysToTheRecordedStateHeadless) {
     // A recorded run (from a scripted source, recording as the window does) and its replay.
     InputScript played;
