@@ -11,6 +11,8 @@
 #include "props/DamageZone.h"
 #include "props/Door.h"
 #include "props/Portal.h"
+#include "weapons/Explosion.h"
+#include "weapons/FlyingProjectile.h"
 #include "weapons/ShotLog.h"
 #include "weapons/WeaponController.h"
 
@@ -145,6 +147,7 @@ void CharacterTrace::OnFrameEnd() {
             camera.c_str(), weapon.c_str(), InventoryJson(*c).c_str());
     }
     TraceShots();
+    TraceProjectiles();
     TraceSoldiers();
     TraceProps();
     std::fflush(file_);
@@ -238,4 +241,34 @@ void CharacterTrace::TraceShots() {
                      Escaped(std::string(shot.weapon.View())).c_str(), shot.attack, shot.pellets, hits.c_str());
     }
     log->Clear();
+}
+
+void CharacterTrace::TraceProjectiles() {
+    World& world = GetWorld();
+    const Time& time = world.GetTime();
+    for (const FlyingProjectile* p : world.FindAll<FlyingProjectile>()) {
+        if (p->Detonated()) continue;
+        const Vec3 at = p->GetTransform().Position();
+        const char* kind = p->isRocket         ? "rocket"
+                           : p->isBullet       ? "bullet"
+                           : p->isTracer       ? "tracer"
+                           : p->FlashExplosion ? "flash"
+                                               : "grenade";
+        const Controller* owner = p->characterOwner.Get();
+        const std::string ownerName = owner != nullptr ? "\"" + Escaped(owner->Owner().Name()) + "\"" : "null";
+        std::fprintf(file_,
+                     "{\"frame\": %lld, \"time\": %.4f, \"projectile\": \"%s\", \"owner\": %s, "
+                     "\"position\": [%.4f, %.4f, %.4f], \"touched\": %s}\n",
+                     time.frameCount, time.time, kind, ownerName.c_str(), at.x, at.y, at.z,
+                     p->touchGround ? "true" : "false");
+    }
+    for (const Explosion* e : world.FindAll<Explosion>()) {
+        if (e->actedFrame != time.frameCount) continue;
+        const Vec3 at = e->GetTransform().Position();
+        std::fprintf(file_,
+                     "{\"frame\": %lld, \"time\": %.4f, \"explosion\": \"%s\", \"position\": [%.4f, %.4f, %.4f], "
+                     "\"damage\": %.4f}\n",
+                     time.frameCount, time.time, e->kind.empty() ? "blast" : e->kind.c_str(), at.x, at.y, at.z,
+                     e->damageDealt);
+    }
 }

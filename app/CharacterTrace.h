@@ -57,6 +57,8 @@ private:
     PropSeen& Seen(int id);
     void TraceProps();
     void TraceSoldiers();
+    /// One line per projectile in flight, and one per explosion in the frame it acted (with the damage it dealt).
+    void TraceProjectiles();
 
     std::FILE* file_ = nullptr;
     std::vector<Last> last_;

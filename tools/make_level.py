@@ -319,6 +319,8 @@ WEAPON_PICKUPS = [
     ("rifle", "Rifle", 2),
     ("rifle_flying", "Rifle", 2),
     ("shotgun", "Shotgun", 4),
+    ("hand_grenade", "Hand Grenade", 6),
+    ("rocket_launcher", "Rocket Launcher", 5),
 ]
 
 
@@ -394,6 +396,7 @@ def level_scene(seed, cols, rows, cell, chasers, limit, adstim, open_cell=None, 
         items.append({"template": "templates/pickups/" + weapon, "name": name, "position": [at[0], 0.3, at[2]]})
         items.append({"template": "templates/pickups/ammo", "name": PICKUPS[1][1] + " (" + name + ")",
                       "position": [at[0] + 0.6, 0.3, at[2] + 0.6]})
+    items += projectile_pickups(start, fx, fz)
     objects.append({"name": "Pick-up Items", "children": items})
     objects.append({"name": "Game Manager", "components": [
         {"type": "GameManager",
@@ -1407,6 +1410,87 @@ def write_weapons():
     weapon_sounds()
 
 
+def projectile_templates():
+    """The blast of rockets and grenades (a fireball that removes itself, smoke and a scorch mark under it) and
+    the rocket a launcher fires."""
+    return {
+        "templates/effects/explosion": {"object": {"name": "Explosion", "components": [
+            {"type": "ParticleEmitter", "loop": False, "playOnEnable": True, "stopAction": "Destroy",
+             "duration": 0.2, "emissionRate": 0, "burstCount": 40, "startLifetime": 0.7, "startSpeed": 6.0,
+             "coneAngle": 180, "startSize": 0.5, "gravity": -0.3, "startColor": [1.0, 0.55, 0.15, 1.0]},
+            {"type": "SoundSource", "clip": "sounds/impact", "playOnEnable": True, "spatialBlend": 1.0,
+             "maxDistance": 60.0}],
+            "children": [
+                {"name": "Smoke", "components": [
+                    {"type": "ParticleEmitter", "loop": False, "playOnEnable": True, "duration": 0.3,
+                     "emissionRate": 0, "burstCount": 16, "startLifetime": 1.6, "startSpeed": 1.5,
+                     "coneAngle": 60, "startSize": 0.9, "gravity": -0.1, "startColor": [0.25, 0.25, 0.25, 0.8]}]},
+                {"name": "Scorch", "rotation": [90, 0, 0], "components": [
+                    {"type": "Decal", "size": [1.6, 1.6, 0.5], "material": {"color": [0.08, 0.07, 0.06, 0.9]}}]}]}},
+        "templates/effects/rocket": {"object": {"name": "Rocket", "components": [
+            {"type": "TrailStrip", "time": 0.4, "startColor": [1.0, 0.8, 0.5, 0.9], "endColor": [0.6, 0.6, 0.6, 0.0]}]}},
+    }
+
+
+def throw_clip():
+    """The throw of a grenade: the grenade leaves the hand at the event, the next is taken at the end."""
+    return weapon_clip("grenade_throw", 0.8, [(0.35, "LaunchGrenade", None)])
+
+
+def grenade_template(name, flash):
+    """A hand grenade (or a flash grenade that blinds instead of hurting): held, thrown with its arc shown
+    while aiming, going off by its fuse."""
+    attack = {"AttackType": "Grenade", "weapon_damage": 0 if flash else 60, "RateOfAttack": 0.9,
+              "curAmmo": 3, "maxAmmo": 3, "inventoryAmmo": 3, "flightSpeed": 14, "GrenadeExplosionTime": 2.5,
+              "ExplodeWhenTouchGround": False, "applyGravity": True, "applyForce": not flash,
+              "flashExplosion": flash, "showTrajectory": True, "ammoName": "flash" if flash else "grenade",
+              "fpAttacks": ["animation/weapons/grenade_throw", None],
+              "tpAttacks": ["animation/weapons/grenade_throw", None],
+              "tdAttacks": ["animation/weapons/grenade_throw", None], "AttackAudio": "sounds/knife"}
+    if not flash:
+        attack["Explosion"] = {"asset": "templates/effects/explosion"}
+    return {"object": {"name": name, "components": [
+        {"type": "WeaponController", "weaponWeight": 1, "attacksNames": ["Grenade"], "numberOfUsedHands": 1,
+         "WeaponInfos": [hand_pose([0.03, -0.02, 0.04], [0, 0, 0], [0, 0, 0])], "Attacks": [attack]},
+        {"type": "SoundSource", "spatialBlend": 1.0}] + weapon_body([0.07, 0.1, 0.07], [0, 0, 0])}}
+
+
+def launcher_template():
+    """A rocket launcher: one rocket loaded, flying to what the crosshair covers and bursting there."""
+    attack = {"AttackType": "Rockets", "weapon_damage": 80, "RateOfAttack": 1.2, "flightSpeed": 30,
+              "curAmmo": 1, "maxAmmo": 1, "inventoryAmmo": 4, "ammoName": "rocket",
+              "reloadAnimation": "animation/weapons/rifle_reload",
+              "fpAttacks": ["animation/weapons/shot", None], "tpAttacks": ["animation/weapons/shot", None],
+              "tdAttacks": ["animation/weapons/shot", None],
+              "AttackSpawnPoint": {"ref": "muzzle"}, "magazine": {"asset": "templates/effects/rocket"},
+              "Explosion": {"asset": "templates/effects/explosion"},
+              "AttackAudio": "sounds/shot", "ReloadAudio": "sounds/reload", "NoAmmoShotAudio": "sounds/click"}
+    return {"object": {"name": "Rocket Launcher", "components": [
+        {"type": "WeaponController", "weaponWeight": 8, "attacksNames": ["Rockets"],
+         "WeaponInfos": [hand_pose([0.02, -0.02, 0.1], [0, 0, -90], [-0.02, -0.03, 0.4])], "Attacks": [attack]},
+        {"type": "SoundSource", "spatialBlend": 1.0}] + weapon_body([0.12, 0.12, 1.0], [0, 0, 0.4]),
+        "children": [{"name": "Muzzle", "id": "muzzle", "position": [0, 0.03, 0.95]}]}}
+
+
+def projectile_pickups(start, fx, fz):
+    """A hand grenade and a rocket launcher lying beside the kits down the corridor, off its middle line."""
+    side_x, side_z = fz * 0.7, -fx * 0.7
+    out = []
+    for d, kind, name in ((3.25, "hand_grenade", "Hand Grenade"), (4.75, "rocket_launcher", "Rocket Launcher")):
+        out.append({"template": "templates/pickups/" + kind, "name": name,
+                    "position": [round(start[0] + fx * d + side_x, 3), 0.3, round(start[2] + fz * d + side_z, 3)]})
+    return out
+
+
+def write_projectiles():
+    for name, data in projectile_templates().items():
+        write(name, data)
+    write("animation/weapons/grenade_throw", throw_clip())
+    write("templates/weapons/hand_grenade", grenade_template("Hand Grenade", False))
+    write("templates/weapons/flash_grenade", grenade_template("Flash Grenade", True))
+    write("templates/weapons/rocket_launcher", launcher_template())
+
+
 def main():
     write("project", {"scenes": SCENES, "layers": LAYERS})
     write("animation/screen", screen_graph())
@@ -1416,6 +1500,7 @@ def main():
     write("templates/player", player_template())
     write("templates/bullet", bullet_template())
     write_weapons()
+    write_projectiles()
     for kind, name, fields in PICKUPS:
         write("templates/pickups/" + kind, pickup_template(name, fields))
     for kind, name, slot in WEAPON_PICKUPS:

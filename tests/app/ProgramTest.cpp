@@ -402,7 +402,8 @@ TEST(InventoryProgram, AReplayOpensTheWheelPicksSlotTwoAndWalksOverTheItemsAhead
         Game({"--headless", "--level", "1", "--seed", "7", "--frames", "220", "--replay", script, "--trace", trace});
     ASSERT_EQ(run.code, 0) << run.err;
     bool wheelSeen = false, slotSevenChosen = false, slotTwoChosen = false;
-    std::size_t healthKits = 0, reserve = 0;
+    std::size_t healthKits = 0, reserve = 0, ammoKits = 0;
+    std::string inHand;
     std::ifstream lines(trace);
     for (std::string line; std::getline(lines, line);) {
         const Json frame = Json::parse(line, nullptr, false);
@@ -414,11 +415,17 @@ TEST(InventoryProgram, AReplayOpensTheWheelPicksSlotTwoAndWalksOverTheItemsAhead
         slotTwoChosen = slotTwoChosen || (open && slotSevenChosen && inv["slot"].get<int>() == 2);
         healthKits = inv["healthKits"].get<std::size_t>();
         reserve = inv["reserveKits"].get<std::size_t>();
+        ammoKits = inv["ammoKits"].get<std::size_t>();
+        inHand = inv["inHand"].is_string() ? inv["inHand"].get<std::string>() : "";
     }
     EXPECT_TRUE(wheelSeen);
     EXPECT_TRUE(slotSevenChosen);
     EXPECT_TRUE(slotTwoChosen);
     EXPECT_EQ(healthKits, 1u) << "the health kit lying ahead is carried";
-    EXPECT_GE(reserve, 1u) << "ammunition nothing carried takes waits in the reserve";
+    // The hand grenade lying beside the kits is taken (into the hand) before the grenade kit further on,
+    // which then belongs to it instead of waiting in the reserve.
+    EXPECT_EQ(inHand, "Hand Grenade");
+    EXPECT_GE(ammoKits, 1u);
+    EXPECT_EQ(reserve, 0u);
     if (!HasFailure()) std::filesystem::remove_all(dir);
 }
