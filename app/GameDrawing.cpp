@@ -8,8 +8,10 @@
 
 #include "ai/AIArea.h"
 #include "ai/AIController.h"
+#include "camera/CameraController.h"
 #include "character/Controller.h"
 #include "platform/core/World.h"
+#include "platform/display/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderer.h"
 #include "weapons/WeaponController.h"
@@ -21,15 +23,34 @@ namespace {
 constexpr Vec3 kWeaponSize{0.06f, 0.12f, 0.32f};
 constexpr float kWeaponAhead = 0.12f;
 const Color kWeapon{0.12f, 0.12f, 0.14f, 1.0f};
+/// In the eyes' view the hands hang below the picture: the weapon in hand is drawn where one held up to aim is
+/// seen, low on the right ahead of the eyes, along the view. [Units: m, in the camera's frame]
+constexpr Vec3 kEyesViewGrip{0.13f, -0.13f, 0.35f};
+
+/// The camera of a first-person player character holding weapon; null in any other case.
+const Transform* EyesViewCamera(const WeaponController& weapon) {
+    const Controller* carrier = weapon.Controller.Get();
+    if (carrier == nullptr || !carrier->ActiveCharacter ||
+        carrier->TypeOfCamera != CharacterHelper::CameraType::FirstPerson)
+        return nullptr;
+    const CameraController* rig = carrier->CameraController.Get();
+    const Camera* camera = rig != nullptr ? rig->Camera.Get() : nullptr;
+    return camera != nullptr ? &camera->GetTransform() : nullptr;
+}
 }  // namespace
 
 void DrawHeldWeapons(World& world, Renderer& renderer) {
-    auto draw = [&](const Transform& weapon) {
-        const Mat4 grip = weapon.LocalToWorldMatrix();
+    auto drawAt = [&](const Mat4& grip) {
         renderer.DrawBox(glm::scale(glm::translate(grip, Vec3{0.0f, 0.0f, kWeaponAhead}), kWeaponSize), kWeapon);
     };
-    for (WeaponController* weapon : world.FindAll<WeaponController>())
-        if (weapon->IsActiveAndEnabled()) draw(weapon->GetTransform());
+    auto draw = [&](const Transform& weapon) { drawAt(weapon.LocalToWorldMatrix()); };
+    for (WeaponController* weapon : world.FindAll<WeaponController>()) {
+        if (!weapon->IsActiveAndEnabled()) continue;
+        if (const Transform* eyes = EyesViewCamera(*weapon))
+            drawAt(glm::translate(eyes->LocalToWorldMatrix(), kEyesViewGrip));
+        else
+            draw(weapon->GetTransform());
+    }
     // A soldier's weapon is not a player's weapon (its component is off) but it is in the soldier's hands.
     for (const AIController* soldier : world.FindAll<AIController>()) {
         const SceneObject* weapon = soldier->weapon.Get();

@@ -1,8 +1,12 @@
-// The game's own drawing pass: a held weapon shows as a box at its place, and one put away shows nothing.
+// The game's own drawing pass: a held weapon shows as a box at its place (in the eyes' view low on the right,
+// where the hands do not reach), and one put away shows nothing.
 
 #include <gtest/gtest.h>
 
 #include "app/GameDrawing.h"
+#include "camera/CameraController.h"
+#include "character/Controller.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/display/Camera.h"
 #include "platform/render/OffscreenContext.h"
@@ -52,6 +56,55 @@ TEST(GameDrawing, AHeldWeaponIsABoxAtItsPlace) {
     EXPECT_GT(held.pixels[middle] + held.pixels[middle + 1] + held.pixels[middle + 2], 0) << "at its place";
     weapon->SetEnabled(false);
     EXPECT_EQ(Drawn(picture()), 0) << "a weapon put away is not drawn";
+}
+
+TEST(GameDrawing, InTheEyesViewThePlayersWeaponIsSeenLowOnTheRight) {
+    auto context = OffscreenContext::Create(64, 48);
+    if (!context) GTEST_SKIP() << "no offscreen drawing context on this machine";
+    LogCapture quiet;
+    Renderer renderer(*context);
+    SceneRenderer scene(renderer);
+    AddGameDrawing(scene);
+    World world;
+    SceneObject* cam = world.CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    Camera* camera = cam->AddComponent<Camera>();
+    auto* rig = cam->AddComponent<CameraController>();
+    rig->Camera = Handle<Camera>(camera);
+    SceneObject* body = world.CreateObject("Player");
+    auto* player = body->AddComponent<Controller>();
+    player->ActiveCharacter = true;
+    player->CameraController = Handle<CameraController>(rig);
+    // The hand hangs far below the view, as it does at the eyes' height.
+    SceneObject* hand = world.CreateObject("Hand");
+    hand->GetTransform().SetPosition(Vec3(0.2f, -0.8f, 0.0f));
+    WeaponController* weapon = hand->AddComponent<WeaponController>();
+    weapon->Controller = Handle<Controller>(player);
+    SceneDrawOptions options;
+    options.clearColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
+    auto picture = [&] {
+        scene.Draw(world, options);
+        return context->ReadPixels();
+    };
+    // Drawn pixels in the picture's lower right and upper left quarters (the rows run from the top).
+    auto quarters = [](const RgbaImage& image) {
+        int lowerRight = 0, upperLeft = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)) * 4;
+                if (image.pixels[i] + image.pixels[i + 1] + image.pixels[i + 2] == 0) continue;
+                if (x >= 32 && y >= 24) ++lowerRight;
+                if (x < 32 && y < 24) ++upperLeft;
+            }
+        return std::pair{lowerRight, upperLeft};
+    };
+
+    player->TypeOfCamera = CharacterHelper::CameraType::ThirdPerson;
+    EXPECT_EQ(Drawn(picture()), 0) << "over the shoulder the weapon is at the hand, out of this view";
+    player->TypeOfCamera = CharacterHelper::CameraType::FirstPerson;
+    const auto [lowerRight, upperLeft] = quarters(picture());
+    EXPECT_GT(lowerRight, 20);
+    EXPECT_EQ(upperLeft, 0);
 }
 
 }  // namespace
