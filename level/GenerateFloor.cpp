@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "ui/UIManager.h"
 
 using namespace platform;
 
@@ -49,6 +50,8 @@ void GenerateFloor::OnUpdate() {
     if (buildNavMesh && area != nullptr) {
         area->BuildNow();
         buildNavMesh = false;
+        // The minimap's picture of the level shows the new tiles and walls.
+        if (UIManager* ui = GetWorld().FindFirst<UIManager>()) ui->RefreshMapPicture();
     }
     const Vec3 p = character->GetTransform().Position();
     if (!canGrow_ || p.y < tile->GetTransform().Position().y) return;

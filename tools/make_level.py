@@ -852,7 +852,8 @@ def growing_floor_scene():
              "Characters": [{"characterPrefab": {"asset": "templates/player"}, "spawnZone": {"ref": "spawn"}}],
              "minimapParameters": {"useMinimap": True, "mapExample": {"ref": "mapexample"}, "mapScale": 1.0,
                                    "rotateMinimap": True, "blipsAreAlwaysVisible": True}}]},
-        map_picture((0, 0), 30),
+        # The map covers the tiles the floor grows to around the start, not only the first one.
+        map_picture((0, 0), 90),
         {"name": "Main Camera", "tag": "MainCamera", "position": [0, 30, -25], "rotation": [50, 0, 0],
          "components": [{"type": "Camera", "fieldOfView": 60.0}]},
     ]

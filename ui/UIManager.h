@@ -214,12 +214,16 @@ public:
     void EnableAllBlips();
     /// Drops the character blips whose character is gone or dead, destroying their images.
     void ResetMinimap();
+    /// The level changed under the map (a floor that grows): a map picture drawn from the level is drawn
+    /// again at the next placement. A designer's picture stays.
+    void RefreshMapPicture();
 
 private:
     float MapSpan() const;
     void PruneMinimapImages();
     std::array<platform::Vec3, 4> mapPictureCorners_{};
     bool mapPicturePending_ = false;
+    bool mapPictureDrawn_ = false;  ///< the map picture is drawn from the level, not the designer's
     bool warnedNoMapSpan_ = false;
 };
 

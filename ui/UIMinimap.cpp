@@ -124,7 +124,7 @@ void UIManager::SetUpMinimap() {
     if (example != nullptr) mapMiddleCenterPosition = (corners[1] + corners[2]) * 0.5f;
     mapPictureCorners_ = corners;
     // The level is drawn from above at the first placement, when every collider of the scene exists.
-    mapPicturePending_ = !picture->texture && example != nullptr;
+    mapPicturePending_ = mapPictureDrawn_ = !picture->texture && example != nullptr;
 
     SceneObject* direction = world.CreateObject("correct direction");
     direction->SetHideFlags(kHideInHierarchy);
@@ -297,6 +297,10 @@ void UIManager::SetBlip(const Transform& mainTransform, std::string_view type,
 
 void UIManager::PruneMinimapImages() {
     std::erase_if(allMinimapImages, [](const UIHelper::MinimapImage& m) { return m.image.Empty(); });
+}
+
+void UIManager::RefreshMapPicture() {
+    if (mapPictureDrawn_) mapPicturePending_ = true;
 }
 
 void UIManager::DisableAllBlips() {

@@ -10,6 +10,7 @@
 #include "character/Controller.h"
 #include "inventory/PickupItem.h"
 #include "level/GameManager.h"
+#include "level/GenerateFloor.h"
 #include "platform/display/Display.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/MapPicture.h"
@@ -97,6 +98,12 @@ protected:
 
 TEST_F(MinimapTest, TheMapKeepsThePlayerAtTheCentreAndABlipNorthIsDrawnAboveIt) {
     Build();
+    // The designer's picture is the map's, and a change of the level does not replace it.
+    const std::shared_ptr<const Texture> designers = ui_->CharacterUI.mapPlaceholder.Get()->texture;
+    EXPECT_EQ(designers, gm_->minimapParameters.mapTexture);
+    ui_->RefreshMapPicture();
+    Place();
+    EXPECT_EQ(ui_->CharacterUI.mapPlaceholder.Get()->texture, designers);
     EXPECT_NEAR(ui_->mapDistanceScale, 2.0f, 1e-3f);
     // The player's own spot on the map is the frame centre.
     const Vec3 self = ui_->GetUIPosition(player_->GetTransform());
@@ -299,6 +306,36 @@ TEST(MinimapLevel, SoldiersAndItemsAreOnTheMapUntilTaken) {
     world.Tick(1.0f / 60.0f);
     EXPECT_TRUE(blip.Empty());
     EXPECT_EQ(ui->allMinimapImages.size(), soldiers.size() + items.size());
+}
+
+// On the growing floor the map is drawn from the level; each time the floor grows it is drawn again, so the
+// new tiles show.
+TEST(MinimapLevel, TheGrowingFloorsMapIsDrawnAgainWhenTheFloorGrows) {
+    RegisterGameTypes();
+    WorldSettings s;
+    s.seed = 7;
+    s.contentRoot = testing_support::ContentDir();
+    World world(s);
+    Log::SetConsoleEnabled(false);
+    ASSERT_TRUE(world.LoadSceneNow(4));
+    for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60.0f);
+    UIManager* ui = world.FindFirst<UIManager>();
+    ASSERT_NE(ui, nullptr);
+    UIRawImage* picture = ui->CharacterUI.mapPlaceholder.Get();
+    ASSERT_NE(picture, nullptr);
+    const std::shared_ptr<const Texture> first = picture->texture;
+    ASSERT_NE(first, nullptr);
+    GenerateFloor* floor = world.FindFirst<GenerateFloor>();
+    ASSERT_NE(floor, nullptr);
+
+    // Ahead of the first tile's middle (away from the props) the floor grows a row.
+    Controller* player = world.FindFirst<Controller>();
+    ASSERT_NE(player, nullptr);
+    player->GetTransform().SetPosition({-8.0f, 0.0f, 2.0f});
+    for (int i = 0; i < 5; ++i) world.Tick(1.0f / 60.0f);
+    ASSERT_GT(floor->TileCount(), 0) << "the floor grew";
+    EXPECT_NE(picture->texture, first) << "the map is drawn again";
+    EXPECT_NE(picture->texture, nullptr);
 }
 
 }  // namespace
