@@ -2,12 +2,12 @@
 // An AI soldier: its settings and state. The work is split by topic: AIController.cpp (creation, set-up,
 // the frame order, the calm states: patrol, observing and search, and the movement primitives),
 // AIPerception.cpp (sight, hearing, touch, attention and its decay, hits and the corpse routine),
-// AIDeath.cpp (leaving the zone at death), AIHelper.cpp (shared sight and point helpers, the body after
+// AIDeath.cpp (damage, health, and leaving the zone at death), AIHelper.cpp (shared sight and point helpers, the body after
 // death) and AIBodyColliders.cpp (hit colliders).
 //
-// Attack behaviour, attack movement and covers, damage, and the coupling of agent and animation fill the
-// methods marked "attack", "damage" and "motion" below; those are documented no-ops today, so nothing yet
-// brings a soldier to Death in play.
+// Attack behaviour, attack movement and covers, and the coupling of agent and animation fill the methods
+// marked "attack" and "motion" below; those not built yet are documented no-ops. Damage and death are in
+// AIDeath.cpp.
 
 #include <array>
 #include <memory>
@@ -362,7 +362,7 @@ class AIController : public platform::Component {
     /// A collider left the soldier's hearing trigger: the end-of-hearing step.
     void OnHearingTriggerExit(platform::Collider& other);
 
-    // ---- Attack, attack movement, damage, motion: filled by later work ----
+    // ---- Attack, attack movement, damage, motion ----
     /// Shooting in Attack. Today a documented no-op: soldiers do not fire yet.
     void AttackBehaviour() {}
     /// Moving in Attack (approach, strafing, covers). Today a documented no-op: the soldier keeps the
@@ -371,14 +371,20 @@ class AIController : public platform::Component {
     /// Fighting without cover: a random point on the soldier's side of its target. Today a documented no-op.
     void RandomMovementOnMap() {}
     /// Damage from a bullet, an explosion or a burning zone. attackType is "bullet", "headshot", "explosion"
-    /// or "fire"; attackerActorNumber names the attacker when known. Today a documented no-op: soldiers take
-    /// no damage yet.
-    void Damage([[maybe_unused]] float damage, [[maybe_unused]] std::string_view attackType,
-                [[maybe_unused]] const std::optional<Helper::ActorID>& attackerActorNumber) {}
+    /// or "fire"; attackerActorNumber names the attacker when known.
+    void Damage(float damage, std::string_view attackType, const std::optional<Helper::ActorID>& attackerActorNumber);
+    /// The common damage path: the hit sound, the loss of health, the death check, and the attacker's hit
+    /// remembered for attention. Hits on a dead soldier are ignored.
+    void TakingDamage(float damage, std::string_view attackType, bool syncInMultiplayer,
+                      const std::optional<Helper::ActorID>& attackerActorNumber);
     /// Damage from a melee or flame volume touching one of the soldier's body-part colliders; attacker is the
-    /// volume's root object, attackType "melee" or "fire". Today a documented no-op.
-    void TakingDamageFromBodyColliders([[maybe_unused]] platform::SceneObject* attacker,
-                                       [[maybe_unused]] std::string_view attackType) {}
+    /// volume's root object, attackType "melee" or "fire". A character's melee weapon deals its damage, its
+    /// flame its damage per second, bare hands the punch damage; another soldier deals its attack's damage.
+    void TakingDamageFromBodyColliders(platform::SceneObject* attacker, std::string_view attackType);
+    /// The hit reaction: one of DamageAnimations, at most once per damageAnimationTimeout.
+    void PlayDamageAnimation();
+    /// Death when health is gone, and the minimap blip of a dead soldier.
+    void ControlHealth(std::string_view attackType, const std::optional<Helper::ActorID>& attackerActorNumber);
 
     /// The soldier dies: in a multiplayer match it stops and stays listed; otherwise it leaves its zone,
     /// giving back its search points, its cover point and its places in the characters' attacker lists (in

@@ -1048,6 +1048,8 @@ def soldier_template():
              "rootMotionMovement": False, "walkForwardSpeed": 1.6, "runForwardSpeed": 3.2,
              "distanceToSee": 18.0, "peripheralHorizontalAngle": 100.0, "centralHorizontalAngle": 30.0,
              "detectionDistance": 2.5, "health": 100.0, "nickname": "Soldier",
+             "headMultiplier": 2.0, "handsMultiplier": 0.75, "legsMultiplier": 0.75,
+             "damageSounds": ["sounds/hurt1", "sounds/hurt2"],
              "weapon": {"ref": "rifle"},
              "Attacks": [{"AttackType": "Bullets", "Damage": 5, "Scatter": 0.6, "RateOfAttack": 0.4,
                           "InventoryAmmo": 30, "CurrentAmmo": 30, "UseReload": True,

@@ -63,6 +63,7 @@ void Explosion::ExplosionProcess() {
                 enemiesIds.push_back(id);
                 if (owner != nullptr && MultiplayerHelper::CanDamageInMultiplayer(*owner, *soldier)) {
                     soldier->Damage(damage, "explosion", Helper::ActorID{owner->Owner().InstanceId(), "instanceID"});
+                    soldier->PlayDamageAnimation();
                     damageDealt += damage;
                 }
             }

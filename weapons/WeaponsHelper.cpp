@@ -240,6 +240,7 @@ void CheckBulletRaycast(SceneObject* targetGameObject, const Vec3& hitPoint, con
                 std::optional<Helper::ActorID> attacker;
                 if (shooter != nullptr) attacker = Helper::ActorID{shooter->Owner().InstanceId(), "instanceID"};
                 soldier->Damage(static_cast<float>(damage), kind, attacker);
+                soldier->PlayDamageAnimation();
                 dealt = true;
                 if (const SceneObject* projector = soldier->bloodProjector.Get())
                     CreateBlood(*soldier, projector, bloodPosition, bloodRotation, targetGameObject,

@@ -1,0 +1,134 @@
+// A soldier of the shipped level hit by the player's pistol: damage by bone with headshots, the attacker
+// remembered, death once with the ragdoll and the zone let go, and the damage entries' special cases.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ai/AIArea.h"
+#include "ai/AIController.h"
+#include "app/GameTypes.h"
+#include "character/BodyPartCollider.h"
+#include "character/Controller.h"
+#include "inventory/InventoryManager.h"
+#include "level/GameManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/physics/RigidBody.h"
+#include "tests/support/WorldFixture.h"
+#include "weapons/WeaponController.h"
+#include "weapons/WeaponsHelper.h"
+
+namespace {
+
+using namespace platform;
+
+class SoldierDamage : public testing_support::WorldFixture {
+protected:
+    SoldierDamage() {
+        RegisterGameTypes();
+        WorldSettings s;
+        s.seed = 7;
+        s.contentRoot = testing_support::ContentDir();
+        ResetWorld(s);
+        Log::SetConsoleEnabled(false);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(W().LoadSceneNow(3));
+        Step(1.5f);
+        auto* manager = W().FindFirst<GameManager>();
+        ASSERT_TRUE(manager != nullptr && !manager->controllers.empty());
+        player = manager->controllers[0].Get();
+        ASSERT_NE(player, nullptr);
+        pistol = player->inventoryManager.Get()->ActiveWeapon();
+        ASSERT_NE(pistol, nullptr);
+        zone = W().FindFirst<AIArea>();
+        ASSERT_NE(zone, nullptr);
+        soldier = W().FindAll<AIController>().front();
+    }
+
+    /// The pistol's bullet arriving at the soldier's bone of that kind.
+    void Shoot(BodyPartCollider::BodyPart kind) {
+        for (const auto& h : soldier->allBodyColliders)
+            if (BodyPartCollider* part = h.Get(); part != nullptr && part->bodyPart == kind) {
+                const Vec3 at = part->GetTransform().Position();
+                WeaponsHelper::CheckBulletRaycast(&part->Owner(), at, kVec3Back, *pistol, true, true);
+                return;
+            }
+        ADD_FAILURE() << "no bone of that kind";
+    }
+
+    Controller* player = nullptr;
+    WeaponController* pistol = nullptr;
+    AIArea* zone = nullptr;
+    AIController* soldier = nullptr;
+};
+
+TEST_F(SoldierDamage, ThePistolHurtsByBoneAndKillsOnceWithTheRagdoll) {
+    using BP = BodyPartCollider::BodyPart;
+    const float shot = static_cast<float>(pistol->CurrentAttack()->weapon_damage);
+    struct Case {
+        BP part;
+        float multiplier;
+    };
+    for (const Case c : {Case{BP::Head, soldier->headMultiplier}, Case{BP::Body, soldier->bodyMultiplier},
+                         Case{BP::Legs, soldier->legsMultiplier}, Case{BP::Hands, soldier->handsMultiplier}}) {
+        SCOPED_TRACE(static_cast<int>(c.part));
+        soldier->health = 1000.0f;
+        Shoot(c.part);
+        EXPECT_FLOAT_EQ(soldier->health, 1000.0f - static_cast<float>(static_cast<int>(c.multiplier * shot)));
+    }
+    EXPECT_GT(soldier->headMultiplier, soldier->bodyMultiplier) << "a headshot counts more";
+    EXPECT_TRUE(soldier->damageTakenFromPlayer) << "the player's hits are remembered";
+    ASSERT_TRUE(soldier->lastOpponentWhoHitThisEnemy);
+    EXPECT_EQ(soldier->lastOpponentWhoHitThisEnemy->controller.Get(), player);
+
+    soldier->health = soldier->defaultHealth;
+    const Handle<SceneObject> body = soldier->Owner().GetHandle();
+    int shots = 0;
+    while (soldier->health > 0.0f && shots < 20) {
+        Shoot(BP::Body);
+        ++shots;
+    }
+    EXPECT_EQ(shots, static_cast<int>(std::ceil(soldier->defaultHealth / (soldier->bodyMultiplier * shot))));
+    EXPECT_FALSE(soldier->Enabled());
+    EXPECT_TRUE(std::ranges::find(zone->allEnemiesInZone, soldier->HandleOf<AIController>()) ==
+                zone->allEnemiesInZone.end());
+    for (const auto& bone : soldier->BodyParts) {
+        const SceneObject* b = bone.Get();
+        const RigidBody* rb = b != nullptr ? b->GetComponent<RigidBody>() : nullptr;
+        EXPECT_TRUE(rb == nullptr || !rb->isKinematic) << b->Name();
+    }
+    const float left = soldier->health;
+    Shoot(BP::Head);
+    EXPECT_FLOAT_EQ(soldier->health, left) << "a dead soldier takes no more hits";
+    Step(soldier->destroyRagdollTime + 0.5f);
+    EXPECT_FALSE(body) << "the body is gone after its time";
+}
+
+TEST_F(SoldierDamage, OneShotOneKillAndTheVolumesOfACharacter) {
+    // A gun's leftover volume deals nothing but the soldier still reacts.
+    soldier->damageAnimationTimeout = 0.2f;
+    soldier->currentDamageAnimationTime = 1.0f;
+    soldier->TakingDamageFromBodyColliders(&player->Owner(), "melee");
+    EXPECT_FLOAT_EQ(soldier->health, soldier->defaultHealth);
+    EXPECT_FLOAT_EQ(soldier->currentDamageAnimationTime, 0.0f) << "the hit reaction played";
+    soldier->TakingDamageFromBodyColliders(&player->Owner(), "melee");
+    EXPECT_FLOAT_EQ(soldier->currentDamageAnimationTime, 0.0f);
+
+    // Bare hands deal the punch damage.
+    InventoryManager* inventory = player->inventoryManager.Get();
+    inventory->WeaponController = {};
+    ASSERT_EQ(inventory->ActiveWeapon(), nullptr);
+    soldier->TakingDamageFromBodyColliders(&player->Owner(), "melee");
+    EXPECT_FLOAT_EQ(soldier->health, soldier->defaultHealth - inventory->FistDamage);
+
+    soldier->health = 37.5f;
+    soldier->oneShotOneKill = true;
+    soldier->Damage(1.0f, "bullet", std::nullopt);
+    EXPECT_FLOAT_EQ(soldier->health, 37.5f - 87.0f);
+    EXPECT_FALSE(soldier->Enabled());
+}
+
+}  // namespace
