@@ -38,17 +38,7 @@ enum Button {
     kChangeMovement = 16,
 };
 
-/// Calls a button action on an object by name. Actions that no component of the object offers yet do
-/// nothing; each such name is reported once.
-void CallAction(SceneObject& target, std::string_view action, float argument = 0.0f) {
-    if (target.SendEvent(action, argument) > 0) return;
-    static std::vector<std::string> reported;
-    if (std::find(reported.begin(), reported.end(), action) != reported.end()) return;
-    reported.emplace_back(action);
-    Log::Info("UIManager", "The on-screen button's action " + std::string(action) + " has no receiver on " +
-                               target.Name() + " yet; the button does nothing.");
-}
-
+/// The button at index i, or null.
 UIButton* At(std::vector<Handle<UIButton>>& buttons, int i) {
     return i < static_cast<int>(buttons.size()) ? buttons[static_cast<std::size_t>(i)].Get() : nullptr;
 }
@@ -169,7 +159,7 @@ void ManageUIButtons(Controller& controller, InventoryManager& manager, UIManage
 namespace Helper {
 
 void AddButtonsEvents(std::vector<Handle<UIButton>>& buttons, InventoryManager& manager, Controller& controller) {
-    const Handle<SceneObject> inventory = manager.Owner().GetHandle();
+    const Handle<InventoryManager> inventory(&manager);
     const Handle<Controller> character(&controller);
     const auto click = [&buttons, &controller](int index, std::function<void()> action) {
         UIButton* b = At(buttons, index);
@@ -177,9 +167,9 @@ void AddButtonsEvents(std::vector<Handle<UIButton>>& buttons, InventoryManager& 
         b->OnClick().RemoveAllListeners();
         if (action) b->OnClick().AddListener(controller, std::move(action));
     };
-    const auto onInventory = [inventory](std::string_view action, float argument = 0.0f) {
-        return [inventory, action, argument] {
-            if (SceneObject* o = inventory.Get()) CallAction(*o, action, argument);
+    const auto onInventory = [inventory](void (InventoryManager::*action)()) {
+        return [inventory, action] {
+            if (InventoryManager* m = inventory.Get()) (m->*action)();
         };
     };
     const ProjectSettings* settings = nullptr;
@@ -187,21 +177,23 @@ void AddButtonsEvents(std::vector<Handle<UIButton>>& buttons, InventoryManager& 
     const ProjectSettings defaults;
     const ProjectSettings& ps = settings != nullptr ? *settings : defaults;
 
-    click(kAim, onInventory("UIAim"));
-    click(kReload, onInventory("UIReload"));
+    click(kAim, onInventory(&InventoryManager::UIAim));
+    click(kReload, onInventory(&InventoryManager::UIReload));
     click(kChangeView, [character] {
         if (Controller* c = character.Get()) c->ChangeCameraType();
     });
-    click(kChangeAttack, onInventory("UIChangeAttackType"));
-    click(kDropWeapon, onInventory("DropWeapon", 1.0f));
+    click(kChangeAttack, onInventory(&InventoryManager::UIChangeAttackType));
+    click(kDropWeapon, [inventory] {
+        if (InventoryManager* m = inventory.Get()) m->DropWeapon(true);
+    });
     click(kJump, [character] {
         if (Controller* c = character.Get()) c->Jump();
     });
     // The game manager's pause is added by the character's set-up, alone.
     click(kPause, {});
-    click(kPickUp, onInventory("UIPickUp"));
-    click(kWeaponDown, onInventory("WeaponDown"));
-    click(kWeaponUp, onInventory("WeaponUp"));
+    click(kPickUp, onInventory(&InventoryManager::UIPickUp));
+    click(kWeaponDown, onInventory(&InventoryManager::WeaponDown));
+    click(kWeaponUp, onInventory(&InventoryManager::WeaponUp));
     click(kChangeMovement, [character] {
         if (Controller* c = character.Get()) c->ChangeMovementType();
     });
@@ -229,7 +221,7 @@ void AddButtonsEvents(std::vector<Handle<UIButton>>& buttons, InventoryManager& 
         if (ps.holdInventoryButton) {
             addEventTriger(*b, manager, controller, kInventory);
         } else {
-            click(kInventory, onInventory("UIInventory"));
+            click(kInventory, onInventory(&InventoryManager::UIInventory));
         }
     }
 }
@@ -239,11 +231,11 @@ void addEventTriger(UIButton& button, InventoryManager& manager, Controller& con
     if (trigger == nullptr) trigger = button.Owner().AddComponent<UIEventTrigger>();
     if (trigger == nullptr) return;
     trigger->ClearEntries();
-    const Handle<SceneObject> inventory = manager.Owner().GetHandle();
+    const Handle<InventoryManager> inventory(&manager);
     const Handle<Controller> character(&controller);
-    const auto onInventory = [inventory](std::string_view action) {
+    const auto onInventory = [inventory](void (InventoryManager::*action)()) {
         return [inventory, action](const PointerEventData&) {
-            if (SceneObject* o = inventory.Get()) CallAction(*o, action);
+            if (InventoryManager* m = inventory.Get()) (m->*action)();
         };
     };
     const auto onCharacter = [character](void (Controller::*method)(bool, std::string_view), bool active) {
@@ -253,8 +245,8 @@ void addEventTriger(UIButton& button, InventoryManager& manager, Controller& con
     };
     switch (type) {
         case kAttack:
-            trigger->AddEntry(UIEventKind::PointerDown, onInventory("UIAttack"));
-            trigger->AddEntry(UIEventKind::PointerUp, onInventory("UIEndAttack"));
+            trigger->AddEntry(UIEventKind::PointerDown, onInventory(&InventoryManager::UIAttack));
+            trigger->AddEntry(UIEventKind::PointerUp, onInventory(&InventoryManager::UIEndAttack));
             break;
         case kSprint:
             trigger->AddEntry(UIEventKind::PointerDown, onCharacter(&Controller::Sprint, true));
@@ -265,8 +257,8 @@ void addEventTriger(UIButton& button, InventoryManager& manager, Controller& con
             trigger->AddEntry(UIEventKind::PointerUp, onCharacter(&Controller::Crouch, false));
             break;
         case kInventory:
-            trigger->AddEntry(UIEventKind::PointerDown, onInventory("UIActivateInventory"));
-            trigger->AddEntry(UIEventKind::PointerUp, onInventory("UIDeactivateInventory"));
+            trigger->AddEntry(UIEventKind::PointerDown, onInventory(&InventoryManager::UIActivateInventory));
+            trigger->AddEntry(UIEventKind::PointerUp, onInventory(&InventoryManager::UIDeactivateInventory));
             break;
         default: break;
     }

@@ -295,6 +295,32 @@ TEST(Preferences, AValueWrittenInOneRunIsReadByTheNext) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(ProgramTest, WithTouchControlsTheOnScreenFireAndReloadButtonsActOnTheWeapon) {
+    // Taps on the phone's layout (1920 x 1080, y up): Fire held for a second, then Reload.
+    const Vec2 fire{1720.0f, 200.0f}, reload{1360.0f, 110.0f};
+    InputScript taps;
+    taps.AddStandardDevices(1);
+    taps.Add(120, InputEvent::TouchChange(InputScript::kTouchscreen, 0, TouchPhase::Began, fire));
+    taps.Add(180, InputEvent::TouchChange(InputScript::kTouchscreen, 0, TouchPhase::Ended, fire));
+    taps.Add(220, InputEvent::TouchChange(InputScript::kTouchscreen, 0, TouchPhase::Began, reload));
+    taps.Add(224, InputEvent::TouchChange(InputScript::kTouchscreen, 0, TouchPhase::Ended, reload));
+    std::ofstream(File("taps.json")) << taps.ToJsonText();
+    const Result run = Game({"--headless", "--touch", "--level", "3", "--seed", "7", "--frames", "420", "--replay",
+                             File("taps.json"), "--trace", File("taps.jsonl")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.Last("shots").rfind("0,", 0), 0u) << run.Last("shots");
+
+    std::ifstream trace(File("taps.jsonl"));
+    int fewest = 99, last = -1;
+    for (std::string line; std::getline(trace, line);)
+        if (const auto p = line.find("\"magazine\": "); p != std::string::npos) {
+            last = std::stoi(line.substr(p + 12));
+            fewest = std::min(fewest, last);
+        }
+    EXPECT_LT(fewest, 12) << "the held Fire button shot";
+    EXPECT_EQ(last, 12) << "the Reload button filled the magazine";
+}
+
 TEST_F(ProgramTest, AReplayedWalkGoesThroughTheDoorAndThePortal) {
     // The levels' build indices from the content's build list.
     std::ifstream project(testing_support::ContentDir() / "project.json");
