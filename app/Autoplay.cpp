@@ -261,9 +261,9 @@ Vec3 Autoplay::FleeWaypoint(const Vec3& from, const Vec3& threat) {
             float nearestEnd = std::numeric_limits<float>::max();
             for (const Vec3& p : near_) {
                 for (std::size_t i = 1; i < scratch_.corners.size(); ++i)
-                    clearance = std::min(clearance,
-                                         GroundDistanceToSegment(p, scratch_.corners[i - 1], scratch_.corners[i]) +
-                                             (i == 1 ? 0.5f : 0.0f));
+                    clearance =
+                        std::min(clearance, GroundDistanceToSegment(p, scratch_.corners[i - 1], scratch_.corners[i]) +
+                                                (i == 1 ? 0.5f : 0.0f));
                 nearestEnd = std::min(nearestEnd, Distance(scratch_.corners.back(), p));
             }
             const float score = 2.0f * std::min(clearance, 4.0f) + nearestEnd - 0.5f * scratch_.Length();

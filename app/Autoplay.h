@@ -155,8 +155,9 @@ private:
     platform::Vec3 stuckFrom_{0.0f};  ///< where the character stood when the stuck watch began
     double stuckSince_ = 0.0;
     double sidestepUntil_ = -1.0;
-    float sidestep_ = 0.0f;  ///< radians the stick turns while stepping aside
-    float turnX_ = 1.0f, turnY_ = 1.0f;  ///< degrees a full stick turns the view in a frame, this frame  ///< the trigger's next press of a weapon that fires once per press
+    float sidestep_ = 0.0f;              ///< radians the stick turns while stepping aside
+    float turnX_ = 1.0f, turnY_ = 1.0f;  ///< degrees a full stick turns the view in a frame, this frame  ///< the
+                                         ///< trigger's next press of a weapon that fires once per press
     double nextButton_ = 0.0;
     int kitStep_ = 0;                      ///< presses left of a kit's use from the wheel
     platform::GamepadButton kitButton_{};  ///< the wheel's button of the kit being used
