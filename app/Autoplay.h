@@ -73,8 +73,9 @@ public:
     /// within these bounds. [Units: degrees]
     static constexpr float kFireCone = 4.0f;
     static constexpr float kFireConeMin = 1.0f;
-    /// Half the width of a target's body. [Units: m]
-    static constexpr float kBodyHalfWidth = 0.3f;
+    /// How far off a target's middle a shot still hits it: a chaser is struck anywhere in its 0.6 m ball.
+    /// [Units: m]
+    static constexpr float kBodyHalfWidth = 0.4f;
     /// Health under which a health kit is used.
     static constexpr float kHealAt = 50.0f;
     /// Seconds between two button presses of the bot's housekeeping.
