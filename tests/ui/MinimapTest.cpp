@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "ai/AIController.h"
 #include "app/GameTypes.h"
@@ -256,18 +257,26 @@ TEST_F(MinimapTest, LevelPictureShowsWhatStandsOnTheFloorAndNotTriggers) {
     EXPECT_EQ(RenderMapPicture(W(), {0, 0, 0}, {0, 0, 0}, {0, 0, 10}, s), nullptr);
 }
 
-// The shipped level with soldiers and items: each soldier and each item lying about is on the map where the
-// map puts its owner, soldiers in their opponents' colour, items with height arrows; a taken item leaves the
-// map and the UI root's list.
-TEST(MinimapLevel, SoldiersAndItemsAreOnTheMapUntilTaken) {
+/// A shipped level at its build index, seed 7, three frames in; null when it does not load.
+std::unique_ptr<World> LoadedLevel(int buildIndex) {
     RegisterGameTypes();
     WorldSettings s;
     s.seed = 7;
     s.contentRoot = testing_support::ContentDir();
-    World world(s);
+    auto world = std::make_unique<World>(s);
     Log::SetConsoleEnabled(false);
-    ASSERT_TRUE(world.LoadSceneNow(3));
-    for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60.0f);
+    if (!world->LoadSceneNow(buildIndex)) return nullptr;
+    for (int i = 0; i < 3; ++i) world->Tick(1.0f / 60.0f);
+    return world;
+}
+
+// The shipped level with soldiers and items: each soldier and each item lying about is on the map where the
+// map puts its owner, soldiers in their opponents' colour, items with height arrows; a taken item leaves the
+// map and the UI root's list.
+TEST(MinimapLevel, SoldiersAndItemsAreOnTheMapUntilTaken) {
+    auto level = LoadedLevel(3);
+    ASSERT_NE(level, nullptr);
+    World& world = *level;
     UIManager* ui = world.FindFirst<UIManager>();
     ASSERT_NE(ui, nullptr);
     auto onMap = [&](const UIRawImage& blip, const Transform& owner) {
@@ -311,14 +320,9 @@ TEST(MinimapLevel, SoldiersAndItemsAreOnTheMapUntilTaken) {
 // On the growing floor the map is drawn from the level; each time the floor grows it is drawn again, so the
 // new tiles show.
 TEST(MinimapLevel, TheGrowingFloorsMapIsDrawnAgainWhenTheFloorGrows) {
-    RegisterGameTypes();
-    WorldSettings s;
-    s.seed = 7;
-    s.contentRoot = testing_support::ContentDir();
-    World world(s);
-    Log::SetConsoleEnabled(false);
-    ASSERT_TRUE(world.LoadSceneNow(4));
-    for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60.0f);
+    auto level = LoadedLevel(4);
+    ASSERT_NE(level, nullptr);
+    World& world = *level;
     UIManager* ui = world.FindFirst<UIManager>();
     ASSERT_NE(ui, nullptr);
     UIRawImage* picture = ui->CharacterUI.mapPlaceholder.Get();
