@@ -868,7 +868,7 @@ def home_button(name, ident, y, method, argument=None):
         call["argument"] = argument
     return {"name": name, "id": ident, "components": [
         {"type": "UIRect", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "anchoredPosition": [0, y],
-         "sizeDelta": [360, 80]},
+         "sizeDelta": [360, 64]},
         {"type": "UIImage", "color": [0.3, 0.4, 0.62, 1]},
         {"type": "UIButton", "navigation": {"mode": "Vertical"},
          "colors": {"normalColor": [0.75, 0.75, 0.75, 1], "highlightedColor": [1, 1, 1, 1],
@@ -893,14 +893,15 @@ def home_scene():
                 {"type": "UIImage", "color": [0.07, 0.09, 0.14, 1], "raycastTarget": False}]},
             {"name": "Title", "components": [
                 {"type": "UIRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
-                 "anchoredPosition": [0, -70], "sizeDelta": [900, 120]},
+                 "anchoredPosition": [0, -50], "sizeDelta": [900, 120]},
                 {"type": "UIText", "text": "Shooter", "fontSize": 96, "color": [1, 0.85, 0.3, 1],
                  "alignment": "MiddleCenter", "raycastTarget": False}]},
-            home_button("Level 1", "level1", 60, "mygohom", 1),
-            home_button("Level 2", "level2", -40, "mygohom", 2),
-            home_button("Level 3", "level3", -140, "mygohom", 3),
-            home_button("Growing floor", "level4", -240, "mygohom", SCENES.index("scenes/level4")),
-            home_button("Privacy policy", "privacy", -350, "openmypriv"),
+            # Five buttons 80 apart fit below the title on a 720-high screen with room at the bottom.
+            home_button("Level 1", "level1", 90, "mygohom", 1),
+            home_button("Level 2", "level2", 10, "mygohom", 2),
+            home_button("Level 3", "level3", -70, "mygohom", 3),
+            home_button("Growing floor", "level4", -150, "mygohom", SCENES.index("scenes/level4")),
+            home_button("Privacy policy", "privacy", -250, "openmypriv"),
         ]},
         {"name": "EventSystem", "components": [{"type": "UIEvents", "firstSelected": {"ref": "level1"}}]},
     ]}

@@ -16,18 +16,18 @@
 namespace platform {
 namespace {
 
-constexpr float kArriveEpsilon = 0.01f;        // m: an agent with no stopping distance stops this close
-constexpr float kArriveNoBraking = 0.1f;       // m: without braking the arrival is called a little early
-constexpr float kMaxAdjustStep = 1.0f;         // m: a target that moved less is followed by bending the path end
-constexpr float kAirborneTargetReach = 2.5f;   // m: how far above the mesh a destination still finds the floor below
-constexpr float kMaxDriftBeforeSearch = 3.0f;  // m: after this much bending, search afresh
-constexpr float kTeleportDistance = 3.0f;      // m: an outside move this long re-places the agent
+constexpr float kArriveEpsilon = 0.01f;          // m: an agent with no stopping distance stops this close
+constexpr float kArriveNoBraking = 0.1f;         // m: without braking the arrival is called a little early
+constexpr float kMaxAdjustStep = 1.0f;           // m: a target that moved less is followed by bending the path end
+constexpr float kAirborneTargetReach = 2.5f;     // m: how far above the mesh a destination still finds the floor below
+constexpr float kMaxDriftBeforeSearch = 3.0f;    // m: after this much bending, search afresh
+constexpr float kTeleportDistance = 3.0f;        // m: an outside move this long re-places the agent
 constexpr float kSeparationShare = 1.0f / 3.0f;  // of the top speed: the strongest push from neighbours
-constexpr float kHeldUpShare = 0.15f;  // of the top speed: below it a walking agent is held up
-constexpr float kHeldUpTime = 1.0f;    // s: held up this long next to another held-up agent, one makes way
-constexpr float kYieldTime = 1.5f;     // s: how long the agent that makes way backs away
-constexpr float kYieldSpeedShare = 0.5f;  // of its top speed: how fast it backs away
-constexpr float kStandOffGap = 1.0f;   // m: between the two bodies, at most
+constexpr float kHeldUpShare = 0.15f;            // of the top speed: below it a walking agent is held up
+constexpr float kHeldUpTime = 1.0f;              // s: held up this long next to another held-up agent, one makes way
+constexpr float kYieldTime = 1.5f;               // s: how long the agent that makes way backs away
+constexpr float kYieldSpeedShare = 0.5f;         // of its top speed: how fast it backs away
+constexpr float kStandOffGap = 1.0f;             // m: between the two bodies, at most
 
 Vec3 ToVec3(const float* p) { return Vec3(p[0], p[1], p[2]); }
 

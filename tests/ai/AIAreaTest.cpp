@@ -226,7 +226,7 @@ TEST_F(AIAreaTest, ADeadSoldierGivesBackWhatItHeldAndLeavesTheZone) {
         zone->communicationBetweenAIs = mode;
         AIController* dying = AddSoldier({0, 0, 0});
         dying->DeathAnimation = W().GetAssets().Load<AnimationClip>("animation/player/Idle");  // the body stays
-        AIController* comrade = AddSoldier({20, 0, 20}, 45.0f);  // far off, looking away
+        AIController* comrade = AddSoldier({20, 0, 20}, 45.0f);                                // far off, looking away
         Controller* player = AddPlayer({-20, 0, -20});
         Frames(2);
         const AIHelper::OpponentPtr record = Know(player);

@@ -7,10 +7,10 @@
 #include "ai/AIController.h"
 #include "app/GameTypes.h"
 #include "level/myenemctr.h"
-#include "platform/navigation/NavAgent.h"
-#include "weapons/WeaponController.h"
 #include "platform/core/World.h"
+#include "platform/navigation/NavAgent.h"
 #include "tests/support/WorldFixture.h"
+#include "weapons/WeaponController.h"
 
 using namespace platform;
 
@@ -71,8 +71,7 @@ TEST(SoldierLevel, PatrolsCrossingInTheMazeKeepWalking) {
                 longest[k] = std::max(longest[k], held[k]);
             }
         }
-        for (std::size_t k = 0; k < patrols.size(); ++k)
-            EXPECT_LT(longest[k], 2.5f) << patrols[k]->Owner().Name();
+        for (std::size_t k = 0; k < patrols.size(); ++k) EXPECT_LT(longest[k], 2.5f) << patrols[k]->Owner().Name();
     }
 }
 
