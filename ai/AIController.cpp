@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ai/AIArea.h"
+#include "ai/AIAttack.h"
 #include "ai/Cover.h"
 #include "ai/MovementBehavior.h"
 #include "character/Controller.h"
@@ -32,6 +33,7 @@ bool HasActivePoint(const AIController& ai) {
 
 void RegisterAITypes() {
     platform::TypeOf<AIController>();
+    platform::TypeOf<AIAttack>();
     platform::TypeOf<AIArea>();
     platform::TypeOf<Cover>();
     platform::TypeOf<MovementBehavior>();
@@ -54,6 +56,10 @@ void AIController::OnCreate() {
         navAgent->stoppingDistance = 0.0f;
     }
     defaultHealth = health;
+    if (AIAttack* attacker = Owner().GetOrAddComponent<AIAttack>()) {
+        attacker->aiController = HandleOf<AIController>();
+        aiAttack = attacker->HandleOf<AIAttack>();
+    }
 
     AnimationStateMachine* machine = Owner().GetComponent<AnimationStateMachine>();
     anim = Handle<AnimationStateMachine>(machine);
@@ -350,6 +356,7 @@ void AIController::OnLateUpdate() {
     if (UIManager* ui = currentUIManager.Get())
         if (UIRawImage* blip = blipRawImage.Get())
             ui->SetBlip(GetTransform(), rotateBlipWithEnemy ? "positionAndRotation" : "positionOnly", nullptr, blip);
+    UpdateBodyAiming();
     if (multiplayerBot || aiArea.Get() == nullptr) return;
     CalculateAttentionValueBasedOnVisiblePlayers();
     CalculateAttentionValueBasedOnAudiblePlayers();

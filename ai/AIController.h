@@ -298,7 +298,8 @@ class AIController : public platform::Component {
             .Field("teammateBlipColor", &AIController::teammateBlipColor)
             .Field("teammateHealthBarColor", &AIController::teammateHealthBarColor)
             .Field("rotateBlipWithEnemy", &AIController::rotateBlipWithEnemy)
-            .Method("PlayStepSound", &AIController::PlayStepSound);
+            .Method("PlayStepSound", &AIController::PlayStepSound)
+            .Method("PlayAttackSound", &AIController::PlayAttackSound);
     }
 
     // ---- Lifecycle ----
@@ -363,13 +364,34 @@ class AIController : public platform::Component {
     void OnHearingTriggerExit(platform::Collider& other);
 
     // ---- Attack, attack movement, damage, motion ----
-    /// Shooting in Attack. Today a documented no-op: soldiers do not fire yet.
-    void AttackBehaviour() {}
-    /// Moving in Attack (approach, strafing, covers). Today a documented no-op: the soldier keeps the
-    /// movement its state change gave it.
-    void AttackMovement() {}
-    /// Fighting without cover: a random point on the soldier's side of its target. Today a documented no-op.
-    void RandomMovementOnMap() {}
+    /// Firing in Attack: the rate of attack, the body-twist and sight gates, the ammunition and the reload.
+    void AttackBehaviour();
+    /// The magazine refills at once after its second; the upper body shows the reload for 0.5 s.
+    void Reload();
+    platform::Routine ReloadTimeout();
+    /// Animation event: the attack's sound on the held weapon (or the soldier's own source).
+    void PlayAttackSound();
+    /// Moving in Attack: closing in and holding ground, or running to the zone's cover point and the cover
+    /// cycle there.
+    void AttackMovement();
+    /// At the cover point: hidden 5 s first, then firing 7-9 s and hidden 3-4 s in turn.
+    void CoverBehaviour();
+    /// Fighting without cover: closing in until the target is in range and in view, then holding ground
+    /// facing it, or strafing between random points on the soldier's side of it.
+    void RandomMovementOnMap();
+    void MoveToPlayer();
+    void SetRandomPoint();
+    /// Strafing on (the body keeps facing the target while the agent walks) or off.
+    void AllSidesMovement(bool enable);
+    /// Turns the soldier toward its aiming target by turnSpeed.
+    void RotateToTarget();
+    /// The character the soldier aims at: the closest one unless its attack is a flame or melee.
+    Controller* AimTarget() const;
+    /// [Units: m] distanceToSee x attackDistancePercent / 100.
+    float AttackRange() const;
+    /// The body-twist angles toward the aim point and their limits; a target beyond them keeps the soldier
+    /// from firing (targetOutOfSight). The spine bone is not turned by them yet.
+    void UpdateBodyAiming();
     /// Damage from a bullet, an explosion or a burning zone. attackType is "bullet", "headshot", "explosion"
     /// or "fire"; attackerActorNumber names the attacker when known.
     void Damage(float damage, std::string_view attackType, const std::optional<Helper::ActorID>& attackerActorNumber);

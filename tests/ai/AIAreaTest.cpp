@@ -200,6 +200,8 @@ TEST_F(AIAreaTest, CoverPointsHiddenFromKnownCharactersAndNotTooClose) {
 TEST_F(AIAreaTest, EndOfAttackRestartsItsTimer) {
     AIController* soldier = AddSoldier({0, 0, 0});
     Controller* player = AddPlayer({0, 0, -20});  // behind the soldier: never perceived
+    // Held where it stands: an attacking soldier would otherwise run at its target and see it.
+    soldier->walkForwardSpeed = soldier->runForwardSpeed = soldier->runLateralSpeed = soldier->runBackwardSpeed = 0.0f;
     UntilInZone();
     ASSERT_TRUE(zone->hasAnyPlayerInZone);
     Know(player);

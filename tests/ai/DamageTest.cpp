@@ -6,12 +6,15 @@
 #include <algorithm>
 
 #include "ai/AIArea.h"
+#include "ai/AIAttack.h"
 #include "ai/AIController.h"
 #include "app/GameTypes.h"
 #include "character/BodyPartCollider.h"
 #include "character/Controller.h"
 #include "inventory/InventoryManager.h"
 #include "level/GameManager.h"
+#include "level/myenemctr.h"
+#include "platform/animation/AnimationStateMachine.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/RigidBody.h"
@@ -129,6 +132,63 @@ TEST_F(SoldierDamage, OneShotOneKillAndTheVolumesOfACharacter) {
     soldier->Damage(1.0f, "bullet", std::nullopt);
     EXPECT_FLOAT_EQ(soldier->health, 37.5f - 87.0f);
     EXPECT_FALSE(soldier->Enabled());
+}
+
+}  // namespace
+
+namespace {
+
+// The rifle of a soldier of the shipped level: 30 rounds at its rate of attack, each from its muzzle to the
+// target; at the empty magazine a second's wait, then the full magazine and the reload flag for 0.5 s. The
+// soldier's own frame update is off, so only the attack runs.
+TEST_F(SoldierDamage, TheRifleEmptiesItsMagazineAndReloadsOnTime) {
+    for (myenemctr* chaser : W().FindAll<myenemctr>()) W().Destroy(&chaser->Owner());
+    soldier->SetEnabled(false);
+    AIHelper::EnemyAttack& attack = soldier->Attacks[0];
+    ASSERT_TRUE(attack.UseReload);
+    ASSERT_EQ(attack.InventoryAmmo, 30.0f);
+    player->GetTransform().SetPosition(soldier->GetTransform().Position() + soldier->GetTransform().Forward() * 3.0f);
+    soldier->globalTarget = player->HandleOf<Controller>();
+    soldier->canAttack = true;
+    soldier->targetOutOfSight = false;
+    soldier->notSeeTarget = false;
+    const AnimationStateMachine* machine = soldier->anim.Get();
+    ASSERT_NE(machine, nullptr);
+    const float dt = 1.0f / 60.0f;
+    float t = 0.0f, emptyAt = -1.0f, fullAt = -1.0f, flagOffAt = -1.0f;
+    for (int i = 0; i < 60 * 20 && flagOffAt < 0.0f; ++i) {
+        soldier->AttackBehaviour();
+        if (emptyAt < 0.0f && attack.CurrentAmmo <= 0.0f) emptyAt = t;
+        if (emptyAt >= 0.0f && fullAt < 0.0f && attack.CurrentAmmo == attack.InventoryAmmo) fullAt = t;
+        if (fullAt >= 0.0f && flagOffAt < 0.0f && !machine->GetBool("Reload")) flagOffAt = t;
+        Frames(1);
+        t += dt;
+    }
+    ASSERT_GE(emptyAt, 0.0f);
+    EXPECT_NEAR(emptyAt, 29 * attack.RateOfAttack, 0.1f) << "the first round at once, then one per interval";
+    ASSERT_GE(fullAt, 0.0f);
+    EXPECT_NEAR(fullAt - emptyAt, 1.0f, 0.05f);
+    ASSERT_GE(flagOffAt, 0.0f);
+    EXPECT_NEAR(flagOffAt - fullAt, 0.5f, 0.05f);
+
+    // A stop-all of the soldier's routines while a reload waits leaves no dead handle behind: the next empty
+    // magazine still reloads.
+    Step(0.5f);  // the arms leave the reload
+    attack.CurrentAmmo = 1.0f;
+    soldier->rateOfAttack = attack.RateOfAttack;
+    soldier->AttackBehaviour();
+    ASSERT_TRUE(soldier->reloadRoutine.IsRunning());
+    soldier->StopAllRoutines();
+    soldier->rateOfAttack = attack.RateOfAttack;
+    soldier->AttackBehaviour();
+    Step(1.2f);
+    EXPECT_EQ(attack.CurrentAmmo, attack.InventoryAmmo);
+
+    // No target, no shot.
+    soldier->globalTarget = {};
+    soldier->rateOfAttack = attack.RateOfAttack;
+    soldier->AttackBehaviour();
+    EXPECT_EQ(attack.CurrentAmmo, attack.InventoryAmmo);
 }
 
 }  // namespace
