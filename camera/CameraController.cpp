@@ -56,7 +56,6 @@ constexpr float kBlockedSideRay = 5.0f;  // from 2 m left of the camera along it
 constexpr float kClearSideRay = 6.0f;    // from 3 m either side, towards the other. [Units: m]
 constexpr float kBodyLookAtTurn = 185.0f;
 constexpr int kStartOcclusionSteps = 25;  // (kPullInLimit / kPullIn, and a margin)
-constexpr float kCameraRadius = 0.15f;    // the ball the camera keeps clear of walls: its near plane's corners
 
 bool Same(float a, float b, float within) { return std::fabs(a - b) < within; }
 
@@ -618,7 +617,6 @@ void CameraController::TPCameraUpdate() {
         const Vec3 at = c->GetTransform().Position();
         const bool followHead = CameraFollowCharacter || c->headHeight < 0.0f || c->isJump || c->isCrouch;
         pivot->LookAt(followHead ? head : Vec3{at.x, floorHeight + c->headHeight, at.z});
-        KeepCameraOnTheCharactersSide(*camera, head);
     } else {
         const bool fromTopDown = c->PreviousTypeOfCamera == CameraType::TopDown;
         if (fromTopDown) mouseY = 0.0f;
@@ -639,19 +637,6 @@ void CameraController::TPCameraUpdate() {
         const Vec3 flipped = head + AngleAxis(180.0f, kVec3Right) * d;
         look->GetTransform().SetPosition(Vec3{turned.x, flipped.y, turned.z});
     }
-}
-
-void CameraController::KeepCameraOnTheCharactersSide(Transform& camera, const Vec3& head) {
-    // The pull-in above moves the camera in by steps, and a turn of the view swings it faster than that: a
-    // wall between the head and the camera's place would be seen from inside or behind. The camera stands
-    // where a ball of its near plane's size, sent from the head, first touches the wall.
-    const Vec3 to = camera.Position() - head;
-    const float length = Length(to);
-    if (length < 1e-4f) return;
-    RaycastHit hit;
-    if (GetWorld().GetSystem<PhysicsWorld>().SphereCast(head, kCameraRadius, to / length, hit, length, layerMask_,
-                                                        QueryTriggers::Ignore))
-        camera.SetPosition(head + to / length * std::max(hit.distance, 0.0f));
 }
 
 // ---- Top-down ----

@@ -124,8 +124,6 @@ class CameraController : public platform::Component {
     /// Third person and top-down: the look input (touch, gamepad camera stick, mouse) into mouseX/mouseY.
     void GetMouseAxis();
     void TPCheckIfCameraOccluded();
-    /// Moves the placed third-person camera in to where a wall between it and head first stops it.
-    void KeepCameraOnTheCharactersSide(platform::Transform& camera, const platform::Vec3& head);
     /// The camera's distance and side offset move 60 % of the way to their targets.
     void ChangeCurrentPosition();
     void TPCalculateDesiredPosition();
