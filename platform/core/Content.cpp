@@ -407,7 +407,19 @@ public:
     bool start_object(std::size_t) { return Open(true); }
     bool start_array(std::size_t) { return Open(false); }
     bool key(string_t& k) {
-        if (skip_ == 0) stack_.back().key = std::move(k);
+        if (skip_ > 0) return true;
+        Frame& f = stack_.back();
+        const bool twice = f.value.contains(k);
+        f.key = std::move(k);
+        if (twice) {
+            // The later value is kept, as a reader of the file would see last. A component entry's own keys are
+            // the usual case: a field named like one of them goes in "fields".
+            const bool entryKey = f.key == "type" || f.key == "enabled" || f.key == "index";
+            const std::size_t at = static_cast<std::size_t>(*reached_ - text_.data());
+            Fault(at > 0 ? at - 1 : 0,
+                  "\"" + f.key + "\" given twice in one object; the first value is left out" +
+                      (entryKey ? " (a field named like an entry's own key goes in \"fields\")" : ""));
+        }
         return true;
     }
     bool end_object() { return Close(); }

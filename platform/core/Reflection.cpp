@@ -1,8 +1,11 @@
 #include "platform/core/Reflection.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "platform/core/Json.h"
@@ -397,6 +400,14 @@ void FieldTraits<std::vector<bool>>::Read(std::vector<bool>& v, const Json& j, R
 void FieldTraits<std::vector<bool>>::Write(const std::vector<bool>& v, Json& out) {
     out = Json::array();
     for (bool b : v) out.push_back(b);
+}
+
+std::string detail::ReadableTypeName(const char* mangled) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable != nullptr ? readable : mangled;
+    std::free(readable);
+    return name;
 }
 
 // ---- TypeInfo ----

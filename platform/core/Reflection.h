@@ -585,13 +585,16 @@ std::uint32_t CallbackMask() {
     return m;
 }
 
+/// The C++ name of a type as the compiler spells it (CharacterHelper::Kit), from its typeid name.
+std::string ReadableTypeName(const char* mangled);
+
 template <class T>
 const TypeInfo& BuildTypeInfo() {
     auto* info = new TypeInfo();  // lives for the program, like the type itself
     if constexpr (requires { T::kTypeName; }) {
         info->name = std::string(T::kTypeName);
     } else {
-        info->name = typeid(T).name();
+        info->name = ReadableTypeName(typeid(T).name());
     }
     info->isRecord = !std::is_base_of_v<Component, T>;
     if constexpr (std::is_base_of_v<Component, T>) {

@@ -154,7 +154,8 @@ TEST_F(ContentTest, FieldsNamedLikeEntryKeysGoInFields) {
     LogCapture log;
     ASSERT_TRUE(Load(R"({"objects": [
       {"name": "A", "components": [{"type": "Guard", "speed": 2, "fields": {"type": 7, "enabled": 1}}]},
-      {"name": "B", "components": [{"type": "Guard", "fields": 3}]}
+      {"name": "B", "components": [{"type": "Guard", "fields": 3}]},
+      {"name": "C", "components": [{"type": 7, "speed": 3, "type": "Guard"}]}
     ]})"));
     auto* a = W().FindByName("A")->GetComponent<Guard>();
     EXPECT_EQ(a->type, 7);
@@ -163,6 +164,15 @@ TEST_F(ContentTest, FieldsNamedLikeEntryKeysGoInFields) {
     EXPECT_TRUE(log.Contains("test.json:/objects/0/components/0/fields/enabled: unknown field")) << log.Dump();
     EXPECT_TRUE(log.Contains("test.json:/objects/1/components/0/fields: expected an object of fields")) << log.Dump();
     EXPECT_EQ(W().FindByName("B")->GetComponent<Guard>()->type, 0);
+    // A field named like an entry key written beside it is not lost in silence.
+    const Guard* c = W().FindByName("C")->GetComponent<Guard>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->type, 0);
+    EXPECT_FLOAT_EQ(c->speed, 3.0f);
+    EXPECT_TRUE(
+        log.Contains("test.json:4:65: /objects/2/components/0/type: \"type\" given twice in one object; the "
+                     "first value is left out (a field named like an entry's own key goes in \"fields\")"))
+        << log.Dump();
 }
 
 TEST_F(ContentTest, TemplateInstancesWithOverrides) {
