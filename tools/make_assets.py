@@ -141,6 +141,48 @@ def dot(x, y, size=16):
     return (255, 255, 255, 255 if d <= size / 2 - 1 else 0)
 
 
+def weapon_picture(barrel, body, grip, stock=0, blade=False):
+    """A side view of a weapon for the HUD and the wheel (96 x 48, muzzle to the right), light grey with a
+    dark outline. barrel, body and stock are lengths in pixels; grip is the grip's height."""
+    width, height = 96, 48
+
+    def inside(x, y):
+        right = 90
+        if blade:
+            # A knife: a tapering blade and a handle.
+            if 40 <= x <= right and abs(y - 24) <= 5 * (right - x) / 50 + 1:
+                return True
+            return 14 <= x < 40 and 20 <= y <= 29
+        body_left = right - barrel - body
+        if right - barrel <= x <= right and 19 <= y <= 23:  # barrel
+            return True
+        if body_left <= x < right - barrel + 2 and 17 <= y <= 27:  # body
+            return True
+        if body_left + 2 <= x <= body_left + 10 and 27 < y <= 27 + grip:  # grip
+            return True
+        return stock > 0 and body_left - stock <= x < body_left and 19 <= y <= 27 + (body_left - x) // 6
+
+    def pixel(x, y):
+        if inside(x, y):
+            edge = not all(inside(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+            return (40, 40, 44, 255) if edge else (200, 204, 210, 255)
+        return (0, 0, 0, 0)
+
+    return width, height, pixel
+
+
+def fist_picture():
+    def pixel(x, y):
+        cx, cy = x - 23.5, y - 23.5
+        knuckles = any(math.hypot(cx - kx, cy + 6) < 6 for kx in (-9, -3, 3, 9))
+        palm = abs(cx) < 14 and -6 <= cy <= 14
+        if not (knuckles or palm):
+            return (0, 0, 0, 0)
+        return (225, 185, 150, 255)
+
+    return 48, 48, pixel
+
+
 def main():
     write_wav("scream", tone(1.2, 900, 1300, noise=0.35, vibrato=60, seed=2))
     write_wav("pant", tone(0.5, 180, 140, noise=0.8, seed=3, volume=0.4))
@@ -158,6 +200,14 @@ def main():
     write_png("hitmarker", 48, 64, hit_marker)
     write_png("highlight", 128, 32, highlight_frame)
     write_png("crosshair", 4, 16, crosshair)
+    write_png("fist", *fist_picture())
+    for name, shape in (("pistol", dict(barrel=22, body=20, grip=14)),
+                        ("rifle", dict(barrel=34, body=26, grip=10, stock=20)),
+                        ("shotgun", dict(barrel=40, body=20, grip=8, stock=22)),
+                        ("minigun", dict(barrel=40, body=30, grip=12)),
+                        ("flamethrower", dict(barrel=30, body=34, grip=12)),
+                        ("knife", dict(barrel=0, body=0, grip=0, blade=True))):
+        write_png("weapon_" + name, *weapon_picture(**shape))
     write_png("UpBlipArrow", *arrow(True))
     write_png("DownBlipArrow", *arrow(False))
     write_png("cursor", 32, 32, cursor)

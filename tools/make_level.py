@@ -285,7 +285,8 @@ def player_template():
             {"type": "SoundSource"},
             # The pistol in slot 0 is taken at the start; bare hands in slots 2 and 7 (the wheel's up-right and
             # left points).
-            {"type": "InventoryManager", "slots": [{"weaponSlotInInspector": player_slot(s)} for s in range(8)]},
+            {"type": "InventoryManager", "slots": [{"weaponSlotInInspector": player_slot(s)} for s in range(8)],
+             "FistIcon": "sprites/fist"},
             {"type": "CapsuleMover", "center": [0, 0.9, 0], "height": 1.8, "radius": 0.35},
             {"type": "AnimationStateMachine", "graph": "animation/character"},
         ],
@@ -703,7 +704,7 @@ def ui_manager_template():
                  "color": [0, 1, 0, 1], "raycastTarget": False}]}]},
         text_object("Weapon Ammo", "", 40, anchor=(1, 0), pos=(-150, 60), box=(260, 60), align="MiddleRight",
                     oid="ammo"),
-        hud_image("Weapon Picture", "weaponimage", (1, 0), (-150, 130), (160, 70), color=[1, 1, 1, 0]),
+        hud_image("Weapon Picture", "weaponimage", (1, 0), (-150, 130), (160, 70), color=[1, 1, 1, 1]),
         hud_image("Attack Picture", "attackimage", (1, 0), (-330, 60), (50, 50), active=False, color=[1, 1, 1, 0]),
         hud_image("Pick-up Picture", "pickupimage", (0.5, 0.5), (0, -150), (90, 90), active=False),
         text_object("Pick-up Tooltip", "", 34, pos=(0, -220), box=(900, 60), oid="tooltip"),
@@ -1299,7 +1300,8 @@ def weapon_body(size, center):
 def gun_template(name, length, attacks, weight, pose, **fields):
     """A gun: its muzzle at the front, the ejection port on the right, a magazine below."""
     controller = {"type": "WeaponController", "Attacks": attacks, "weaponWeight": weight,
-                  "WeaponInfos": [pose], "attacksNames": [a.get("AttackType", "Bullets") for a in attacks]}
+                  "WeaponInfos": [pose], "attacksNames": [a.get("AttackType", "Bullets") for a in attacks],
+                  "weaponImage": "sprites/weapon_" + name.lower()}
     controller.update(fields)
     return {"object": {"name": name, "components": [controller, {"type": "SoundSource", "spatialBlend": 1.0}] +
                        weapon_body([0.06, 0.14, length], [0, 0, length * 0.5]),
@@ -1341,6 +1343,7 @@ def weapon_templates():
 
     knife = {"object": {"name": "Knife", "components": [
         {"type": "WeaponController", "weaponWeight": 1, "activeAimMode": False, "aimForAttack": False,
+         "weaponImage": "sprites/weapon_knife",
          "attacksNames": ["Melee"],
          "WeaponInfos": [hand_pose([0.02, -0.02, 0.04], [0, 0, -90], [0, 0, 0])],
          "Attacks": [{"AttackType": "Melee", "weapon_damage": 50, "RateOfAttack": 0.6, "curAmmo": 1, "maxAmmo": 1,
@@ -1356,6 +1359,7 @@ def weapon_templates():
 
     flamethrower = {"object": {"name": "Flamethrower", "components": [
         {"type": "WeaponController", "weaponWeight": 7, "attacksNames": ["Flame"],
+         "weaponImage": "sprites/weapon_flamethrower",
          "WeaponInfos": [hand_pose([0.02, -0.05, 0.1], [0, 0, -90], [-0.03, -0.03, 0.3])],
          "Attacks": [{"AttackType": "Flame", "weapon_damage": 30, "curAmmo": 8, "maxAmmo": 8, "inventoryAmmo": 16,
                       "reloadAnimation": "animation/weapons/flamethrower_reload",
