@@ -4,6 +4,7 @@
 // patrolling (detection slow enough that nobody is alarmed) and alerted (every zone attacking the player).
 // Ends with the heap allocations of the soldiers' steady frames.
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -60,7 +61,9 @@ struct Scene {
     }
 };
 
-Scene Build(bool alerted) {
+/// alerted: the zones know the player and attack; armed: the soldiers also carry a rifle with a muzzle and
+/// a magazine, so they fire at it and reload.
+Scene Build(bool alerted, bool armed = false) {
     Scene scene;
     scene.world = std::make_unique<World>(WorldSettings{});
     World& w = *scene.world;
@@ -115,6 +118,15 @@ Scene Build(bool alerted) {
             s->directionObject = eyes->GetHandle();
             s->navMeshAgentParameters.radius = 0.35f;
             s->MovementBehaviour = behaviour->HandleOf<MovementBehavior>();
+            if (armed) {
+                SceneObject* muzzle = w.CreateObject("Muzzle", &eyes->GetTransform());
+                muzzle->GetTransform().SetLocalPosition({0.2f, -0.3f, 0.5f});
+                AIHelper::EnemyAttack& attack = s->Attacks[0];
+                attack.AttackSpawnPoints = {muzzle->GetHandle()};
+                attack.UseReload = true;
+                attack.InventoryAmmo = attack.CurrentAmmo = 30.0f;
+                attack.RateOfAttack = 0.2f;
+            }
             if (!alerted) s->visionDetectionTime = s->hearingDetectionTime = s->rangeDetectionTime = 1e6f;
             o->SetActive(true);
             scene.zones[static_cast<std::size_t>(z)]->Enlist(*s);
@@ -159,9 +171,9 @@ Scene Build(bool alerted) {
     return scene;
 }
 
-void Run(benchmark::State& state, bool alerted) {
+void Run(benchmark::State& state, bool alerted, bool armed = false) {
     Log::SetMinimumLevel(LogLevel::Error);
-    Scene scene = Build(alerted);
+    Scene scene = Build(alerted, armed);
     for (auto _ : state) {
         state.PauseTiming();
         scene.Frame();
@@ -174,16 +186,21 @@ void Run(benchmark::State& state, bool alerted) {
     int attacking = 0;
     for (const AIController* s : scene.soldiers) attacking += s->currentState == AIHelper::EnemyStates::Attack;
     state.counters["attacking"] = attacking;
+    int firing = 0;
+    for (const AIController* s : scene.soldiers) firing += s->canAttack;
+    state.counters["firing"] = firing;
 }
 
 void BM_SoldiersPatrol(benchmark::State& state) { Run(state, false); }
 void BM_SoldiersAlert(benchmark::State& state) { Run(state, true); }
 BENCHMARK(BM_SoldiersPatrol)->Arg(0)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+void BM_SoldiersCombat(benchmark::State& state) { Run(state, true, true); }
 BENCHMARK(BM_SoldiersAlert)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_SoldiersCombat)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 /// Heap allocations of the soldiers' frames over two seconds of steady play.
-double AllocationsPerFrame(bool alerted) {
-    Scene scene = Build(alerted);
+double AllocationsPerFrame(bool alerted, bool armed = false) {
+    Scene scene = Build(alerted, armed);
     long long allocations = 0;
     for (int i = 0; i < 120; ++i) {
         scene.Frame();
@@ -203,8 +220,12 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const double patrolAllocations = AllocationsPerFrame(false);
     const double alertAllocations = AllocationsPerFrame(true);
-    std::printf("ai: ns_per_soldier_patrol=%.0f ns_per_soldier_alert=%.0f allocations_per_frame=%g\n",
-                reporter.Value("0") * 1e9, reporter.Value("1") * 1e9, std::max(patrolAllocations, alertAllocations));
-    std::printf("(allocations per frame: patrolling %g, alerted %g)\n", patrolAllocations, alertAllocations);
+    const double combatAllocations = AllocationsPerFrame(true, true);
+    std::printf("ai: ns_per_soldier_patrol=%.0f ns_per_soldier_alert=%.0f ns_per_soldier_combat=%.0f "
+                "allocations_per_frame=%g\n",
+                reporter.Value("0") * 1e9, reporter.Value("1") * 1e9, reporter.Value("2") * 1e9,
+                std::max({patrolAllocations, alertAllocations, combatAllocations}));
+    std::printf("(allocations per frame: patrolling %g, alerted %g, in combat %g)\n", patrolAllocations,
+                alertAllocations, combatAllocations);
     return 0;
 }
