@@ -561,8 +561,9 @@ void World::Tick(float unscaledDelta) {
 
     // 10. Delayed destroys, freeing, scene load
     if (!delayedDestroys_.empty()) {
-        auto due = std::move(delayedDestroys_);
-        delayedDestroys_.clear();
+        // The due list is a member, so that both lists keep their capacity from frame to frame.
+        std::vector<std::pair<Handle<Object>, double>>& due = dueDestroys_;
+        due.swap(delayedDestroys_);
         for (auto& [handle, at] : due) {
             Object* o = handle.Get();
             if (o == nullptr) continue;
@@ -575,6 +576,7 @@ void World::Tick(float unscaledDelta) {
                 delayedDestroys_.emplace_back(handle, at);
             }
         }
+        due.clear();
     }
     FreeDestroyed();
     std::erase_if(routines_, [this](const std::unique_ptr<RoutineRecord>& r) {

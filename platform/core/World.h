@@ -300,6 +300,7 @@ private:
     std::vector<Component*> updateList_, lateUpdateList_, physicsUpdateList_;
     std::vector<Component*> pendingStart_;
     std::vector<std::pair<Handle<Object>, double>> delayedDestroys_;
+    std::vector<std::pair<Handle<Object>, double>> dueDestroys_;  ///< scratch of the frame's end
     bool anyDestroyed_ = false;
 
     std::vector<std::unique_ptr<RoutineRecord>> routines_;
