@@ -53,6 +53,7 @@ class AIArea : public platform::NavSurface {
             .Field("enemiesToSpawn", &AIArea::enemiesToSpawn)
             .Field("communicationBetweenAIs", &AIArea::communicationBetweenAIs)
             .Field("disableAttackStateTime", &AIArea::disableAttackStateTime)
+            .AtLeast(0)
             .Field("multiplayerMatch", &AIArea::multiplayerMatch)
             .StartPriority(-100);
     }

@@ -49,6 +49,7 @@ struct CheckPoint {
     static void Describe(auto& f) {
         f.Field("point", &CheckPoint::point)
             .Field("waitTime", &CheckPoint::waitTime)
+            .AtLeast(0)
             .Field("action", &CheckPoint::action)
             .Field("curAction", &CheckPoint::curAction);
     }
@@ -95,7 +96,9 @@ struct EnemyAttack {
             .Field("flightSpeed", &EnemyAttack::flightSpeed)
             .Range(1, 500)
             .Field("InventoryAmmo", &EnemyAttack::InventoryAmmo)
+            .AtLeast(0)
             .Field("CurrentAmmo", &EnemyAttack::CurrentAmmo)
+            .AtLeast(0)
             .Field("shootingMethod", &EnemyAttack::shootingMethod)
             .Field("rocket", &EnemyAttack::rocket)
             .Field("fire", &EnemyAttack::fire)
@@ -122,7 +125,9 @@ struct NavMeshAgentParameters {
 
     static void Describe(auto& f) {
         f.Field("radius", &NavMeshAgentParameters::radius)
+            .AtLeast(0)
             .Field("height", &NavMeshAgentParameters::height)
+            .AtLeast(0)
             .Field("agentType", &NavMeshAgentParameters::agentType);
     }
 };
@@ -137,7 +142,8 @@ struct GenericCollider {
     static void Describe(auto& f) {
         f.Field("name", &GenericCollider::name)
             .Field("collider", &GenericCollider::collider)
-            .Field("damageMultiplier", &GenericCollider::damageMultiplier);
+            .Field("damageMultiplier", &GenericCollider::damageMultiplier)
+            .AtLeast(0);
     }
 };
 

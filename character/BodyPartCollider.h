@@ -31,7 +31,8 @@ class BodyPartCollider : public platform::Component {
             .Field("aiController", &BodyPartCollider::aiController)
             .Field("bodyPart", &BodyPartCollider::bodyPart)
             .Field("checkColliders", &BodyPartCollider::checkColliders)
-            .Field("damageMultiplayer", &BodyPartCollider::damageMultiplayer);
+            .Field("damageMultiplayer", &BodyPartCollider::damageMultiplayer)
+            .AtLeast(0);
     }
 
     void OnUpdate() override;

@@ -55,14 +55,23 @@ struct Speeds {
 
     static void Describe(auto& f) {
         f.Field("NormForwardSpeed", &Speeds::NormForwardSpeed)
+            .AtLeast(0)
             .Field("NormBackwardSpeed", &Speeds::NormBackwardSpeed)
+            .AtLeast(0)
             .Field("NormLateralSpeed", &Speeds::NormLateralSpeed)
+            .AtLeast(0)
             .Field("RunForwardSpeed", &Speeds::RunForwardSpeed)
+            .AtLeast(0)
             .Field("RunBackwardSpeed", &Speeds::RunBackwardSpeed)
+            .AtLeast(0)
             .Field("RunLateralSpeed", &Speeds::RunLateralSpeed)
+            .AtLeast(0)
             .Field("CrouchForwardSpeed", &Speeds::CrouchForwardSpeed)
+            .AtLeast(0)
             .Field("CrouchBackwardSpeed", &Speeds::CrouchBackwardSpeed)
+            .AtLeast(0)
             .Field("CrouchLateralSpeed", &Speeds::CrouchLateralSpeed)
+            .AtLeast(0)
             .Field("JumpSpeed", &Speeds::JumpSpeed)
             .Range(10, 100)
             .Field("JumpHeight", &Speeds::JumpHeight)
@@ -157,6 +166,7 @@ struct CameraParameters {
             .Field("shootingAngleCorrection", &CameraParameters::shootingAngleCorrection)
             .Range(-20, 20)
             .Field("switchCameraSpeed", &CameraParameters::switchCameraSpeed)
+            .AtLeast(0)
             .Field("activeFP", &CameraParameters::activeFP)
             .Field("activeTP", &CameraParameters::activeTP)
             .Field("activeTD", &CameraParameters::activeTD)
@@ -213,6 +223,7 @@ struct CameraOffset {
             .Field("aimCameraObjPos", &CameraOffset::aimCameraObjPos)
             .Field("aimCameraObjRot", &CameraOffset::aimCameraObjRot)
             .Field("changeCameraSpeed", &CameraOffset::changeCameraSpeed)
+            .AtLeast(0)
             .Field("TDLockCameraDistance", &CameraOffset::TDLockCameraDistance)
             .Field("TD_Distance", &CameraOffset::TD_Distance)
             .Field("Distance", &CameraOffset::Distance)
@@ -274,6 +285,7 @@ struct Kit {
 
     static void Describe(auto& f) {
         f.Field("AddedValue", &Kit::AddedValue)
+            .AtLeast(0)
             .Field("Image", &Kit::Image)
             .Field("PickUpId", &Kit::PickUpId)
             .Field("ammoType", &Kit::ammoType);

@@ -50,7 +50,9 @@ struct FeetIKVariables {
             .Field("feetToIKPositionSpeed", &FeetIKVariables::feetToIKPositionSpeed)
             .Range(0, 1)
             .Field("heightFromGroundRaycast", &FeetIKVariables::heightFromGroundRaycast)
+            .AtLeast(0)
             .Field("raycastDownDistance", &FeetIKVariables::raycastDownDistance)
+            .AtLeast(0)
             .Field("pelvisOffset", &FeetIKVariables::pelvisOffset);
     }
 };

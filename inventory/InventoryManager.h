@@ -123,6 +123,7 @@ class InventoryManager : public platform::Component {
             .Field("RateOfAttack", &InventoryManager::RateOfAttack)
             .Range(0, 10)
             .Field("FistDamage", &InventoryManager::FistDamage)
+            .AtLeast(0)
             .Field("debugIKValue", &InventoryManager::debugIKValue)
             .Range(0, 1)
             .Field("FistIcon", &InventoryManager::FistIcon)

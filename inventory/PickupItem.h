@@ -58,7 +58,9 @@ class PickupItem : public platform::Component {
 
     static void Describe(auto& f) {
         f.Field("healthAmount", &PickupItem::healthAmount)
+            .AtLeast(0)
             .Field("ammoAmount", &PickupItem::ammoAmount)
+            .AtLeast(0)
             .Field("distance", &PickupItem::distance)
             .Range(1, 100)
             .Field("inventorySlot", &PickupItem::inventorySlot)
@@ -73,6 +75,7 @@ class PickupItem : public platform::Component {
             .Field("type", &PickupItem::type)
             .Field("pickUpAudio", &PickupItem::pickUpAudio)
             .Field("colliderSize", &PickupItem::colliderSize)
+            .AtLeast(0)
             .Field("pickUpArea", &PickupItem::pickUpArea);
     }
 

@@ -47,14 +47,18 @@ public:
             .Field("mint", &ingamemanage::mint)
             .Field("sec", &ingamemanage::sec)
             .Field("enemnumber", &ingamemanage::enemnumber)
+            .AtLeast(0)
             .Field("enemkiled", &ingamemanage::enemkiled)
+            .AtLeast(0)
             .Field("mtime", &ingamemanage::mtime)
+            .AtLeast(0)
             .Field("timetxt", &ingamemanage::timetxt)
             .Field("enemtxt", &ingamemanage::enemtxt)
             .Field("losegm", &ingamemanage::losegm)
             .Field("onetm", &ingamemanage::onetm)
             .Field("winpnl", &ingamemanage::winpnl)
-            .Field("adstim", &ingamemanage::adstim);
+            .Field("adstim", &ingamemanage::adstim)
+            .AtLeast(0);
     }
 
     void OnStart() override;

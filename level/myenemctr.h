@@ -48,7 +48,9 @@ public:
             .Field("startflw", &myenemctr::startflw)
             .Field("hitplr", &myenemctr::hitplr)
             .Field("kilnum", &myenemctr::kilnum)
+            .AtLeast(0)
             .Field("mytime", &myenemctr::mytime)
+            .AtLeast(0)
             .Field("mnplr", &myenemctr::mnplr)
             .Field("screem", &myenemctr::screem)
             .Field("ps", &myenemctr::ps)
@@ -56,9 +58,12 @@ public:
             .Field("VisionConeResolution", &myenemctr::VisionConeResolution)
             .Range(0, 1000)
             .Field("VisionRange", &myenemctr::VisionRange)
+            .AtLeast(0)
             .Field("VisionAngle", &myenemctr::VisionAngle)
+            .Range(0, 6.2831855)
             .Field("VisionObstructingLayer", &myenemctr::VisionObstructingLayer)
-            .Field("follospeed", &myenemctr::follospeed);
+            .Field("follospeed", &myenemctr::follospeed)
+            .AtLeast(0);
     }
 
     void OnStart() override;

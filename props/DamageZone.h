@@ -17,7 +17,9 @@ public:
     static constexpr float kSoldierRateFraction = 1.0f / 5.0f;
 
     static void Describe(auto& f) {
-        f.Field("DamagePerSecond", &DamageZone::DamagePerSecond).Field("knownEnemies", &DamageZone::knownEnemies);
+        f.Field("DamagePerSecond", &DamageZone::DamagePerSecond)
+            .AtLeast(0)
+            .Field("knownEnemies", &DamageZone::knownEnemies);
     }
 
     /// Makes the zone's box collider a trigger (a zone without one burns nobody; logged).

@@ -86,6 +86,7 @@ class UIManager : public platform::Component {
             .Field("CharacterUI", &UIManager::CharacterUI)
             .Field("uiButtons", &UIManager::uiButtons)
             .Field("moveStickRange", &UIManager::moveStickRange)
+            .AtLeast(0)
             .Field("moveStickAlwaysVisible", &UIManager::moveStickAlwaysVisible)
             .Field("fixedPosition", &UIManager::fixedPosition)
             .Field("useMinimap", &UIManager::useMinimap)

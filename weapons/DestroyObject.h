@@ -15,7 +15,9 @@ class DestroyObject : public platform::Component {
 
     static void Describe(auto& f) {
         f.Field("destroyTime", &DestroyObject::destroyTime)
+            .AtLeast(0)
             .Field("currentTime", &DestroyObject::currentTime)
+            .AtLeast(0)
             .Field("reduceColor", &DestroyObject::reduceColor);
     }
 

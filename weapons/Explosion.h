@@ -43,9 +43,12 @@ class Explosion : public platform::Component {
 
     static void Describe(auto& f) {
         f.Field("radius", &Explosion::radius)
+            .AtLeast(0)
             .Field("force", &Explosion::force)
+            .AtLeast(0)
             .Field("time", &Explosion::time)
             .Field("damage", &Explosion::damage)
+            .AtLeast(0)
             .Field("instanceId", &Explosion::instanceId)
             .Field("ownerName", &Explosion::ownerName)
             .Field("applyForce", &Explosion::applyForce);

@@ -58,9 +58,11 @@ class FlyingProjectile : public platform::Component {
 
     static void Describe(auto& f) {
         f.Field("Speed", &FlyingProjectile::Speed)
+            .AtLeast(0)
             .Field("TargetPoint", &FlyingProjectile::TargetPoint)
             .Field("damage", &FlyingProjectile::damage)
             .Field("GrenadeExplosionTime", &FlyingProjectile::GrenadeExplosionTime)
+            .AtLeast(0)
             .Field("applyGravity", &FlyingProjectile::applyGravity)
             .Field("ExplodeWhenTouchGround", &FlyingProjectile::ExplodeWhenTouchGround)
             .Field("isTracer", &FlyingProjectile::isTracer)

@@ -175,9 +175,13 @@ struct Attack {
             .Field("attackNoiseRadiusMultiplier", &Attack::attackNoiseRadiusMultiplier)
             .Range(1, 20)
             .Field("curAmmo", &Attack::curAmmo)
+            .AtLeast(0)
             .Field("maxAmmo", &Attack::maxAmmo)
+            .AtLeast(0)
             .Field("inventoryAmmo", &Attack::inventoryAmmo)
+            .AtLeast(0)
             .Field("penetrationMultiplier", &Attack::penetrationMultiplier)
+            .AtLeast(0)
             .Field("weapon_damage", &Attack::weapon_damage)
             .Range(-100, 100)
             .Field("inspectorTab", &Attack::inspectorTab)
@@ -323,8 +327,10 @@ struct WeaponInfo {
             .Field("ThumbRightZ", &WeaponInfo::ThumbRightZ)
             .Field("ThumbLeftZ", &WeaponInfo::ThumbLeftZ)
             .Field("timeInHand_FPS", &WeaponInfo::timeInHand_FPS)
+            .AtLeast(0)
             .Field("timeBeforeCreating_FPS", &WeaponInfo::timeBeforeCreating_FPS)
             .Field("timeInHand_TPS", &WeaponInfo::timeInHand_TPS)
+            .AtLeast(0)
             .Field("timeBeforeCreating_TPS", &WeaponInfo::timeBeforeCreating_TPS);
     }
 };
@@ -386,6 +392,7 @@ struct GrenadeSlot {
     static void Describe(auto& f) {
         f.Field("Grenade", &GrenadeSlot::Grenade)
             .Field("grenadeAmmo", &GrenadeSlot::grenadeAmmo)
+            .AtLeast(0)
             .Field("GrenadeScript", &GrenadeSlot::GrenadeScript);
     }
 };
@@ -402,7 +409,9 @@ struct GrenadeParameters {
 
     static void Describe(auto& f) {
         f.Field("GrenadeSpeed", &GrenadeParameters::GrenadeSpeed)
+            .AtLeast(0)
             .Field("GrenadeExplosionTime", &GrenadeParameters::GrenadeExplosionTime)
+            .AtLeast(0)
             .Field("ExplodeWhenTouchGround", &GrenadeParameters::ExplodeWhenTouchGround)
             .Field("GrenadeExplosion", &GrenadeParameters::GrenadeExplosion)
             .Field("ThrowAudio", &GrenadeParameters::ThrowAudio)

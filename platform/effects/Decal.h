@@ -28,6 +28,7 @@ class Decal final : public Component {
     static void Describe(auto& f) {
         f.Field("material", &Decal::material)
             .Field("size", &Decal::size)
+            .AtLeast(0)
             .Field("fadeFactor", &Decal::fadeFactor)
             .Range(0, 1);
     }

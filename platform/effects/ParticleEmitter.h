@@ -66,6 +66,7 @@ class ParticleEmitter final : public Component {
             .Field("coneAngle", &ParticleEmitter::coneAngle)
             .Range(0, 180)
             .Field("startSize", &ParticleEmitter::startSize)
+            .AtLeast(0)
             .Field("startColor", &ParticleEmitter::startColor)
             .Field("gravity", &ParticleEmitter::gravity)
             .Field("maxParticles", &ParticleEmitter::maxParticles)

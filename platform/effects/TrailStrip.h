@@ -29,9 +29,12 @@ class TrailStrip final : public Component {
         f.Field("time", &TrailStrip::time)
             .Above(0)
             .Field("minVertexDistance", &TrailStrip::minVertexDistance)
+            .AtLeast(0)
             .Field("emitting", &TrailStrip::emitting)
             .Field("startWidth", &TrailStrip::startWidth)
+            .AtLeast(0)
             .Field("endWidth", &TrailStrip::endWidth)
+            .AtLeast(0)
             .Field("startColor", &TrailStrip::startColor)
             .Field("endColor", &TrailStrip::endColor);
     }

@@ -47,8 +47,11 @@ class UIEvents final : public Component {
             .Field("dragThreshold", &UIEvents::dragThreshold)
             .AtLeast(0)
             .Field("repeatDelay", &UIEvents::repeatDelay)
+            .AtLeast(0)
             .Field("repeatRate", &UIEvents::repeatRate)
+            .AtLeast(0)
             .Field("moveDeadZone", &UIEvents::moveDeadZone)
+            .Range(0, 1)
             .Field("firstSelected", &UIEvents::firstSelected)
             .SingleInstance();
     }

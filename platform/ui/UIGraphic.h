@@ -108,6 +108,7 @@ class UIImage final : public UIGraphic {
             .Field("fillMethod", &UIImage::fillMethod)
             .Field("fillOrigin", &UIImage::fillOrigin)
             .Field("fillAmount", &UIImage::fillAmount_)
+            .Range(0, 1)
             .Field("fillClockwise", &UIImage::fillClockwise)
             .Field("preserveAspect", &UIImage::preserveAspect);
     }
