@@ -104,7 +104,8 @@ void AIAttack::BulletsAttack(AIHelper::EnemyAttack& attack) {
     if (attack.AttackSpawnPoints.empty()) {
         Log::Error(kSource,
                    "<color=red>Missing components</color> [AttackSpawnPoint]. Add it, otherwise the enemy won't "
-                   "shoot. (" + Owner().Name() + ")");
+                   "shoot. (" +
+                       Owner().Name() + ")");
         return;
     }
     // A cleared target (a death in this frame) fires nothing: there is nothing to aim at.
@@ -119,8 +120,10 @@ void AIAttack::BulletsAttack(AIHelper::EnemyAttack& attack) {
     for (const auto& spawn : attack.AttackSpawnPoints) {
         SceneObject* point = spawn.Get();
         if (point == nullptr) {
-            Log::Error(kSource, "<color=red>Missing components [AttackSpawnPoint]</Color>. Add it, otherwise the "
-                                "enemy won't shoot. (" + Owner().Name() + ")");
+            Log::Error(kSource,
+                       "<color=red>Missing components [AttackSpawnPoint]</Color>. Add it, otherwise the "
+                       "enemy won't shoot. (" +
+                           Owner().Name() + ")");
             continue;
         }
         Transform& muzzle = point->GetTransform();

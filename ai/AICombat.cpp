@@ -36,8 +36,8 @@ bool InLayerState(const AnimationStateMachine* machine, int layer, std::string_v
 // ---- Firing ----
 
 Controller* AIController::AimTarget() const {
-    const bool meleeOrFire = !Attacks.empty() && (Attacks[0].AttackType == AttackTypes::Fire ||
-                                                  Attacks[0].AttackType == AttackTypes::Melee);
+    const bool meleeOrFire =
+        !Attacks.empty() && (Attacks[0].AttackType == AttackTypes::Fire || Attacks[0].AttackType == AttackTypes::Melee);
     if (Controller* closest = closestTarget.Get(); closest != nullptr && !meleeOrFire) return closest;
     return globalTarget.Get();
 }
@@ -72,8 +72,7 @@ void AIController::AttackBehaviour() {
             (machine != nullptr && machine->GetBool("Attack")))
             return;
         const auto& clips = attack.MeleeAttackAnimations;
-        const Clip& clip =
-            clips[static_cast<std::size_t>(GetWorld().Rand().Range(0, static_cast<int>(clips.size())))];
+        const Clip& clip = clips[static_cast<std::size_t>(GetWorld().Rand().Range(0, static_cast<int>(clips.size())))];
         if (!clip) return;
         if (attacker != nullptr && !WeaponsHelper::HasAnimationCollidersEvent(clip.get())) attacker->MeleeAttack(false);
         if (newController) {
@@ -336,9 +335,9 @@ void AIController::UpdateBodyAiming() {
     if (Length(direction) < 1e-4f) return;
     desiredBodyRotationAngle = Helper::AngleBetween(direction, *body);
 
-    static constexpr std::string_view kBusyStates[] = {"Covers Idle State", "Covers Left Rotate", "Covers Movement",
-                                                       "Walk", "Covers Right Rotate", "Attack", "Find",
-                                                       "Damage Reaction", "Grenades Reaction"};
+    static constexpr std::string_view kBusyStates[] = {
+        "Covers Idle State", "Covers Left Rotate", "Covers Movement", "Walk", "Covers Right Rotate", "Attack", "Find",
+        "Damage Reaction",   "Grenades Reaction"};
     bool busy = false;
     for (const std::string_view s : kBusyStates) busy = busy || InLayerState(machine, 0, s);
     const bool within = std::abs(desiredBodyRotationAngle.x) <= bodyRotationLimits.x &&

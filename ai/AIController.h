@@ -2,8 +2,8 @@
 // An AI soldier: its settings and state. The work is split by topic: AIController.cpp (creation, set-up,
 // the frame order, the calm states: patrol, observing and search, and the movement primitives),
 // AIPerception.cpp (sight, hearing, touch, attention and its decay, hits and the corpse routine),
-// AIDeath.cpp (damage, health, and leaving the zone at death), AIHelper.cpp (shared sight and point helpers, the body after
-// death) and AIBodyColliders.cpp (hit colliders).
+// AIDeath.cpp (damage, health, and leaving the zone at death), AIHelper.cpp (shared sight and point helpers, the body
+// after death) and AIBodyColliders.cpp (hit colliders).
 //
 // Attack behaviour, attack movement and covers, and the coupling of agent and animation fill the methods
 // marked "attack" and "motion" below; those not built yet are documented no-ops. Damage and death are in

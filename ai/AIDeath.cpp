@@ -118,7 +118,8 @@ void AIController::PlayDamageAnimation() {
     if (AnimationStateMachine* machine = anim.Get()) machine->SetTrigger("Taking Damage");
 }
 
-void AIController::ControlHealth(std::string_view attackType, const std::optional<Helper::ActorID>& attackerActorNumber) {
+void AIController::ControlHealth(std::string_view attackType,
+                                 const std::optional<Helper::ActorID>& attackerActorNumber) {
     if (health > 0.0f) return;
     Death(attackType, attackerActorNumber);
     if (UIRawImage* blip = blipRawImage.Get(); blip != nullptr && blipDeathTexture) {

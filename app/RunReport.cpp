@@ -125,11 +125,17 @@ RunReport::Numbers RunReport::Current(const std::string& outcome) const {
         n.kills = rules->enemkiled;
         n.enemies = rules->enemnumber;
     }
+    n.soldierKills = soldierKills_;
+    n.soldiers = static_cast<int>(soldiers_.size());
     n.kills += soldierKills_;
     n.enemies += static_cast<int>(soldiers_.size());
     n.shots = shots_;
     n.hits = chaserHits_ + soldierHits_;
-    n.accuracy = n.shots > 0 ? static_cast<double>(n.hits) / static_cast<double>(n.shots) : 0.0;
+    // A bullet flies on through a chaser and may strike several, so hits can outnumber shots: accuracy counts
+    // the bullets that struck a chaser once, and each frame in which a soldier lost health as one shot.
+    long long struck = soldierHits_;
+    if (const ingamemanage* rules = world.FindFirst<ingamemanage>()) struck += rules->bulletsThatStruck;
+    n.accuracy = n.shots > 0 ? static_cast<double>(struck) / static_cast<double>(n.shots) : 0.0;
     n.damageDealt = static_cast<double>(chaserHits_) * kChaserHitDamage + soldierDamage_;
     n.damageTaken = damageTaken_;
     n.distance = distance_;
@@ -146,7 +152,12 @@ RunReport::Numbers RunReport::Current(const std::string& outcome) const {
 
 void RunReport::Print(const Numbers& n, std::FILE* out) {
     std::fprintf(out, "time: %.2f s in %lld frames\n", n.time, n.frames);
-    std::fprintf(out, "kills: %d/%d\n", n.kills, n.enemies);
+    // The level's counter shows the chasers only; soldiers are named apart.
+    if (n.soldiers > 0)
+        std::fprintf(out, "kills: %d/%d (chasers %d/%d, soldiers %d/%d)\n", n.kills, n.enemies,
+                     n.kills - n.soldierKills, n.enemies - n.soldiers, n.soldierKills, n.soldiers);
+    else
+        std::fprintf(out, "kills: %d/%d\n", n.kills, n.enemies);
     std::fprintf(out, "shots: %lld, hits %lld, accuracy %.1f %%\n", n.shots, n.hits, n.accuracy * 100.0);
     std::fprintf(out, "damage: dealt %.1f, taken %.1f\n", n.damageDealt, n.damageTaken);
     std::fprintf(out, "distance: %.2f m\n", n.distance);
@@ -170,6 +181,8 @@ bool RunReport::Write(const Numbers& n, int level, std::uint64_t seed, const std
     doc["frames"] = n.frames;
     doc["kills"] = n.kills;
     doc["enemies"] = n.enemies;
+    doc["soldierKills"] = n.soldierKills;
+    doc["soldiers"] = n.soldiers;
     doc["shots"] = n.shots;
     doc["hits"] = n.hits;
     doc["accuracy"] = n.accuracy;

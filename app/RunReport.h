@@ -4,14 +4,16 @@
 // simulation took per frame on this machine. Printed at the end of a run and, with --report FILE, written as
 // JSON:
 //   { "level": 1, "seed": 7, "outcome": "won", "time": 52.3, "frames": 3138, "kills": 12, "enemies": 12,
+//     "soldierKills": 0, "soldiers": 0,
 //     "shots": 60, "hits": 41, "accuracy": 0.683, "damageDealt": 1366.7, "damageTaken": 50, "distance": 80.2,
 //     "frameNs": { "median": 240000, "p99": 410000, "worst": 900000 } }
 //
 // Shots are what the held weapon's magazine loses from one frame's end to the next (a reload or a switch is
-// no shot). Its numbers are those of the trace (--trace): the distance is the sum of the player's moves on the ground
-// from one frame's end to the next, the damage taken the sum of its health's drops, the time and frames the
-// world's at the last frame. A chaser has no health but three bullets to live: each hit counts as a third of
-// 100 dealt; a soldier's damage is the health it lost (a frame in which it lost some is one hit), and it
+// no shot); hits are strikes on opponents (a bullet flying on through a chaser may strike several), accuracy
+// the share of shots that struck at least one. Its numbers are those of the trace (--trace): the distance is the sum of
+// the player's moves on the ground from one frame's end to the next, the damage taken the sum of its health's drops,
+// the time and frames the world's at the last frame. A chaser has no health but three bullets to live: each hit counts
+// as a third of 100 dealt; a soldier's damage is the health it lost (a frame in which it lost some is one hit), and it
 // counts as a kill (and among the enemies) too.
 
 #include <cstdint>
@@ -46,9 +48,11 @@ public:
         long long frames = 0;
         int kills = 0;
         int enemies = 0;
+        int soldierKills = 0;  ///< of kills and enemies, the soldiers'
+        int soldiers = 0;
         long long shots = 0;
         long long hits = 0;
-        double accuracy = 0.0;  ///< hits / shots; 0 without shots
+        double accuracy = 0.0;  ///< shots that struck something / shots; 0 without shots
         double damageDealt = 0.0;
         double damageTaken = 0.0;
         double distance = 0.0;  ///< metres on the ground

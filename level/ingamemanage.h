@@ -24,7 +24,10 @@ public:
     int mint = 0;                                             ///< whole minutes of the remaining time
     int sec = 0;                                              ///< whole seconds beyond mint
     int enemnumber = 0;                                       ///< chasers in the level, counted at the first frame
-    int enemkiled = 0;   ///< chasers killed so far; each chaser adds one as it dies
+    int enemkiled = 0;  ///< chasers killed so far; each chaser adds one as it dies
+    /// Bullets that struck at least one chaser (a bullet flies on and may strike several); the run's report
+    /// takes its accuracy from it. Not content.
+    long long bulletsThatStruck = 0;
     float mtime = 0.0f;  ///< seconds left of the countdown (the level's limit in the content); kept in
                          ///< whole ticks and written back here every frame
     platform::Handle<platform::UIText> timetxt;      ///< shows the countdown

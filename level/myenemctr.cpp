@@ -4,6 +4,7 @@
 
 #include "character/Controller.h"
 #include "level/ingamemanage.h"
+#include "level/shootbul.h"
 #include "platform/animation/AnimationStateMachine.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Log.h"
@@ -196,6 +197,8 @@ void myenemctr::OnTriggerEnter(Collider& other) {
     // Bullet hit
     if (entering.CompareTag("bul")) {
         ++kilnum;
+        if (shootbul* bullet = entering.GetComponent<shootbul>(); bullet != nullptr && bullet->strikes++ == 0)
+            if (ingamemanage* rules = ingm_.Get()) ++rules->bulletsThatStruck;
         if (ParticleEmitter* effect = ps.Get()) effect->Play();
         mytime = kFollowAfterHit;
         startflw = true;

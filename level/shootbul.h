@@ -9,6 +9,7 @@ public:
     platform::Handle<platform::SceneObject> cm;  ///< not used
     static constexpr float kSpeed = 40.0f;       ///< metres per second along the object's forward
     static constexpr float kLifetime = 3.0f;     ///< seconds after the first frame
+    int strikes = 0;                             ///< chasers it has struck on its way (not content)
     static void Describe(auto& f) { f.Field("cm", &shootbul::cm); }
     void OnStart() override;
     void OnUpdate() override;

@@ -260,6 +260,7 @@ TEST_F(ProgramTest, TheRunReportAgreesWithTheTrace) {
     EXPECT_NEAR(report["time"].get<double>(), lastTime, 1e-3);
     EXPECT_EQ(report["outcome"].get<std::string>(), run.Last("outcome"));
     EXPECT_EQ(report["kills"].get<int>(), std::stoi(run.Last("kills")));
+    EXPECT_LE(report["accuracy"].get<double>(), 1.0) << "a bullet through two chasers is one shot that struck";
     EXPECT_LE(report["frameNs"]["median"].get<long long>(), report["frameNs"]["p99"].get<long long>());
     EXPECT_LE(report["frameNs"]["p99"].get<long long>(), report["frameNs"]["worst"].get<long long>());
     EXPECT_GT(report["frameNs"]["median"].get<long long>(), 0);
