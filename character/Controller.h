@@ -333,6 +333,9 @@ class Controller : public platform::Component {
     void OnRootMotion() override;
     /// The feet IK weights (the IK itself comes with the feet solver).
     void OnIK(int layerIndex) override;
+    /// The feet's ground rays and goals with their weights, right foot then left, in the base layer's IK pass
+    /// (ControllerFeetIK.cpp).
+    void FeetIK();
     /// Without a camera rig, the character aims its upper body along its own facing after the animation
     /// pass; a rig calls the upper-body operations itself.
     void OnLateUpdate() override;

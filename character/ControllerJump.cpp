@@ -345,6 +345,5 @@ void Controller::OnIK(int layerIndex) {
     IKVariables.LastPelvisPosition = machine->BodyPosition().y;
     if (layerIndex != 0 || isRemoteCharacter) return;
     UpdateFeetIKWeight();
-    // The feet solver places the feet goals with these weights ("RightFoot" and "LeftFoot" for the
-    // rotations) once the feet IK exists; without goals the weights stay off the machine.
+    FeetIK();
 }

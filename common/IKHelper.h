@@ -1,9 +1,15 @@
 #pragma once
-// Records of the feet and hand inverse kinematics. The solvers that use them join this header with their
-// own work; the player character already keeps its feet record.
+// Records of the feet and hand inverse kinematics, and the step of a hand-target transition. The feet solver
+// lives with the character (character/FeetIK.h).
 
 #include "platform/core/Reflection.h"
 #include "platform/math/Math.h"
+
+#include <string_view>
+
+namespace platform {
+class Transform;
+}
 
 namespace IKHelper {
 
@@ -56,6 +62,18 @@ struct FeetIKVariables {
             .Field("pelvisOffset", &FeetIKVariables::pelvisOffset);
     }
 };
+
+/// One frame of a hand-target transition, in the targets' local space. Instant mode (tpsMode with type "aim"
+/// or "crouch") puts the targets on their pose at once and ends after 1 s of timer ("crouch" also clears
+/// tpsMode). Otherwise the right target moves at a pace that keeps a steady turn over desiredRotationAngle
+/// (the whole turn of the transition, degrees) and ends, snapped onto the pose, within 0.01 m and 0.01 degrees
+/// of it (measured between rotations, so Euler angles that name the same rotation count as equal); a
+/// transition with no turn at all moves at speed. leftHand: the left target follows its pose as well.
+/// RightObj must exist; LeftObj may be null.
+void MovingIKObject(platform::Transform* RightObj, platform::Transform* LeftObj, const platform::Vec3& LeftTargetPos,
+                    const platform::Vec3& LeftTargetRot, const platform::Vec3& RightTargetPos,
+                    const platform::Vec3& RightTargetRot, bool& endTransition, bool leftHand, bool& tpsMode,
+                    float speed, std::string_view type, float& timer, float desiredRotationAngle, float deltaTime);
 
 }  // namespace IKHelper
 

@@ -85,6 +85,8 @@ Transform* AnimationStateMachine::BoneTransform(HumanBone bone) const {
 
 bool AnimationStateMachine::IsHuman() const { return BoneTransform(HumanBone::Hips) != nullptr; }
 
+bool AnimationStateMachine::HasBone(HumanBone bone) const { return BoneTransform(bone) != nullptr; }
+
 Transform* AnimationStateMachine::GetBone(HumanBone bone) const {
     Transform* t = BoneTransform(bone);
     if (t == nullptr) Fault("Missing bone", HumanBoneName(bone), 1000 + static_cast<int>(bone));

@@ -185,6 +185,8 @@ class AnimationStateMachine final : public Component {
     // ---- Skeleton ----
     /// True when the machine has a humanoid skeleton (a hips bone).
     bool IsHuman() const;
+    /// The skeleton maps the bone (nothing is logged when it does not).
+    bool HasBone(HumanBone bone) const;
     /// The bone's transform, or null (logged once) when the skeleton has no such bone.
     Transform* GetBone(HumanBone bone) const;
     /// Maps a bone to a transform (null unmaps it); its current local pose becomes its animated pose.
