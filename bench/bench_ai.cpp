@@ -4,8 +4,8 @@
 // patrolling (detection slow enough that nobody is alarmed) and alerted (every zone attacking the player).
 // Ends with the heap allocations of the soldiers' steady frames.
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 
 #include <cmath>
 #include <cstdio>
@@ -221,10 +221,11 @@ int main(int argc, char** argv) {
     const double patrolAllocations = AllocationsPerFrame(false);
     const double alertAllocations = AllocationsPerFrame(true);
     const double combatAllocations = AllocationsPerFrame(true, true);
-    std::printf("ai: ns_per_soldier_patrol=%.0f ns_per_soldier_alert=%.0f ns_per_soldier_combat=%.0f "
-                "allocations_per_frame=%g\n",
-                reporter.Value("0") * 1e9, reporter.Value("1") * 1e9, reporter.Value("2") * 1e9,
-                std::max({patrolAllocations, alertAllocations, combatAllocations}));
+    std::printf(
+        "ai: ns_per_soldier_patrol=%.0f ns_per_soldier_alert=%.0f ns_per_soldier_combat=%.0f "
+        "allocations_per_frame=%g\n",
+        reporter.Value("0") * 1e9, reporter.Value("1") * 1e9, reporter.Value("2") * 1e9,
+        std::max({patrolAllocations, alertAllocations, combatAllocations}));
     std::printf("(allocations per frame: patrolling %g, alerted %g, in combat %g)\n", patrolAllocations,
                 alertAllocations, combatAllocations);
     return 0;

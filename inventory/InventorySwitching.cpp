@@ -19,10 +19,12 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/display/Display.h"
+#include "platform/display/Texture.h"
 #include "platform/input/InputSystem.h"
 #include "platform/math/Format.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/ui/UIGraphic.h"
 #include "platform/ui/UIRect.h"
 #include "ui/UIButtons.h"
 #include "ui/UIManager.h"
@@ -391,9 +393,20 @@ void InventoryManager::ActivateWeapon(int slot, bool isGrenade, bool /*sendToNet
         Helper::ChangeLayersRecursively(object->GetTransform(), "Character");
         if (anim != nullptr) anim->SetBool("HasWeaponTaken", false);
         currentIKWeight = 0.0f;
+        // A scope weapon's screen shows what the aim camera renders into the scope texture, made once: the
+        // picture on the screen object is what this platform draws in place of a material's main texture.
+        if (SceneObject* scopeScreen = weapon->useScope ? weapon->ScopeScreen.Get() : nullptr) {
+            if (!ScopeScreenTexture)
+                ScopeScreenTexture = std::make_shared<RenderTexture>(1024, 1024, 24, "Scope Screen");
+            if (UIRawImage* picture = scopeScreen->GetComponent<UIRawImage>()) picture->texture = ScopeScreenTexture;
+        }
         if (weapon->useAimTexture && weapon->aimCrosshairTexture)
             if (::UIManager* ui = UI())
-                if (UIRawImage* aim = ui->CharacterUI.aimPlaceholder.Get()) aim->texture = weapon->aimCrosshairTexture;
+                if (UIRawImage* aim = ui->CharacterUI.aimPlaceholder.Get()) {
+                    aim->texture = weapon->aimCrosshairTexture;
+                    for (const Handle<UIImage>* fill : {&ui->leftFillImageComponent, &ui->rightFillImageComponent})
+                        if (UIImage* image = fill->Get()) image->color = weapon->fillColor;
+                }
     }
 
     ManageUIButtons();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display/Texture.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/ui/UIGraphic.h"
 #include "tests/inventory/InventoryScene.h"
 
 namespace inventory_tests {
@@ -45,6 +47,37 @@ TEST_F(Switching, WeaponsAreCreatedInTheHandAndTheFirstUsableOneIsTaken) {
     TakeFully();
     EXPECT_TRUE(inv().hasWeaponTaken);
     EXPECT_TRUE(inv().ActiveWeapon()->canAttack);
+}
+
+TEST_F(Switching, AScopeWeaponShowsTheScopeTextureMadeOnceOnItsOwnScreen) {
+    // A scope rifle in slot 0 whose screen is a picture inside the weapon, and a pistol in slot 1.
+    platform::SceneObject* scoped = MakeWeaponTemplate(W(), "Scoped Rifle");
+    platform::SceneObject* screen = W().CreateObject("Scope Screen", &scoped->GetTransform());
+    screen->AddComponent<platform::UIRawImage>();
+    WeaponController* rifle = scoped->GetComponent<WeaponController>();
+    rifle->useScope = true;
+    rifle->ScopeScreen = screen->GetHandle();
+    AddEntry(inv(), 0, scoped);
+    AddEntry(inv(), 1, MakeWeaponTemplate(W(), "Pistol"));
+    Frames(1);
+    ASSERT_EQ(InHand(inv()), "Scoped Rifle");
+    const auto texture = inv().ScopeScreenTexture;
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Width(), 1024);
+    EXPECT_EQ(texture->Height(), 1024);
+    const platform::SceneObject* held = inv().ActiveWeapon()->ScopeScreen.Get();
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(held, screen) << "the carried copy's own screen";
+    EXPECT_EQ(held->GetComponent<platform::UIRawImage>()->texture, texture);
+
+    // Taken again, the same texture serves: it is made once.
+    TakeFully();
+    inv().WeaponUp();
+    Frames(30);
+    inv().WeaponDown();
+    Frames(30);
+    ASSERT_EQ(InHand(inv()), "Scoped Rifle");
+    EXPECT_EQ(inv().ScopeScreenTexture, texture);
 }
 
 TEST_F(Switching, NextAndPreviousVisitTheSlotsWithWrapping) {
