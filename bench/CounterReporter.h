@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Log.h"
+
 namespace bench {
 
 class CounterReporter : public benchmark::ConsoleReporter {
@@ -41,5 +43,14 @@ private:
     std::map<std::string, std::vector<double>> samples_;
     std::map<std::string, double> medians_;
 };
+
+/// Runs the benchmarks the command line selects through reporter, then keeps the log to errors for the closing
+/// measurements that follow the runs.
+inline void RunBenchmarks(int argc, char** argv, CounterReporter& reporter) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    platform::Log::SetMinimumLevel(platform::LogLevel::Error);
+}
 
 }  // namespace bench

@@ -149,11 +149,8 @@ double AllocationsPerUpdate() {
 
 int main(int argc, char** argv) {
     RegisterGameTypes();
-    benchmark::Initialize(&argc, argv);
     bench::CounterReporter reporter("ns_per_update");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    Log::SetMinimumLevel(LogLevel::Error);
+    bench::RunBenchmarks(argc, argv, reporter);
     const double allocations = AllocationsPerUpdate();
     std::printf("camera: ns_per_update_tp=%.0f ns_per_update_fp=%.0f ns_per_update_td=%.0f allocations_per_frame=%g\n",
                 reporter.Value("0") * 1e9, reporter.Value("1") * 1e9, reporter.Value("2") * 1e9, allocations);

@@ -136,11 +136,8 @@ std::string FixedRunHash(int n) {
 
 int main(int argc, char** argv) {
     RegisterGameTypes();
-    benchmark::Initialize(&argc, argv);
     bench::CounterReporter reporter("ns_per_character");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    Log::SetMinimumLevel(LogLevel::Error);
+    bench::RunBenchmarks(argc, argv, reporter);
     const double allocations = AllocationsPerFrame();
     std::printf("state hash after 300 frames, 10 characters: %s\n", FixedRunHash(10).c_str());
     std::printf("character: ns_per_character_1=%.0f ns_per_character_50=%.0f allocations_per_frame=%g\n",

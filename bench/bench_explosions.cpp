@@ -149,11 +149,8 @@ double AllocationsPerExplosion() {
 
 int main(int argc, char** argv) {
     RegisterGameTypes();
-    benchmark::Initialize(&argc, argv);
     bench::CounterReporter reporter("ns_per_explosion");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    Log::SetMinimumLevel(LogLevel::Error);
+    bench::RunBenchmarks(argc, argv, reporter);
     const double allocations = AllocationsPerExplosion();
     std::printf("explosions: ns_per_explosion=%.0f allocations_per_explosion=%g\n", reporter.Value() * 1e9,
                 allocations);

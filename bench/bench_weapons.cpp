@@ -204,11 +204,8 @@ double AllocationsPerShot() {
 
 int main(int argc, char** argv) {
     RegisterGameTypes();
-    benchmark::Initialize(&argc, argv);
     bench::CounterReporter reporter("ns_per_shot");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    Log::SetMinimumLevel(LogLevel::Error);
+    bench::RunBenchmarks(argc, argv, reporter);
     const double allocations = AllocationsPerShot();
     std::printf("weapons: ns_per_shot_rifle=%.0f ns_per_shot_shotgun=%.0f allocations_per_shot=%g\n",
                 reporter.Value("0") * 1e9, reporter.Value("1") * 1e9, allocations);
