@@ -1,5 +1,6 @@
 #pragma once
-// The game's bullet: flies straight ahead at 40 m/s and removes itself after 3 s.
+// The game's bullet: flies straight ahead at 40 m/s and removes itself after 3 s. A chaser it would step over
+// between two frames is entered, and the bullet waits there for the next physics step before flying on.
 
 #include "platform/core/World.h"
 
@@ -13,4 +14,7 @@ public:
     static void Describe(auto& f) { f.Field("cm", &shootbul::cm); }
     void OnStart() override;
     void OnUpdate() override;
+
+private:
+    double heldSince_ = -1.0;  ///< the last physics step's time when it stopped inside a chaser; -1 in flight
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "level/shootbul.h"
 #include "platform/animation/AnimationStateMachine.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SoundSource.h"
@@ -97,6 +100,27 @@ TEST_F(ChaserTest, AnyColliderInTheMaskCountsAsASighting) {
     AddRules(1000.0f);
     Frames(2);
     EXPECT_TRUE(chaser->flwplr);
+}
+
+TEST_F(ChaserTest, AFlyingBulletThatWouldStepOverTheTriggerOffItsCentreStillHits) {
+    // The bullet passes the chaser's sphere so far off its centre that they touch along 0.4 m only, less than
+    // its 0.67 m step: its frame positions stand a third of a step before and after the sphere's middle.
+    myenemctr* chaser = AddChaser({0, 0, 0}, {{0, 0, 0}});
+    chaser->VisionRange = 0.5f;
+    AddRules(1000.0f);
+    Frames(2);
+    const SphereCollider* sphere = chaser->Owner().GetComponent<SphereCollider>();
+    ASSERT_NE(sphere, nullptr);
+    const Vec3 centre = chaser->Owner().GetTransform().Position() + static_cast<Vec3>(sphere->center);
+    const float step = shootbul::kSpeed / 60.0f;
+    const float reach = static_cast<float>(sphere->radius) + 0.05f;
+    const float offset = std::sqrt(reach * reach - 0.2f * 0.2f);
+    SceneObject* bullet = AddBullet(centre + Vec3(-step * 3.5f, 0.0f, offset));
+    bullet->GetTransform().SetEulerAngles({0.0f, 90.0f, 0.0f});  // along +x
+    bullet->AddComponent<shootbul>();
+    Frames(8);
+    EXPECT_EQ(chaser->kilnum, 1);
+    EXPECT_GT(bullet->GetTransform().Position().x, centre.x + 2.0f * step) << "and it flew on";
 }
 
 TEST_F(ChaserTest, ABulletHitMakesItFollowForEightSeconds) {
