@@ -13,6 +13,7 @@
 
 #include "app/GameTypes.h"
 #include "bench/AllocationCounter.h"
+#include "bench/BodyTarget.h"
 #include "bench/CounterReporter.h"
 #include "character/Controller.h"
 #include "common/HelperObjects.h"
@@ -35,9 +36,6 @@ constexpr int kCrates = 200;
 constexpr int kCharacters = 50;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFramesPerBlast = 3;  // twenty a second
-const Vec3 kBones[11] = {{0, 1.0f, 0},     {0, 1.3f, 0},      {0, 1.7f, 0},     {-0.15f, 0.7f, 0},
-                         {0.15f, 0.7f, 0}, {-0.15f, 0.3f, 0}, {0.15f, 0.3f, 0}, {-0.45f, 1.3f, 0},
-                         {0.45f, 1.3f, 0}, {-0.7f, 1.3f, 0},  {0.7f, 1.3f, 0}};
 
 struct Scene {
     std::unique_ptr<World> world;
@@ -68,20 +66,8 @@ Scene Build() {
     }
     const auto graph = w.GetAssets().Load<AnimationGraph>("animation/character");
     for (int i = 0; i <= kCharacters; ++i) {
-        SceneObject* root = w.CreateObject(i == 0 ? "Thrower" : "Character");
         const Vec3 at = i == 0 ? Vec3{-50.0f, 0.0f, -50.0f} : somewhere();
-        root->GetTransform().SetPosition(at);
-        root->AddComponent<AnimationStateMachine>()->graph = graph;
-        auto* controller = root->AddComponent<Controller>();
-        controller->health = 1e9f;  // never dies: every blast finds live characters
-        for (std::size_t b = 0; b < 11; ++b) {
-            SceneObject* bone = w.CreateObject("Bone", &root->GetTransform());
-            bone->GetTransform().SetLocalPosition(kBones[b]);
-            bone->AddComponent<SphereCollider>()->radius = 0.1f;
-            bone->AddComponent<RigidBody>();
-            controller->BodyParts[b] = bone->GetHandle();
-        }
-        Helper::ManageBodyColliders(controller->BodyParts, *controller);
+        Controller* controller = bench::AddBodyTarget(w, i == 0 ? "Thrower" : "Character", at, graph);
         if (i == 0)
             s.owner = controller;
         else

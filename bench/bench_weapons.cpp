@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/GameTypes.h"
+#include "bench/BodyTarget.h"
 #include "bench/CounterReporter.h"
 #include "bench/MazeScene.h"
 #include "character/Controller.h"
@@ -43,10 +44,6 @@ constexpr float kCellSize = 2.0f;  // [Units: m]
 constexpr int kShooters = 50;
 constexpr int kTargets = 50;
 constexpr float kFrame = 1.0f / 60.0f;
-// Bone centres of a target, as a character's eleven body parts stand.
-const Vec3 kBones[11] = {{0, 1.0f, 0},     {0, 1.3f, 0},      {0, 1.7f, 0},     {-0.15f, 0.7f, 0},
-                         {0.15f, 0.7f, 0}, {-0.15f, 0.3f, 0}, {0.15f, 0.3f, 0}, {-0.45f, 1.3f, 0},
-                         {0.45f, 1.3f, 0}, {-0.7f, 1.3f, 0},  {0.7f, 1.3f, 0}};
 
 struct Scene {
     std::unique_ptr<World> world;
@@ -109,22 +106,7 @@ Scene Build(bool shotguns) {
     auto cellCentre = [&] {
         return Vec3{(place.Range(0, kCells) + 0.5f) * kCellSize, 0.0f, (place.Range(0, kCells) + 0.5f) * kCellSize};
     };
-    for (int i = 0; i < kTargets; ++i) {
-        SceneObject* root = w.CreateObject("Target");
-        root->GetTransform().SetPosition(cellCentre());
-        root->AddComponent<AnimationStateMachine>()->graph = graph;
-        auto* controller = root->AddComponent<Controller>();
-        controller->health = 1e9f;  // never dies: every shot finds live targets
-        for (std::size_t b = 0; b < 11; ++b) {
-            SceneObject* bone = w.CreateObject("Bone", &root->GetTransform());
-            bone->GetTransform().SetLocalPosition(kBones[b]);
-            bone->AddComponent<SphereCollider>()->radius = 0.1f;
-            bone->AddComponent<RigidBody>();
-            controller->BodyParts[b] = bone->GetHandle();
-            s.bones.push_back(bone);
-        }
-        Helper::ManageBodyColliders(controller->BodyParts, *controller);
-    }
+    for (int i = 0; i < kTargets; ++i) { bench::AddBodyTarget(w, "Target", cellCentre(), graph, &s.bones); }
     for (int i = 0; i < kShooters; ++i) {
         SceneObject* gun = w.CreateObject("Gun");
         gun->GetTransform().SetPosition(cellCentre() + Vec3{0.0f, 1.5f, 0.0f});
