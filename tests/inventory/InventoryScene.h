@@ -49,4 +49,19 @@ protected:
     void TakeFully();
 };
 
+/// The fixture with one character made before the first frame.
+class PlayerFixture : public InventoryFixture {
+protected:
+    Player p = MakePlayer(W());
+    InventoryManager& inv() { return *p.inventory; }
+    /// The carried weapon of a slot's entry (which must exist).
+    WeaponController& Carried(int slot, int index = 0) {
+        return *inv()
+                    .slots[static_cast<std::size_t>(slot)]
+                    .weaponSlotInGame[static_cast<std::size_t>(index)]
+                    .weapon.Get()
+                    ->GetComponent<WeaponController>();
+    }
+};
+
 }  // namespace inventory_tests

@@ -19,17 +19,8 @@ CharacterHelper::Kit Kit(int value, const std::string& ammoType = "", const std:
     return k;
 }
 
-class Kits : public InventoryFixture {
+class Kits : public PlayerFixture {
 protected:
-    Player p = MakePlayer(W());
-    InventoryManager& inv() { return *p.inventory; }
-    WeaponController& Carried(int slot, int index = 0) {
-        return *inv()
-                    .slots[static_cast<std::size_t>(slot)]
-                    .weaponSlotInGame[static_cast<std::size_t>(index)]
-                    .weapon.Get()
-                    ->GetComponent<WeaponController>();
-    }
     std::vector<CharacterHelper::Kit>& KitsOf(int slot, int index = 0) {
         return inv()
             .slots[static_cast<std::size_t>(slot)]

@@ -16,17 +16,8 @@ using PickupItem::TypeOfPickUp::Ammo;
 using PickupItem::TypeOfPickUp::Health;
 using WeaponsHelper::TypeOfAttack;
 
-class Pickups : public InventoryFixture {
+class Pickups : public PlayerFixture {
 protected:
-    Player p = MakePlayer(W());
-    InventoryManager& inv() { return *p.inventory; }
-    WeaponController& Carried(int slot, int index = 0) {
-        return *inv()
-                    .slots[static_cast<std::size_t>(slot)]
-                    .weaponSlotInGame[static_cast<std::size_t>(index)]
-                    .weapon.Get()
-                    ->GetComponent<WeaponController>();
-    }
     /// A weapon lying in the level as an item of slot (1 to 8).
     PickupItem* WeaponItem(const std::string& name, int slot, const platform::Vec3& at) {
         PickupItem* item = MakeItem(W(), PickupItem::TypeOfPickUp::Weapon, at, Both);

@@ -12,10 +12,8 @@ namespace {
 
 using WeaponsHelper::TypeOfAttack;
 
-class Switching : public InventoryFixture {
+class Switching : public PlayerFixture {
 protected:
-    Player p = MakePlayer(W());
-    InventoryManager& inv() { return *p.inventory; }
     int Slot() const { return p.inventory->currentSlot; }
     int Entry() const { return p.inventory->slots[static_cast<std::size_t>(Slot())].currentWeaponInSlot; }
 };
