@@ -20,9 +20,9 @@ namespace bench {
 
 // Bone centres of a target, as a character's eleven body parts stand.
 inline constexpr std::array<platform::Vec3, 11> kBodyPartBones = {
-    platform::Vec3{0, 1.0f, 0},  {0, 1.3f, 0},      {0, 1.7f, 0},     {-0.15f, 0.7f, 0},
-    {0.15f, 0.7f, 0},            {-0.15f, 0.3f, 0}, {0.15f, 0.3f, 0}, {-0.45f, 1.3f, 0},
-    {0.45f, 1.3f, 0},            {-0.7f, 1.3f, 0},  {0.7f, 1.3f, 0}};
+    platform::Vec3{0, 1.0f, 0}, {0, 1.3f, 0},      {0, 1.7f, 0},     {-0.15f, 0.7f, 0},
+    {0.15f, 0.7f, 0},           {-0.15f, 0.3f, 0}, {0.15f, 0.3f, 0}, {-0.45f, 1.3f, 0},
+    {0.45f, 1.3f, 0},           {-0.7f, 1.3f, 0},  {0.7f, 1.3f, 0}};
 
 /// The target at `at`; its bone objects are added to bones when given.
 inline Controller* AddBodyTarget(platform::World& w, std::string name, const platform::Vec3& at,
