@@ -75,8 +75,7 @@ std::optional<Vec3> AIAttack::AimPoint() const {
     const Controller* target = soldier->closestTarget.Get();
     if (target == nullptr) target = soldier->globalTarget.Get();
     if (target == nullptr) return std::nullopt;
-    if (const SceneObject* top = target->BodyObjects.TopBody.Get()) return top->GetTransform().Position();
-    return target->GetTransform().Position() + kVec3Up * 1.3f;
+    return AIHelper::UpperBodyPoint(*target);
 }
 
 Vec3 AIAttack::Scattered(const Vec3& aim, float scatter) {

@@ -320,8 +320,7 @@ void AIController::UpdateBodyAiming() {
                         currentState == AIHelper::EnemyStates::Attack && canAttack && !melee;
     auto pointOf = [&](const Controller& c) {
         if (!Attacks.empty() && Attacks[0].AttackType == AttackTypes::Fire) return c.GetTransform().Position();
-        if (const SceneObject* top = c.BodyObjects.TopBody.Get()) return top->GetTransform().Position();
-        return c.GetTransform().Position() + kVec3Up * 1.3f;
+        return AIHelper::UpperBodyPoint(c);
     };
     Vec3 direction;
     if (aiming && target != nullptr) {

@@ -8,7 +8,9 @@
 #include "character/Controller.h"
 #include "common/Helper.h"
 #include "common/MultiplayerHelper.h"
+#include "inventory/InventoryManager.h"
 #include "platform/animation/AnimationStateMachine.h"
+#include "platform/audio/SoundSource.h"
 #include "platform/core/Layers.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -17,6 +19,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "weapons/Surface.h"
 
 using namespace platform;
 
@@ -70,6 +73,19 @@ bool CheckRaycast(const Transform& target, const Transform& eye, float periphera
         return true;
     }
     return !isObstacle;
+}
+
+const Transform& CharacterPoint(const Controller& character, const Handle<SceneObject>& designer, HumanBone bone) {
+    if (const SceneObject* o = designer.Get()) return o->GetTransform();
+    if (const AnimationStateMachine* machine = character.anim.Get(); machine != nullptr && machine->IsHuman())
+        if (const Transform* t = machine->GetBone(bone)) return *t;
+    return character.GetTransform();
+}
+
+Vec3 UpperBodyPoint(const Controller& character) {
+    const Transform& top = CharacterPoint(character, character.BodyObjects.TopBody, HumanBone::Spine);
+    if (&top == &character.GetTransform()) return top.Position() + kVec3Up * 1.3f;
+    return top.Position();
 }
 
 bool IsObstacle(const Vec3& targetPosition, const Transform& eye, bool /*considerGrass*/, std::span<RaycastHit> hits) {
@@ -209,20 +225,68 @@ std::string_view BulletAttackType(const BodyPartCollider& part) {
     return part.bodyPart == BodyPartCollider::BodyPart::Head ? "headshot" : "bullet";
 }
 
+namespace {
+
+/// A soldier's bullet arriving at a body part: blood under the skin, the damage by the part's kind, and the
+/// damaged character's hit marker pointing back at the shooter.
+void BulletDamage(AIController& shooter, const RaycastHit& hit, const BodyPartCollider& part, float damage) {
+    SceneObject* object = hit.object;
+    const Vec3 bloodPosition = hit.point - 0.15f * hit.normal;
+    const Quat bloodRotation = LookRotation(hit.point - 2.0f * hit.normal);
+    const std::vector<Handle<SceneObject>>* effects = nullptr;
+    if (Controller* character = part.controller.Get()) {
+        const InventoryManager* inventory = character->inventoryManager.Get();
+        const SceneObject* projector = inventory != nullptr ? inventory->bloodProjector.Get() : nullptr;
+        if (projector != nullptr && object != character->BodyObjects.Hips.Get())
+            WeaponsHelper::CreateBlood(projector, bloodPosition, bloodRotation, object, character->BloodHoles);
+        character->Damage(damage, BulletAttackType(part), std::nullopt);
+        const Vec3 from = shooter.GetTransform().Position();
+        CharacterHelper::CreateHitMarker(*character, &shooter.GetTransform(),
+                                         from + (from - character->GetTransform().Position()) * 1000.0f);
+        effects = &character->additionalHitEffects;
+    } else if (AIController* soldier = part.aiController.Get()) {
+        if (const SceneObject* projector = soldier->bloodProjector.Get())
+            WeaponsHelper::CreateBlood(*soldier, projector, bloodPosition, bloodRotation, object, soldier->BloodHoles);
+        soldier->Damage(damage, BulletAttackType(part), std::nullopt);
+        effects = &soldier->additionalHitEffects;
+    }
+    if (effects != nullptr)
+        WeaponsHelper::InstantiateAdditionalBloodEffects(*effects, hit.point, LookRotation(hit.normal), nullptr);
+}
+
+}  // namespace
+
 void CheckBulletRaycast(AIController& shooter, const RaycastHit& hit, const Vec3& direction) {
     SceneObject* object = hit.object;
     if (object == nullptr) return;
-    const int damage = shooter.Attacks.empty() ? 0 : shooter.Attacks[0].Damage;
+    const float damage = shooter.Attacks.empty() ? 0.0f : static_cast<float>(shooter.Attacks[0].Damage);
     if (const BodyPartCollider* part = object->GetComponent<BodyPartCollider>()) {
         if (Controller* character = part->controller.Get()) {
             if (MultiplayerHelper::CanDamageInMultiplayer(*character, shooter))
-                character->Damage(static_cast<float>(damage), BulletAttackType(*part), std::nullopt);
+                BulletDamage(shooter, hit, *part, damage);
         } else if (AIController* soldier = part->aiController.Get()) {
-            if (MultiplayerHelper::CanDamageInMultiplayer(shooter, *soldier))
-                soldier->Damage(static_cast<float>(damage), BulletAttackType(*part), std::nullopt);
+            if (MultiplayerHelper::CanDamageInMultiplayer(shooter, *soldier)) BulletDamage(shooter, hit, *part, damage);
         }
     }
     if (RigidBody* body = object->GetComponent<RigidBody>()) body->AddForceAtPosition(direction * 500.0f, hit.point);
+    // The surface's sparks and bullet hole where the bullet struck.
+    const Surface* surface = object->GetComponent<Surface>();
+    if (surface == nullptr || surface->MaterialOf() == nullptr) return;
+    const Quat facing = FromToRotation(kVec3Forward, hit.normal);
+    if (surface->Sparks.Get() != nullptr) {
+        if (SceneObject* sparks =
+                WeaponsHelper::CreateSparks(*surface, hit.point + hit.normal * 0.01f, facing, nullptr))
+            sparks->SetHideFlags(kHideInHierarchy);
+    }
+    if (surface->Hit.Get() != nullptr) {
+        SceneObject* hole = WeaponsHelper::CreateHitPoint(*surface, hit.point + hit.normal * 0.001f,
+                                                          FromToRotation(kVec3Back, hit.normal), object);
+        if (hole != nullptr) {
+            hole->SetHideFlags(kHideInHierarchy);
+            if (surface->HitAudio != nullptr)
+                if (SoundSource* audio = hole->GetOrAddComponent<SoundSource>()) audio->PlayOneShot(surface->HitAudio);
+        }
+    }
 }
 
 void DisableAllComponentsAfterDeath(AIController& ai) {

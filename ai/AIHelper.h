@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/HelperGeometry.h"
+#include "platform/animation/HumanBone.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Random.h"
@@ -185,6 +186,13 @@ bool CheckRaycast(const platform::Transform& target, const platform::Transform& 
                   bool& isObstacle, std::span<platform::RaycastHit> hits, bool& inSight);
 /// Something blocks the line from the eye to the target position. Characters, soldiers and flying
 /// projectiles do not block; the layer "Enemy" is not looked at.
+/// A character's point the soldiers look and shoot at: its designer object for that part (BodyObjects), else
+/// its skeleton's bone of that kind, else its own transform.
+const platform::Transform& CharacterPoint(const Controller& character,
+                                          const platform::Handle<platform::SceneObject>& designer,
+                                          platform::HumanBone bone);
+/// Where the soldiers' bullets and body twist aim: the character's upper body (1.3 m up without one).
+platform::Vec3 UpperBodyPoint(const Controller& character);
 bool IsObstacle(const platform::Vec3& targetPosition, const platform::Transform& eye, bool considerGrass,
                 std::span<platform::RaycastHit> hits);
 bool IsObstacle(const platform::Vec3& targetPosition, const platform::Transform& eye,

@@ -25,11 +25,6 @@ bool Alive(const AIHelper::Opponent& r) {
     return r.player && c != nullptr && c->health > 0.0f;
 }
 
-const Transform& AimPoint(const Controller& c, const Handle<SceneObject>& bone) {
-    if (const SceneObject* b = bone.Get()) return b->GetTransform();
-    return c.GetTransform();
-}
-
 bool Listed(const AIHelper::OpponentList& list, const AIHelper::Opponent* record) {
     for (const auto& r : list)
         if (r.get() == record) return true;
@@ -102,14 +97,14 @@ void AIController::ScanningProcess() {
                     if (grenadeEffect) {
                         r.seePlayerHips = r.seePlayerHead = false;
                     } else {
-                        r.seePlayerHips = AIHelper::CheckRaycast(AimPoint(*character, character->BodyObjects.Hips), eye,
-                                                                 peripheralHorizontalAngle, centralHorizontalAngle,
-                                                                 heightToSee, distanceToSee, attacking, r.seeDirectly,
-                                                                 r.isObstacle, visionHits, r.inSight);
-                        r.seePlayerHead = AIHelper::CheckRaycast(AimPoint(*character, character->BodyObjects.Head), eye,
-                                                                 peripheralHorizontalAngle, centralHorizontalAngle,
-                                                                 heightToSee, distanceToSee, attacking, r.seeDirectly,
-                                                                 r.isObstacle, visionHits, r.inSight);
+                        r.seePlayerHips = AIHelper::CheckRaycast(
+                            AIHelper::CharacterPoint(*character, character->BodyObjects.Hips, HumanBone::Hips), eye,
+                            peripheralHorizontalAngle, centralHorizontalAngle, heightToSee, distanceToSee, attacking,
+                            r.seeDirectly, r.isObstacle, visionHits, r.inSight);
+                        r.seePlayerHead = AIHelper::CheckRaycast(
+                            AIHelper::CharacterPoint(*character, character->BodyObjects.Head, HumanBone::Head), eye,
+                            peripheralHorizontalAngle, centralHorizontalAngle, heightToSee, distanceToSee, attacking,
+                            r.seeDirectly, r.isObstacle, visionHits, r.inSight);
                     }
                     const bool noticed = attacking || !TargetHidden(*character) || (d < 2.0f && character->isCrouch);
                     if ((r.seePlayerHips || r.seePlayerHead) && noticed) {
@@ -124,10 +119,11 @@ void AIController::ScanningProcess() {
             if (hipsOnlyInAttack && attacking) {
                 if (d < distanceToSee) {
                     r.seePlayerHips =
-                        !grenadeEffect && AIHelper::CheckRaycast(AimPoint(*character, character->BodyObjects.Hips), eye,
-                                                                 peripheralHorizontalAngle, centralHorizontalAngle,
-                                                                 heightToSee, distanceToSee, attacking, r.seeDirectly,
-                                                                 r.isObstacle, visionHits, r.inSight);
+                        !grenadeEffect &&
+                        AIHelper::CheckRaycast(
+                            AIHelper::CharacterPoint(*character, character->BodyObjects.Hips, HumanBone::Hips), eye,
+                            peripheralHorizontalAngle, centralHorizontalAngle, heightToSee, distanceToSee, attacking,
+                            r.seeDirectly, r.isObstacle, visionHits, r.inSight);
                     if (r.seePlayerHips) allPlayersSeenByEnemy.push_back(record);
                 } else {
                     r.seePlayerHips = false;
@@ -190,8 +186,9 @@ void AIController::OnHearingTriggerStay(Collider& other) {
     if (!record || record->player.Get() != &root) return;
     if (!record->inSight) {
         const Transform* eyes = directionObject ? &directionObject.Get()->GetTransform() : &GetTransform();
-        record->isObstacle =
-            AIHelper::IsObstacle(AimPoint(*character, character->BodyObjects.Hips).Position(), *eyes, visionHits);
+        record->isObstacle = AIHelper::IsObstacle(
+            AIHelper::CharacterPoint(*character, character->BodyObjects.Hips, HumanBone::Hips).Position(), *eyes,
+            visionHits);
         record->hearPlayer = !record->isObstacle;
     }
     if (!record->hearPlayer) return;

@@ -6,10 +6,13 @@
 #include "ai/AIArea.h"
 #include "ai/AIController.h"
 #include "app/GameTypes.h"
+#include "character/Controller.h"
+#include "level/GameManager.h"
 #include "level/myenemctr.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavAgent.h"
 #include "tests/support/WorldFixture.h"
+#include "ui/HitMarker.h"
 #include "weapons/WeaponController.h"
 
 using namespace platform;
@@ -110,4 +113,45 @@ TEST(SoldierLevel, SoldiersHoldTheRifleAndDropItAtDeath) {
     EXPECT_EQ(rifle->GetTransform().Parent(), nullptr);
     EXPECT_GT(rifle->GetTransform().Position().y, -0.05f) << "it lies on the floor, not under it";
     EXPECT_LT(rifle->GetTransform().Position().y, 0.4f) << "it fell";
+}
+
+// The observer watching the north door sees a player standing in the doorway and shoots it: the player's
+// health falls, each hit asks for the player's damage marker pointing at the observer, and the patrols that
+// cross the line of fire are not hurt by it. (The player's template names no aim bones: the soldiers look and
+// shoot at its skeleton's hips, head and spine.)
+TEST(SoldierLevel, TheObserverShootsAPlayerStandingInTheDoorway) {
+    RegisterGameTypes();
+    WorldSettings s;
+    s.seed = 7;
+    s.contentRoot = testing_support::ContentDir();
+    World world(s);
+    Log::SetConsoleEnabled(false);
+    ASSERT_TRUE(world.LoadSceneNow(3));
+    for (int i = 0; i < 90; ++i) world.Tick(1.0f / 60.0f);
+    for (myenemctr* chaser : world.FindAll<myenemctr>()) world.Destroy(&chaser->Owner());
+    auto* manager = world.FindFirst<GameManager>();
+    ASSERT_TRUE(manager != nullptr && !manager->controllers.empty());
+    Controller* player = manager->controllers[0].Get();
+    ASSERT_NE(player, nullptr);
+    AIController* observer = nullptr;
+    for (AIController* soldier : world.FindAll<AIController>())
+        if (soldier->observer) observer = soldier;
+    ASSERT_NE(observer, nullptr);
+    player->GetTransform().SetPosition(observer->GetTransform().Position() + Vec3{-1.9f, 0.0f, 0.0f});
+    int markers = 0;
+    float firstHit = -1.0f;
+    for (int i = 0; i < 60 * 12 && player->health > 0.0f; ++i) {
+        world.Tick(1.0f / 60.0f);
+        if (firstHit < 0.0f && player->health < 100.0f) firstHit = static_cast<float>(i) / 60.0f;
+    }
+    for (const HitMarker* marker : world.FindAll<HitMarker>())
+        if (marker->enemy.Get() == &observer->Owner()) ++markers;
+    EXPECT_EQ(observer->currentState, AIHelper::EnemyStates::Attack);
+    EXPECT_GT(firstHit, 0.0f) << "the observer hit the player";
+    EXPECT_LT(firstHit, 8.0f) << "within moments of noticing it";
+    EXPECT_LE(player->health, 60.0f);
+    EXPECT_LT(observer->Attacks[0].CurrentAmmo, observer->Attacks[0].InventoryAmmo);
+    EXPECT_GT(markers, 0) << "the player's HUD is asked to point at the shooter";
+    for (const AIController* soldier : world.FindAll<AIController>())
+        EXPECT_EQ(soldier->health, 100.0f) << soldier->Owner().Name() << ": soldiers' bullets spare soldiers";
 }
