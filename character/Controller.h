@@ -98,6 +98,10 @@ class Controller : public platform::Component {
     platform::Handle<platform::SphereCollider> noiseCollider;
     /// Object "ColliderToCheckObjects" under TopBody; created on the first frame.
     platform::Handle<platform::SceneObject> ColliderToObjectsDetection;
+    /// First-person hands swing after the camera's turns.
+    bool smoothHandsMovement = true;
+    /// Sway strength: 1 is the normal swing, larger values swing further for the same turn. [Limit: 0 to 10]
+    float smoothHandsMovementValue = 1.0f;
 
     float middleAngleX = 0.0f;      ///< added to the first-person pitch limits. [Units: degrees]
     float defaultGravity = -9.81f;  ///< vertical gravity; the physics gravity's y at set-up. [Units: m/s]
@@ -219,6 +223,9 @@ class Controller : public platform::Component {
             .Field("noiseCollider", &Controller::noiseCollider)
             .Field("CrouchHeight", &Controller::CrouchHeight)
             .Range(0.1, 10)
+            .Field("smoothHandsMovement", &Controller::smoothHandsMovement)
+            .Field("smoothHandsMovementValue", &Controller::smoothHandsMovementValue)
+            .Range(0, 10)
             .Field("isCharacterInLobby", &Controller::isCharacterInLobby)
             .Field("FPSpeed", &Controller::FPSpeed)
             .Field("TPSpeed", &Controller::TPSpeed)

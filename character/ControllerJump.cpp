@@ -12,6 +12,7 @@
 #include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "weapons/WeaponController.h"
 
 using namespace platform;
 namespace P = ControllerParameters;
@@ -30,6 +31,11 @@ constexpr float kLowestJump = 2.0f;          // a ceiling that allows less than 
 constexpr float kRiseEnd = 0.1f;             // the rise ends this close to its target. [Units: m]
 constexpr float kGroundAheadRay = 10.0f;     // [Units: m]
 constexpr float kFallingMargin = 2.0f;       // ground ahead this much lower than the hips' height is a drop
+
+WeaponController* WeaponInHand(const Controller& controller) {
+    const InventoryManager* inventory = controller.inventoryManager.Get();
+    return inventory != nullptr ? inventory->ActiveWeapon() : nullptr;
+}
 
 }  // namespace
 
@@ -156,7 +162,9 @@ void Controller::ActivateCrouch() {
         StopRoutine(bodyHeightRoutine_);
         bodyHeightRoutine_ = StartRoutine(ChangeBodyHeight());
     }
-    // In third person the weapon's crouch hand positions join with weapon aiming.
+    // In third person the weapon in hand takes its crouch pose.
+    if (TypeOfCamera == CameraType::ThirdPerson && !isCrouch)
+        if (WeaponController* weapon = WeaponInHand(*this)) weapon->CrouchHands();
     isCrouch = true;
 }
 
@@ -175,7 +183,10 @@ void Controller::DeactivateCrouch() {
         above.point.y - 1.0f - below.point.y < 1.5f * headHeight)
         return;
 
+    WeaponController* weapon = WeaponInHand(*this);
+    if (TypeOfCamera == CameraType::ThirdPerson && isCrouch && weapon != nullptr) weapon->CrouchHands();
     if (TypeOfCamera == CameraType::FirstPerson) {
+        if (weapon != nullptr) weapon->ActiveCrouchHands = false;
         defaultCharacterCenter -= CrouchHeight;
         StopRoutine(bodyHeightRoutine_);
         bodyHeightRoutine_ = StartRoutine(ChangeBodyHeight());

@@ -67,13 +67,18 @@ void WeaponController::OnUpdate() {
     ::Controller* carrier = Controller.Get();
     WeaponsHelper::Attack* attack = CurrentAttack();
 
-    // Placement upkeep: a new settings slot re-places the weapon; the wall probe rides on the muzzle (on the
-    // right-hand target for strikes and grenades).
+    // Placement upkeep: a new settings slot re-places the weapon; the hands sway after the camera's turns in
+    // first person; the wall probe rides on the muzzle (on the right-hand target for strikes and grenades).
     if (settingsSlotIndex != lastSettingsSlotIndex) {
         WeaponsHelper::SetWeaponPositions(*this, true, carrier != nullptr ? carrier->DirectionObject.Get() : nullptr);
         lastSettingsSlotIndex = settingsSlotIndex;
     }
-    if (carrier != nullptr && attack != nullptr && !carrier->AdjustmentScene && !DetectObject) {
+    if (const CameraController* rig = carrier != nullptr ? carrier->CameraController.Get() : nullptr;
+        rig != nullptr && rig->mouseDelta.x != 0.0f)
+        canUseSmoothWeaponRotation = true;
+    WeaponsHelper::SmoothWeaponMovement(*this);
+    if (carrier != nullptr && attack != nullptr && !carrier->AdjustmentScene && !DetectObject &&
+        setHandsPositionsObjectDetection) {
         if (SceneObject* probe = carrier->ColliderToObjectsDetection.Get()) {
             const bool hand = attack->AttackType == TypeOfAttack::Melee || attack->AttackType == TypeOfAttack::Grenade;
             const SceneObject* anchor = hand ? IkObjects.RightObject.Get() : attack->AttackSpawnPoint.Get();

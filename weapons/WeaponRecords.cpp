@@ -126,8 +126,11 @@ void PlaceWeapon(const WeaponInfo& weaponInfo, Transform& target) {
 }
 
 void SetWeaponPositions(WeaponController& weaponController, bool /*placeAll*/, SceneObject* /*dirObj*/) {
-    // The hand targets follow with the hand IK; the weapon itself is placed now.
-    if (const WeaponInfo* info = weaponController.CurrentInfo()) PlaceWeapon(*info, weaponController.GetTransform());
+    WeaponInfo* info = weaponController.CurrentInfo();
+    if (info == nullptr) return;
+    WeaponController& w = weaponController;
+    IKHelper::CheckIK(w.CanUseElbowIK, w.CanUseIK, w.CanUseAimIK, w.CanUseWallIK, w.CanUseCrouchIK, *info);
+    PlaceWeapon(*info, weaponController.GetTransform());
 }
 
 bool CanAim(bool isMultiplayerWeapon, const Controller& controller) {

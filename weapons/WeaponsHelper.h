@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/Helper.h"
+#include "common/IKHelper.h"
 #include "platform/animation/AnimationClip.h"
 #include "platform/audio/SoundClip.h"
 #include "platform/core/Handle.h"
@@ -430,7 +431,8 @@ void SetHandsSettingsSlot(int& settingsSlotIndex, int tag, CharacterHelper::Came
 
 /// Puts a weapon in the hand: local scale (unless WeaponSize is zero), position and Euler rotation.
 void PlaceWeapon(const WeaponInfo& weaponInfo, platform::Transform& target);
-/// Re-places the weapon and its hand targets from the current settings slot.
+/// Re-places the weapon and its hand targets from the current settings slot: which hand poses the record has
+/// (IKHelper::CheckIK), then the weapon in the hand.
 void SetWeaponPositions(WeaponController& weaponController, bool placeAll, platform::SceneObject* dirObj);
 /// Aiming is possible: always for a remote weapon; never in top-down, while paused or with the camera
 /// pushed in by a wall.
@@ -439,6 +441,19 @@ bool CanAim(bool isMultiplayerWeapon, const Controller& controller);
 /// "AimAnimationSpeed" (0 restarts layer 1's "Idle").
 void ReplaceRunAnimation(Controller& controller, const Clip& animation, float speedMultiplier, bool resetAnimationSpeed,
                          float aimAnimationMultiplier);
+
+/// First-person hand sway of the weapon's frame: captures the hand targets' rest pose once per take (first
+/// person, idle, weapon taken), then, while the camera turns, swings the targets after the turn by up to
+/// 6 + 0.3 x weaponWeight degrees and 0.1 m, falling back to rest about five frames after the turning stops.
+void SmoothWeaponMovement(WeaponController& weaponController);
+/// Records a hand target's rest pose: local Euler x and y (in -180 to 180) and local y and z, as start and
+/// current; sets firstTake.
+void SetHand(IKHelper::HandsPositions& handsPositions, const platform::Transform& ikHandle, bool& firstTake);
+/// One sway step of a hand target after the camera's turn this frame (mouseDelta). Nothing happens in a frame
+/// without time (paused), and no value that is not a finite number is ever kept or written.
+void CalculateHandPosition(IKHelper::HandsPositions& handsPositions, platform::Transform& ikHandle,
+                           const WeaponController& weaponController, float rotationLimit, float positionLimit,
+                           float speed, float& timer, float setValue);
 
 /// One bullet's ray before it is cast: where it starts, where it goes, and what a miss aims at.
 struct ShotRay {
@@ -527,6 +542,22 @@ int GetRandomIndex(const std::vector<Clip>& animations, int& lastAttackAnimation
 bool HasAnimationCollidersEvent(const platform::AnimationClip* animationClip);
 
 }  // namespace WeaponsHelper
+
+namespace IKHelper {
+
+/// Which hand poses a placement record has: a pose counts when any of its four vectors (right and left
+/// position and rotation) is non-zero; the elbows when either elbow position is. The normal pose decides
+/// CanUseIK.
+void CheckIK(bool& CanUseElbowIK, bool& CanUseIK, bool& CanUseAimIK, bool& CanUseWallIK, bool& CanUseCrouchIK,
+             const WeaponsHelper::WeaponInfo& weaponInfo);
+/// The start of a hand transition: the right hand target goes under the carrier's upper body at rightPosition,
+/// turned as the right hand bone with the character's hand correction (the left target likewise for a
+/// one-handed weapon, with the correction negated), and the start rotation is recorded. Without a right hand
+/// target or an upper body nothing moves.
+void ConvertIKPosition(const platform::Vec3& leftPosition, const platform::Vec3& rightPosition,
+                       WeaponController& weaponController);
+
+}  // namespace IKHelper
 
 PLATFORM_ENUM_NAMES(WeaponsHelper::TypeOfAttack, "Bullets", "Rockets", "GrenadeLauncher", "Flame", "Melee", "Grenade",
                     "Minigun")
