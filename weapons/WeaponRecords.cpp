@@ -131,6 +131,8 @@ void SetWeaponPositions(WeaponController& weaponController, bool /*placeAll*/, S
     WeaponController& w = weaponController;
     IKHelper::CheckIK(w.CanUseElbowIK, w.CanUseIK, w.CanUseAimIK, w.CanUseWallIK, w.CanUseCrouchIK, *info);
     PlaceWeapon(*info, weaponController.GetTransform());
+    // View and movement changes may have ended the aim directly; the scatter follows the aim state.
+    weaponController.UpdateScatter();
 }
 
 bool CanAim(bool isMultiplayerWeapon, const Controller& controller) {

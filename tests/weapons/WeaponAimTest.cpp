@@ -233,6 +233,23 @@ TEST_F(WeaponAim, AimingStartsTheHandsFromThePoseOfTheStance) {
     EXPECT_TRUE(w.setHandsPositionsAim);
 }
 
+TEST_F(WeaponAim, TheScatterFollowsTheAimStateThroughMovementTypeChanges) {
+    // Each change of movement type in third person may end the aim without the aim toggle.
+    Shooter s = MakeShooter({0, 0, 0}, [](WeaponController&, WeaponsHelper::Attack& a) {
+        a.BulletsSettings[0].bulletsScatterX = a.BulletsSettings[0].bulletsScatterY = 0.6f;
+    });
+    s.walker.controller->TypeOfCamera = CharacterHelper::CameraType::ThirdPerson;
+    s.walker.controller->CameraParameters.alwaysTPAimMode = true;
+    WeaponController& w = *s.weapon;
+    for (int change = 0; change < 4; ++change) {
+        if (!w.isAimEnabled) w.Aim(false, false, false);
+        s.walker.controller->ChangeMovementType();
+        Frames(1);
+        const float expected = w.isAimEnabled ? 0.2f : 0.6f;
+        EXPECT_NEAR(w.currentBulletsScatter.x, expected, 1e-6f) << "change " << change << ", aiming " << w.isAimEnabled;
+    }
+}
+
 TEST_F(WeaponAim, SwayStaysFiniteForAnyTurnAndFrameTime) {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     constexpr float kInf = std::numeric_limits<float>::infinity();
