@@ -19,6 +19,9 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/ui/UIGraphic.h"
+#include "ui/Blip.h"
+#include "ui/UIManager.h"
 #include "weapons/Surface.h"
 
 using namespace platform;
@@ -361,8 +364,20 @@ void DisableAllComponentsAfterDeath(AIController& ai) {
 void AddRagdollScripts(AIController& ai) { AddRagdollScripts(ai.Owner(), ai); }
 
 void AddRagdollScripts(SceneObject& ragdoll, AIController& ai) {
-    // The body removes itself after its time; the corpse's minimap mark comes with the minimap.
-    ragdoll.GetWorld().Destroy(&ragdoll, ai.destroyRagdollTime);
+    World& world = ragdoll.GetWorld();
+    // The corpse keeps the soldier's mark on the minimap (the soldier no longer places it) until both go.
+    if (Blip* blip = ragdoll.GetOrAddComponent<Blip>()) {
+        UIManager* ui = ai.currentUIManager.Get();
+        if (UIRawImage* image = ai.blipRawImage.Get(); ui != nullptr && image != nullptr) {
+            blip->blipImage = UIHelper::MinimapImage{};
+            blip->blipImage.image = ai.blipRawImage;
+            blip->blipImage.isBlipComponent = true;
+            blip->uiManager = ui->HandleOf<UIManager>();
+            blip->rotateWithObject = ai.rotateBlipWithEnemy;
+            world.Destroy(&image->Owner(), ai.destroyRagdollTime);
+        }
+    }
+    world.Destroy(&ragdoll, ai.destroyRagdollTime);
 }
 
 }  // namespace AIHelper

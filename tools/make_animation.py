@@ -288,6 +288,25 @@ def strike_clip(name, length, crouched=False):
     return clip
 
 
+def hit_clip(name, length, pitch, yaw, roll):
+    """A hit reaction: the upper body thrown back and aside by the blow (pitch back, yaw and roll to the side)
+    and recovering, the hips giving a little, the feet planted."""
+    clip = Clip(name, length, loop=False)
+    clip.still()
+    jolt = lambda p: math.sin(math.pi * min(1.0, p * 2.5)) * (1 - p)
+    clip.bone("Spine", lambda p: (-pitch * jolt(p), yaw * jolt(p), roll * jolt(p)))
+    clip.bone("Chest", lambda p: (-0.6 * pitch * jolt(p), 0.5 * yaw * jolt(p), 0))
+    clip.bone("Head", lambda p: (-0.8 * pitch * jolt(p), 0, 0.5 * roll * jolt(p)))
+    clip.bone("Hips", lambda p: (0, -0.04 * jolt(p), 0), kind="position")
+    for side, s in (("Left", -1), ("Right", 1)):
+        clip.bone(side + "UpperArm", (lambda s: lambda p: (-15 * jolt(p), 0, s * (8 + 20 * jolt(p))))(s))
+        clip.pose(side + "LowerArm", (-20, 0, 0))
+        clip.bone(side + "LowerLeg", lambda p: (15 * jolt(p), 0, 0))
+    clip.curve("LeftFoot", [(0, 1), (1, 1)])
+    clip.curve("RightFoot", [(0, 1), (1, 1)])
+    return clip
+
+
 def clips():
     out = []
     # Idle
@@ -343,6 +362,10 @@ def clips():
     out.append(strike_clip("_FullbodyMeleeAttack", 0.7))
     out.append(strike_clip("_FullbodyCrouchMeleeAttack", 0.7, crouched=True))
     out.append(strike_clip("_GrenadeFullBody", 1.0))
+    # Hit reactions (the soldiers' damage reactions): struck from the front, on the left and on the right
+    out.append(hit_clip("Hit_Reaction_Front", 0.5, 25, 0, 0))
+    out.append(hit_clip("Hit_Reaction_Left", 0.5, 12, 25, 10))
+    out.append(hit_clip("Hit_Reaction_Right", 0.5, 12, -25, -10))
     out.append(strike_clip("_GrenadeCrouchFullBody", 1.0, crouched=True))
     return out
 

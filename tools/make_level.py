@@ -1033,6 +1033,20 @@ def soldier_rifle():
                           "position": muzzle["position"]}]}
 
 
+def soldier_stats_canvas():
+    """The soldier's health bar: a small world-space canvas over its head (kept there and turned toward the
+    player's camera by the soldier), a dark plate and the bar filled by the soldier's share of health."""
+    return {"name": "Stats Canvas", "id": "stats", "layer": "UI", "position": [0, 2.05, 0], "components": [
+        {"type": "UICanvas", "renderMode": "WorldSpace"},
+        {"type": "UIRect", "sizeDelta": [0.7, 0.09]}], "children": [
+        {"name": "Health Bar", "id": "soldierbar", "layer": "UI", "components": [
+            rect((0, 0), (1, 1)), {"type": "UIImage", "color": [0, 0, 0, 0.6], "raycastTarget": False}], "children": [
+            {"name": "Health", "id": "soldierhealth", "layer": "UI", "components": [
+                rect((0, 0), (1, 1), size=(-0.02, -0.02)),
+                {"type": "UIImage", "fields": {"type": "Filled"}, "fillMethod": "Horizontal", "fillAmount": 1.0,
+                 "color": [1, 0, 0, 1], "raycastTarget": False}]}]}]}
+
+
 def soldier_template():
     """A soldier on the humanoid skeleton (bones "soldier:<bone>"), walking by its agent; the clips are the
     player's, played in place."""
@@ -1041,6 +1055,7 @@ def soldier_template():
     root_children.append({"name": "Eyes", "id": "eyes", "position": [0, 1.65, 0.1]})
     hand = find_node(root_children, "bone_RightHand")
     hand["children"].append(soldier_rifle())
+    root_children.append(soldier_stats_canvas())
     return {"object": {
         "name": "Soldier", "layer": "Enemy",
         "components": [
@@ -1053,6 +1068,8 @@ def soldier_template():
              "headMultiplier": 2.0, "handsMultiplier": 0.75, "legsMultiplier": 0.75,
              "damageSounds": ["sounds/hurt1", "sounds/hurt2"],
              "weapon": {"ref": "rifle"},
+             "statsCanvas": {"ref": "stats"}, "healthBarMainObject": {"ref": "soldierbar"},
+             "healthBarValue": {"ref": "soldierhealth"},
              "Attacks": [{"AttackType": "Bullets", "Damage": 5, "Scatter": 0.6, "RateOfAttack": 0.4,
                           "InventoryAmmo": 30, "CurrentAmmo": 30, "UseReload": True,
                           "AttackSpawnPoints": [{"ref": "rifle_muzzle"}], "AttackAudio": "sounds/shot",
@@ -1064,6 +1081,8 @@ def soldier_template():
              "CrouchIdleAnimation": clip + "Crouch_Idle", "GrenadeReaction": clip + "Crouch_Idle",
              "AttackIdleAnimation": clip + "Crouch_Aim_Idle",
              "FindAnimations": [clip + "Crouch_Aim_Turn_90_L", clip + "Crouch_Aim_Turn_90_R", clip + "Crouch_Aim_Idle"],
+             "DamageAnimations": [clip + "Hit_Reaction_Front", clip + "Hit_Reaction_Left", clip + "Hit_Reaction_Right"],
+             "damageAnimationTimeout": 0.3,
              "AllSidesMovementAnimations": [clip + "Walk_" + m[1] for m in SOLDIER_MOVES]},
             {"type": "AnimationStateMachine", "graph": "animation/soldier", "applyRootMotion": False},
             {"type": "SoundSource", "spatialBlend": 1.0},

@@ -18,7 +18,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/ui/UIGraphic.h"
 #include "tests/support/WorldFixture.h"
+#include "ui/Blip.h"
 #include "weapons/WeaponController.h"
 #include "weapons/WeaponsHelper.h"
 
@@ -108,6 +110,36 @@ TEST_F(SoldierDamage, ThePistolHurtsByBoneAndKillsOnceWithTheRagdoll) {
     EXPECT_FLOAT_EQ(soldier->health, left) << "a dead soldier takes no more hits";
     Step(soldier->destroyRagdollTime + 0.5f);
     EXPECT_FALSE(body) << "the body is gone after its time";
+}
+
+// What the player sees of the hits: the bar over the soldier's head follows its health, a hit plays one of
+// its reaction clips, and the corpse keeps the soldier's minimap mark until both are removed.
+TEST_F(SoldierDamage, TheHealthBarTheHitReactionAndTheCorpseMark) {
+    const SceneObject* canvas = soldier->statsCanvas.Get();
+    const UIImage* bar = soldier->healthBarValue.Get();
+    ASSERT_TRUE(canvas != nullptr && bar != nullptr);
+    ASSERT_FALSE(soldier->DamageAnimations.empty());
+    AnimationStateMachine* machine = soldier->anim.Get();
+    const Transform* head = machine->GetBone(HumanBone::Head);
+    EXPECT_GT(canvas->GetTransform().Position().y, head->Position().y + 0.2f) << "over the head";
+    EXPECT_FLOAT_EQ(bar->FillAmount(), 1.0f);
+
+    Shoot(BodyPartCollider::BodyPart::Body);
+    Step(0.15f);
+    EXPECT_FLOAT_EQ(bar->FillAmount(), soldier->health / soldier->defaultHealth);
+    EXPECT_LT(bar->FillAmount(), 1.0f);
+    EXPECT_TRUE(machine->CurrentState(0).IsName("Damage Reaction"));
+
+    const Handle<UIRawImage> mark = soldier->blipRawImage;
+    ASSERT_TRUE(mark);
+    while (soldier->health > 0.0f) soldier->Damage(50.0f, "bullet", std::nullopt);
+    const Blip* corpse = soldier->Owner().GetComponent<Blip>();
+    ASSERT_NE(corpse, nullptr);
+    EXPECT_EQ(corpse->blipImage.image, mark) << "the corpse's blip is the soldier's own";
+    Step(1.0f);
+    EXPECT_TRUE(mark) << "shown while the body lies";
+    Step(soldier->destroyRagdollTime);
+    EXPECT_FALSE(mark) << "gone with the body";
 }
 
 TEST_F(SoldierDamage, OneShotOneKillAndTheVolumesOfACharacter) {
