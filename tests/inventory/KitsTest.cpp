@@ -1,10 +1,16 @@
-// Health and ammunition kits, punches and the grenade take cycle.
+// Health and ammunition kits, punches, the grenade take cycle and the fading of a flash.
 
 #include <gtest/gtest.h>
 
+#include "camera/CameraController.h"
 #include "platform/animation/AnimationClip.h"
+#include "platform/display/Camera.h"
+#include "platform/display/MotionBlur.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleMover.h"
+#include "platform/ui/UIGraphic.h"
 #include "tests/inventory/InventoryScene.h"
+#include "weapons/FlyingProjectile.h"
 
 namespace inventory_tests {
 namespace {
@@ -164,6 +170,43 @@ TEST_F(Kits, AfterTheLastGrenadeTheNextWeaponIsTaken) {
     nade.Attacks[0].curAmmo = 0.0f;  // the last one thrown
     inv().TakeNewGreande();
     EXPECT_EQ(InHand(inv()), "Pistol");
+}
+
+TEST_F(Kits, AFlashHoldsTheScreenWhiteForTwoSecondsThenFadesAndLeavesNoBlur) {
+    using namespace platform;
+    Step(0.1f);  // the character's set-up
+    SceneObject* view = W().CreateObject("Camera");
+    Camera* camera = view->AddComponent<Camera>();
+    SceneObject* rigObject = W().CreateObject("Rig");
+    rigObject->SetActive(false);  // only its camera is read
+    CameraController* rig = rigObject->AddComponent<CameraController>();
+    rig->Camera = camera->HandleOf<Camera>();
+    p.controller->CameraController = rig->HandleOf<CameraController>();
+    SceneObject* overlayObject = W().CreateObject("Flash");
+    UIImage* overlay = overlayObject->AddComponent<UIImage>();
+    overlayObject->SetActive(false);
+    p.ui->CharacterUI.flashPlaceholder = overlay->HandleOf<UIImage>();
+    SceneObject* grenade = W().CreateObject("Flash grenade");
+    grenade->SetActive(false);
+    FlyingProjectile* flash = grenade->AddComponent<FlyingProjectile>();
+    Collider& body = *p.root->GetComponent<CapsuleMover>();
+
+    flash->FlashEffect(body);
+    ASSERT_TRUE(overlayObject->ActiveSelf());
+    ASSERT_NE(view->GetComponent<MotionBlur>(), nullptr);
+    Step(1.9f);
+    EXPECT_FLOAT_EQ(overlay->color.a, 1.0f) << "white while the flash holds";
+    Step(1.0f);
+    EXPECT_GT(overlay->color.a, 0.0f);
+    EXPECT_LT(overlay->color.a, 1.0f) << "then fading";
+
+    flash->FlashEffect(body);  // a second flash while the first fades starts over, with one blur
+    EXPECT_FLOAT_EQ(overlay->color.a, 1.0f);
+    Step(1.9f);
+    EXPECT_FLOAT_EQ(overlay->color.a, 1.0f);
+    Step(15.0f);
+    EXPECT_FALSE(overlayObject->ActiveSelf()) << "the overlay goes once faded";
+    EXPECT_EQ(view->GetComponent<MotionBlur>(), nullptr) << "and the blur with it";
 }
 
 }  // namespace
