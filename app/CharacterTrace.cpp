@@ -121,17 +121,24 @@ void CharacterTrace::OnFrameEnd() {
                               rig->cameraOcclusion ? "true" : "false");
                 camera = buffer;
             }
-        // The weapon in hand: its name, the current attack's kind, the magazine and the reserve.
+        // The weapon in hand: its name, the current attack's kind, the magazine and the reserve, whether it
+        // aims (and its scatter), is pulled back from a wall, holds the crouch pose, and whether a hand move runs.
         std::string weapon = "null";
         const InventoryManager* inventory = c->inventoryManager.Get();
         if (const WeaponController* w = inventory != nullptr ? inventory->ActiveWeapon() : nullptr)
             if (const WeaponsHelper::Attack* a = w->CurrentAttack()) {
-                char buffer[256];
+                const bool handsMoving =
+                    !w->setHandsPositionsAim || !w->setHandsPositionsObjectDetection || !w->setHandsPositionsCrouch;
+                char buffer[512];
                 std::snprintf(
-                    buffer, sizeof buffer, "{\"name\": \"%s\", \"attack\": \"%s\", \"magazine\": %g, \"reserve\": %g}",
+                    buffer, sizeof buffer,
+                    "{\"name\": \"%s\", \"attack\": \"%s\", \"magazine\": %g, \"reserve\": %g, \"aiming\": %s, "
+                    "\"scatter\": [%.4f, %.4f], \"pulledBack\": %s, \"crouchHands\": %s, \"handsMoving\": %s}",
                     Escaped(w->Owner().Name()).c_str(),
                     std::string(EnumNames<WeaponsHelper::TypeOfAttack>::names[static_cast<int>(a->AttackType)]).c_str(),
-                    a->curAmmo, a->inventoryAmmo);
+                    a->curAmmo, a->inventoryAmmo, w->isAimEnabled ? "true" : "false", w->currentBulletsScatter.x,
+                    w->currentBulletsScatter.y, w->DetectObject ? "true" : "false",
+                    w->ActiveCrouchHands ? "true" : "false", handsMoving ? "true" : "false");
                 weapon = buffer;
             }
         std::fprintf(
