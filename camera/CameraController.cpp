@@ -56,6 +56,7 @@ constexpr float kBlockedSideRay = 5.0f;  // from 2 m left of the camera along it
 constexpr float kClearSideRay = 6.0f;    // from 3 m either side, towards the other. [Units: m]
 constexpr float kBodyLookAtTurn = 185.0f;
 constexpr int kStartOcclusionSteps = 25;  // (kPullInLimit / kPullIn, and a margin)
+constexpr float kCameraRadius = 0.15f;    // the ball the camera keeps clear of walls: its near plane's corners
 
 bool Same(float a, float b, float within) { return std::fabs(a - b) < within; }
 
@@ -224,6 +225,7 @@ void CameraController::InitializeParameters() {
     ::Controller* c = Character();
     if (c == nullptr) return;
     connected_ = true;
+    cameraPlaced_ = false;
     World& world = GetWorld();
     // The rays' masks, looked up by layer name once.
     layerMask_ = Helper::LayerMask(world.GetLayers());
@@ -540,7 +542,9 @@ void CameraController::TPCheckIfCameraOccluded() {
     PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
     const Transform& t = camera->GetTransform();
     const Vec3 head = HeadPosition();
-    const Vec3 at = t.Position();
+    // Where the rig placed the camera last frame, before it was held in front of a wall.
+    const Vec3 at = cameraPlaced_ ? placedCamera_ : t.Position();
+    cameraPlaced_ = false;
     const Vec3 right = t.Right();
     const Vec3 spotPosition = spot->GetTransform().Position();
     const CharacterHelper::CameraOffset& o = CameraOffset;
@@ -617,6 +621,7 @@ void CameraController::TPCameraUpdate() {
         const Vec3 at = c->GetTransform().Position();
         const bool followHead = CameraFollowCharacter || c->headHeight < 0.0f || c->isJump || c->isCrouch;
         pivot->LookAt(followHead ? head : Vec3{at.x, floorHeight + c->headHeight, at.z});
+        KeepCameraOnTheCharactersSide(*camera, head);
     } else {
         const bool fromTopDown = c->PreviousTypeOfCamera == CameraType::TopDown;
         if (fromTopDown) mouseY = 0.0f;
@@ -637,6 +642,23 @@ void CameraController::TPCameraUpdate() {
         const Vec3 flipped = head + AngleAxis(180.0f, kVec3Right) * d;
         look->GetTransform().SetPosition(Vec3{turned.x, flipped.y, turned.z});
     }
+}
+
+void CameraController::KeepCameraOnTheCharactersSide(Transform& camera, const Vec3& head) {
+    // The pull-in above moves the camera in by steps, and a turn of the view swings it faster than that: a
+    // wall between the head and the camera's place would be seen from inside or behind. The camera stands
+    // where a ball of its near plane's size, sent from the head, first touches the wall. The place the rig
+    // gave it is kept for the next frame's occlusion probe, so that the pull-in still sees the wall and
+    // brings the camera in by its own steps.
+    placedCamera_ = camera.Position();
+    cameraPlaced_ = true;
+    const Vec3 to = placedCamera_ - head;
+    const float length = Length(to);
+    if (length < 1e-4f) return;
+    RaycastHit hit;
+    if (GetWorld().GetSystem<PhysicsWorld>().SphereCast(head, kCameraRadius, to / length, hit, length, layerMask_,
+                                                        QueryTriggers::Ignore))
+        camera.SetPosition(head + to / length * std::max(hit.distance, 0.0f));
 }
 
 // ---- Top-down ----

@@ -124,6 +124,8 @@ class CameraController : public platform::Component {
     /// Third person and top-down: the look input (touch, gamepad camera stick, mouse) into mouseX/mouseY.
     void GetMouseAxis();
     void TPCheckIfCameraOccluded();
+    /// Moves the placed third-person camera in to where a wall between it and head first stops it.
+    void KeepCameraOnTheCharactersSide(platform::Transform& camera, const platform::Vec3& head);
     /// The camera's distance and side offset move 60 % of the way to their targets.
     void ChangeCurrentPosition();
     void TPCalculateDesiredPosition();
@@ -228,6 +230,8 @@ private:
 
     platform::LayerMask layerMask_{0xffffffffu};       ///< the rays' mask (Helper::LayerMask), taken at set-up
     platform::LayerMask spotSphereMask_{0xffffffffu};  ///< what can block the unobstructed spot
+    platform::Vec3 placedCamera_{0.0f};                ///< third person: the camera's place before the wall check
+    bool cameraPlaced_ = false;                        ///< placedCamera_ is last frame's, for the occlusion probe
     bool floorMeasured_ = false;                       ///< floorHeight is this frame's, from the occlusion probe
     bool connected_ = false;                           ///< a character was attached at set-up
     bool disconnectReported_ = false;                  ///< the missing character was reported

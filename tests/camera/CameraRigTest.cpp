@@ -134,3 +134,34 @@ TEST_P(FollowAtFrameRate, ThePivotConvergesByCriticallyDampedSmoothing) {
 INSTANTIATE_TEST_SUITE_P(Rates, FollowAtFrameRate, ::testing::Values(1.0f / 30.0f, 1.0f / 120.0f));
 
 }  // namespace
+
+namespace {
+
+// A turn of the view beside a wall swings the camera towards it faster than the pull-in's steps: the camera
+// stays on the character's side of the wall all the way, at a slow turn, at a gamepad's full stick (5 degrees a
+// frame) and at a flick of the mouse.
+class SwingBesideAWall : public camera_tests::RigWorld, public ::testing::WithParamInterface<float> {};
+
+TEST_P(SwingBesideAWall, TheCameraNeverGoesIntoTheWall) {
+    const float degreesPerFrame = GetParam();
+    camera_tests::Rig r = MakeRig();
+    ASSERT_NE(r.pivot, nullptr);
+    // Along the character's left, its face 0.8 m away at x = -0.8.
+    Box({-0.9f, 2.0f, 0.0f}, {0.2f, 4.0f, 20.0f});
+    Step(1.0f);
+    const int turnFrames = static_cast<int>(90.0f / degreesPerFrame);
+    float nearest = 10.0f;
+    for (int i = 0; i < 120; ++i) {
+        // A quarter turn to the right (the camera swings round to the left, towards the wall), a pause, and back.
+        const float x = i < turnFrames ? 1.0f : (i >= 60 && i < 60 + turnFrames ? -1.0f : 0.0f);
+        MoveMouse({2.0f * degreesPerFrame * x, 0.0f});  // sensitivity 10: a twentieth of it per pixel
+        Frames(1);
+        nearest = std::min(nearest, r.camera->Position().x + 0.8f);
+    }
+    EXPECT_GT(nearest, 0.1f) << "the near plane stays clear of the wall's face";
+    EXPECT_GT(platform::DeltaAngle(0.0f, r.rig->mouseX), -1.0f) << "the view turned and came back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, SwingBesideAWall, ::testing::Values(1.0f, 5.0f, 20.0f));
+
+}  // namespace
