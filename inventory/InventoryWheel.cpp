@@ -6,6 +6,7 @@
 
 #include "camera/CameraController.h"
 #include "character/Controller.h"
+#include "character/HandsIK.h"
 #include "input/InputHelper.h"
 #include "input/ProjectSettings.h"
 #include "inventory/InventoryManager.h"
@@ -338,8 +339,7 @@ void InventoryManager::OnIK(int layerIndex) {
     const CameraType view = character->TypeOfCamera;
     const bool thirdPerson = view == CameraType::ThirdPerson;
 
-    // Hand weight: up while the hands should be on the weapon, down otherwise. The hand and finger solvers
-    // that read it come with the hands' IK.
+    // Hand weight: up while the hands should be on the weapon, down otherwise.
     const CharacterHelper::Weapon* entry = CurrentEntry();
     const bool weaponEntry = (entry != nullptr && !entry->fistAttack) || inventoryIsOpened;
     bool handsOnWeapon = false;
@@ -396,4 +396,31 @@ void InventoryManager::OnIK(int layerIndex) {
             aimingGun ? Lerp(currentHeadIKWeight, 1.0f, 0.7f * dt) : Lerp(currentHeadIKWeight, 0.0f, 5.0f * dt);
     else if (!aimingGun)
         currentHeadIKWeight = Lerp(currentHeadIKWeight, 0.0f, 5.0f * dt);
+
+    // Hands on the weapon's targets, the head along the weapon, then the fingers' grip: on the view's layer
+    // only, as the fingers bend from their pose once per pass.
+    if (layerIndex != character->currentAnimatorLayer) return;
+    if (weapon == nullptr) {
+        Helper::FingersRotate(nullptr, *anim, "Null");
+        return;
+    }
+    if (weapon->ActiveDebug) return;
+    if (hasWeaponTaken && weapon->CanUseIK) {
+        Transform* right = weapon->IkObjects.RightObject.Get() != nullptr
+                               ? &weapon->IkObjects.RightObject.Get()->GetTransform()
+                               : nullptr;
+        Transform* left = weapon->IkObjects.LeftObject.Get() != nullptr
+                              ? &weapon->IkObjects.LeftObject.Get()->GetTransform()
+                              : nullptr;
+        if (right != nullptr && left != nullptr) {
+            Helper::HandsIK(*character, *weapon, *this, left, right, &CharacterHelper::HandOf(*character, false),
+                            &CharacterHelper::HandOf(*character, true), currentIKWeight, true);
+            const SceneObject* marker = character->DirectionObject.Get();
+            const Vec3 facing =
+                marker != nullptr ? marker->GetTransform().Forward() : character->GetTransform().Forward();
+            anim->SetLookAtPosition(weapon->GetTransform().Position() + 3.0f * facing);
+            anim->SetLookAtWeight(currentHeadIKWeight);
+        }
+    }
+    Helper::FingersRotate(weapon->CurrentInfo(), *anim, weapon->isReloadEnabled ? "Null" : "Weapon");
 }

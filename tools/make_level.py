@@ -221,9 +221,32 @@ BODY_PARTS = ["Hips", "Spine", "Head", "LeftUpperLeg", "LeftLowerLeg", "RightUpp
               "LeftUpperArm", "LeftLowerArm", "RightUpperArm", "RightLowerArm"]
 
 
-def skeleton(prefix, layer):
+FINGERS = ("Thumb", "Index", "Middle", "Ring", "Little")
+
+
+def finger_bones(prefix, layer, side):
+    """The finger bones of one hand, three joints each, without colliders: the four fingers in a row across
+    the palm below the hand, the thumb in front of them."""
+    out = []
+    for k, finger in enumerate(FINGERS):
+        if finger == "Thumb":
+            start = [0.0, -0.03, 0.03]
+        else:
+            start = [0.0, -0.08, round(0.02 - 0.013 * (k - 1), 3)]
+        joint = None
+        for part, pos in (("Proximal", start), ("Intermediate", [0, -0.03, 0]), ("Distal", [0, -0.025, 0])):
+            node = {"name": prefix + side + finger + part, "layer": layer, "position": pos, "children": []}
+            if joint is None:
+                out.append(node)
+            else:
+                joint["children"].append(node)
+            joint = node
+    return out
+
+
+def skeleton(prefix, layer, fingers=False):
     """The humanoid skeleton's bone objects with their hit colliders, bodies and ragdoll joints, named
-    prefix + bone (ids "bone_" + bone); returns the root bones."""
+    prefix + bone (ids "bone_" + bone), with finger bones on the hands when asked; returns the root bones."""
     nodes = {}
     parents = {}
     root_children = []
@@ -252,6 +275,9 @@ def skeleton(prefix, layer):
             root_children.append(node)
         else:
             nodes[parent]["children"].append(node)
+    if fingers:
+        for side in ("Left", "Right"):
+            nodes[side + "Hand"]["children"] += finger_bones(prefix, layer, side)
     return root_children
 
 
@@ -262,7 +288,7 @@ def player_slot(s):
 
 
 def player_template():
-    root_children = skeleton("swat:", "Character")
+    root_children = skeleton("swat:", "Character", fingers=True)
     body_parts = [{"ref": "bone_" + b} for b in BODY_PARTS]
     # The camera rig: the character's main camera, placed each frame by its CameraController under a pivot
     # of its own; the eye point goes under the head when the rig is set up.
@@ -281,7 +307,10 @@ def player_template():
         "name": "Player", "id": "player", "tag": "Player", "layer": "Character",
         "components": [
             {"type": "Controller", "health": 100.0, "blipMainTexture": "sprites/cursor", "damageSounds": ["sounds/hurt1", "sounds/hurt2"],
-             "playDamageSoundsDelay": 0, "BodyParts": body_parts, "FeetAudioSource": {"ref": "feet"}},
+             "playDamageSoundsDelay": 0, "BodyParts": body_parts, "FeetAudioSource": {"ref": "feet"},
+             # The hands hold the weapon by IK on the upper body (the spine).
+             "BodyObjects": {"RightHand": {"ref": "bone_RightHand"}, "LeftHand": {"ref": "bone_LeftHand"},
+                             "TopBody": {"ref": "bone_Spine"}}},
             {"type": "SoundSource"},
             # The pistol in slot 0 is taken at the start; bare hands in slots 2 and 7 (the wheel's up-right and
             # left points).
@@ -1276,15 +1305,25 @@ def weapon_clips():
     }
 
 
-# Hand poses of a weapon in the right hand: the weapon's place and the hand targets of the normal, aim and
-# crouch poses (local to the weapon), so the weapon can aim.
-def hand_pose(position, rotation, grip):
+# Hand poses of a weapon in the right hand: the weapon's place in the hand, and the hand targets of the
+# normal, crouch, aim and wall poses, local to the upper body (the spine; the shoulders stand 0.35 m above it,
+# 0.18 m to each side, and an arm reaches 0.53 m). The hands keep the spine's rotation, so the weapon points
+# along the body's facing; aiming raises both hands 0.1 m towards the eyes, the wall pose draws them 0.2 m
+# back with the muzzle up. Fingers and thumbs curl round the grip.
+def hand_pose(position, rotation, right, left):
+    def moved(p, d):
+        return [round(p[i] + d[i], 3) for i in range(3)]
+    still = [0, 0, 0]
     return {"WeaponPosition": position, "WeaponRotation": rotation,
-            "RightHandPosition": [0, 0, 0], "RightHandRotation": [0, 0, 0.01],
-            "LeftHandPosition": grip, "LeftHandRotation": [0, 0, 0.01],
-            "RightAimPosition": [0, 0.02, 0], "RightAimRotation": [0, 0, 0.01],
-            "LeftAimPosition": grip, "LeftAimRotation": [0, 0, 0.01],
-            "RightCrouchHandPosition": [0, 0, 0], "LeftCrouchHandPosition": grip}
+            "RightHandPosition": right, "RightHandRotation": still,
+            "LeftHandPosition": left, "LeftHandRotation": still,
+            "RightCrouchHandPosition": right, "RightCrouchHandRotation": still,
+            "LeftCrouchHandPosition": left, "LeftCrouchHandRotation": still,
+            "RightAimPosition": moved(right, [-0.04, 0.1, 0.04]), "RightAimRotation": still,
+            "LeftAimPosition": moved(left, [-0.04, 0.1, 0.04]), "LeftAimRotation": still,
+            "RightHandWallPosition": moved(right, [0, 0.05, -0.2]), "RightHandWallRotation": [-50, 0, 0],
+            "LeftHandWallPosition": moved(left, [0, 0.05, -0.2]), "LeftHandWallRotation": [-50, 0, 0],
+            "FingersRightX": 40, "FingersLeftX": 35, "ThumbRightZ": 25, "ThumbLeftZ": 20}
 
 
 def gun_attack(damage, rate, scatter, ammo, reserve, reload, auto=None, **extra):
@@ -1337,34 +1376,34 @@ def weapon_templates():
         "Pistol", 0.2,
         [gun_attack(34, 0.25, 0.01, 12, 48, "pistol", shootingMethod="InstantiateBullet",
                     bulletPrefab={"asset": "templates/bullet"}, flightSpeed=40)],
-        2, hand_pose([0.02, -0.02, 0.06], [0, 0, -90], [-0.04, -0.03, 0.02]))
+        2, hand_pose([0.02, -0.02, 0.06], [0, 0, -90], [0.14, 0.32, 0.38], [0.1, 0.3, 0.36]))
     rifle = gun_template(
         "Rifle", 0.6,
         [gun_attack(25, 0.3, 0.015, 30, 90, "rifle", auto=(18, 0.1, 0.04))],
-        5, hand_pose([0.02, -0.02, 0.1], [0, 0, -90], [-0.02, -0.03, 0.3]))
+        5, hand_pose([0.02, -0.02, 0.1], [0, 0, -90], [0.16, 0.28, 0.22], [0.06, 0.3, 0.46]))
     # The maze levels' rifle: the same gun, its rounds flying as bullets the way the pistol's do (the chasers
     # feel only bullets that reach them, not a ray's hit).
     rifle_flying = gun_template(
         "Rifle", 0.6,
         [gun_attack(25, 0.3, 0.015, 30, 90, "rifle", auto=(18, 0.1, 0.04), shootingMethod="InstantiateBullet",
                     bulletPrefab={"asset": "templates/bullet"}, flightSpeed=40)],
-        5, hand_pose([0.02, -0.02, 0.1], [0, 0, -90], [-0.02, -0.03, 0.3]))
+        5, hand_pose([0.02, -0.02, 0.1], [0, 0, -90], [0.16, 0.28, 0.22], [0.06, 0.3, 0.46]))
     shotgun = gun_template(
         "Shotgun", 0.7,
         [gun_attack(12, 0.9, 0.06, 6, 24, "shotgun")],
-        6, hand_pose([0.02, -0.02, 0.1], [0, 0, -90], [-0.02, -0.03, 0.35]), isShotgun=True)
+        6, hand_pose([0.02, -0.02, 0.1], [0, 0, -90], [0.16, 0.28, 0.22], [0.06, 0.3, 0.46]), isShotgun=True)
     minigun_attack = gun_attack(8, 0.05, 0.05, 200, 400, "minigun", auto=(8, 0.05, 0.05),
                                 AttackType="Minigun", Barrel={"ref": "barrel"}, barrelRotationAxes="Z")
     minigun_attack["BulletsSettings"][0]["Active"] = False
     minigun = gun_template("Minigun", 0.8, [minigun_attack], 10,
-                           hand_pose([0.05, -0.1, 0.1], [0, 0, -90], [-0.05, -0.02, 0.35]))
+                           hand_pose([0.05, -0.1, 0.1], [0, 0, -90], [0.18, 0.18, 0.2], [0.05, 0.22, 0.42]))
     minigun["object"]["children"].append({"name": "Barrel", "id": "barrel", "position": [0, 0.03, 0.5]})
 
     knife = {"object": {"name": "Knife", "components": [
         {"type": "WeaponController", "weaponWeight": 1, "activeAimMode": False, "aimForAttack": False,
-         "weaponImage": "sprites/weapon_knife",
+         "weaponImage": "sprites/weapon_knife", "numberOfUsedHands": 1,
          "attacksNames": ["Melee"],
-         "WeaponInfos": [hand_pose([0.02, -0.02, 0.04], [0, 0, -90], [0, 0, 0])],
+         "WeaponInfos": [hand_pose([0.02, -0.02, 0.04], [0, 0, -90], [0.2, 0.2, 0.3], [-0.2, 0.05, 0.15])],
          "Attacks": [{"AttackType": "Melee", "weapon_damage": 50, "RateOfAttack": 0.6, "curAmmo": 1, "maxAmmo": 1,
                       "inventoryAmmo": 0, "AttackCollider": {"ref": "blade"},
                       "fpAttacks": ["animation/weapons/knife_slash", "animation/weapons/knife_stab"],
@@ -1379,7 +1418,7 @@ def weapon_templates():
     flamethrower = {"object": {"name": "Flamethrower", "components": [
         {"type": "WeaponController", "weaponWeight": 7, "attacksNames": ["Flame"],
          "weaponImage": "sprites/weapon_flamethrower",
-         "WeaponInfos": [hand_pose([0.02, -0.05, 0.1], [0, 0, -90], [-0.03, -0.03, 0.3])],
+         "WeaponInfos": [hand_pose([0.02, -0.05, 0.1], [0, 0, -90], [0.16, 0.2, 0.2], [0.05, 0.24, 0.45])],
          "Attacks": [{"AttackType": "Flame", "weapon_damage": 30, "curAmmo": 8, "maxAmmo": 8, "inventoryAmmo": 16,
                       "reloadAnimation": "animation/weapons/flamethrower_reload",
                       "AttackSpawnPoint": {"ref": "muzzle"}, "AttackCollider": {"ref": "fire"},
@@ -1478,7 +1517,8 @@ def grenade_template(name, flash):
         attack["Explosion"] = {"asset": "templates/effects/explosion"}
     return {"object": {"name": name, "components": [
         {"type": "WeaponController", "weaponWeight": 1, "attacksNames": ["Grenade"], "numberOfUsedHands": 1,
-         "WeaponInfos": [hand_pose([0.03, -0.02, 0.04], [0, 0, 0], [0, 0, 0])], "Attacks": [attack]},
+         "WeaponInfos": [hand_pose([0.03, -0.02, 0.04], [0, 0, 0], [0.2, 0.25, 0.25], [-0.2, 0.05, 0.2])],
+         "Attacks": [attack]},
         {"type": "SoundSource", "spatialBlend": 1.0}] + weapon_body([0.07, 0.1, 0.07], [0, 0, 0])}}
 
 
@@ -1494,7 +1534,8 @@ def launcher_template():
               "AttackAudio": "sounds/shot", "ReloadAudio": "sounds/reload", "NoAmmoShotAudio": "sounds/click"}
     return {"object": {"name": "Rocket Launcher", "components": [
         {"type": "WeaponController", "weaponWeight": 8, "attacksNames": ["Rockets"],
-         "WeaponInfos": [hand_pose([0.02, -0.02, 0.1], [0, 0, -90], [-0.02, -0.03, 0.4])], "Attacks": [attack]},
+         "WeaponInfos": [hand_pose([0.02, -0.02, 0.1], [0, 0, -90], [0.16, 0.35, 0.15], [0.05, 0.35, 0.4])],
+         "Attacks": [attack]},
         {"type": "SoundSource", "spatialBlend": 1.0}] + weapon_body([0.12, 0.12, 1.0], [0, 0, 0.4]),
         "children": [{"name": "Muzzle", "id": "muzzle", "position": [0, 0.03, 0.95]}]}}
 

@@ -13,6 +13,7 @@
 
 #include "camera/CameraController.h"
 #include "character/Controller.h"
+#include "character/HandsIK.h"
 #include "input/InputHelper.h"
 #include "input/ProjectSettings.h"
 #include "inventory/InventoryManager.h"
@@ -137,9 +138,15 @@ void ConvertIKPosition(const Vec3& leftPosition, const Vec3& rightPosition, Weap
 }  // namespace IKHelper
 
 void WeaponController::SetIK() {
-    // The hand targets themselves are made by the hand IK with the weapon's template; a weapon without them
-    // keeps its hands on the animation.
+    // The hand targets are made under the weapon on its first enabling, then put on the stance's pose.
     ::Controller* carrier = Controller.Get();
+    if (IkObjects.RightObject.Get() == nullptr) {
+        const ProjectSettings* settings = projectSettings != nullptr ? projectSettings.get()
+                                          : carrier != nullptr       ? carrier->projectSettings.get()
+                                                                     : nullptr;
+        Helper::CreateObjects(IkObjects, GetTransform(), carrier != nullptr && carrier->AdjustmentScene, true,
+                              settings != nullptr ? settings->CubesSize : 1.0f, Helper::CubeSolid::Wire);
+    }
     if (const WeaponsHelper::WeaponInfo* info = CurrentInfo()) {
         IKHelper::CheckIK(CanUseElbowIK, CanUseIK, CanUseAimIK, CanUseWallIK, CanUseCrouchIK, *info);
         if (carrier != nullptr && carrier->isCrouch && CanUseCrouchIK &&
@@ -147,6 +154,7 @@ void WeaponController::SetIK() {
             const AnimationStateMachine* anim = carrier->anim.Get();
             if (!carrier->isAlwaysTpAimEnabled || (anim != nullptr && anim->GetBool("Move"))) ActiveCrouchHands = true;
         }
+        if (carrier != nullptr) IKHelper::PlaceAllIKObjects(*this, *info, true, carrier->DirectionObject.Get());
     }
     canUseValuesInAdjustment = true;
 }

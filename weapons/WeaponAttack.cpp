@@ -8,6 +8,7 @@
 #include "ai/AIController.h"
 #include "camera/CameraController.h"
 #include "character/Controller.h"
+#include "character/HandsIK.h"
 #include "common/Helper.h"
 #include "common/MultiplayerHelper.h"
 #include "input/InputHelper.h"
@@ -89,6 +90,7 @@ void WeaponController::OnUpdate() {
     }
 
     WeaponsHelper::MinigunBarrelRotation(*this);
+    IKHelper::ManageHandsPositions(*this);
     rateOfAttackTimer += dt;
     disableAimAfterAttackTimer += dt;
 

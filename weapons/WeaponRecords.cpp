@@ -5,6 +5,7 @@
 
 #include "camera/CameraController.h"
 #include "character/Controller.h"
+#include "character/HandsIK.h"
 #include "platform/animation/AnimationStateMachine.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
@@ -125,11 +126,12 @@ void PlaceWeapon(const WeaponInfo& weaponInfo, Transform& target) {
     target.SetLocalEulerAngles(weaponInfo.WeaponRotation);
 }
 
-void SetWeaponPositions(WeaponController& weaponController, bool /*placeAll*/, SceneObject* /*dirObj*/) {
+void SetWeaponPositions(WeaponController& weaponController, bool placeAll, SceneObject* dirObj) {
     WeaponInfo* info = weaponController.CurrentInfo();
     if (info == nullptr) return;
     WeaponController& w = weaponController;
     IKHelper::CheckIK(w.CanUseElbowIK, w.CanUseIK, w.CanUseAimIK, w.CanUseWallIK, w.CanUseCrouchIK, *info);
+    IKHelper::PlaceAllIKObjects(w, *info, placeAll, dirObj);
     PlaceWeapon(*info, weaponController.GetTransform());
     // View and movement changes may have ended the aim directly; the scatter follows the aim state.
     weaponController.UpdateScatter();

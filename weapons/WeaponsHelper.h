@@ -432,7 +432,8 @@ void SetHandsSettingsSlot(int& settingsSlotIndex, int tag, CharacterHelper::Came
 /// Puts a weapon in the hand: local scale (unless WeaponSize is zero), position and Euler rotation.
 void PlaceWeapon(const WeaponInfo& weaponInfo, platform::Transform& target);
 /// Re-places the weapon and its hand targets from the current settings slot: which hand poses the record has
-/// (IKHelper::CheckIK), then the weapon in the hand, and the scatter for the aim state.
+/// (IKHelper::CheckIK), the hand targets on the stance's pose (IKHelper::PlaceAllIKObjects), then the weapon in
+/// the hand, and the scatter for the aim state.
 void SetWeaponPositions(WeaponController& weaponController, bool placeAll, platform::SceneObject* dirObj);
 /// Aiming is possible: always for a remote weapon; never in top-down, while paused or with the camera
 /// pushed in by a wall.

@@ -160,9 +160,11 @@ TEST_F(WeaponAim, AnObstacleAtTheMuzzlePullsTheWeaponBackAndAClearBoxReturnsIt) 
         EXPECT_EQ(w.DetectObject, c.pulled) << c.name;
         EXPECT_EQ(w.setHandsPositionsObjectDetection, !c.pulled) << c.name << ": the wall transition starts";
         if (!c.pulled) continue;
-        // The transition leaves from the pose the hands held, under the upper body.
+        // The transition leaves from the pose the hands held, under the upper body (the hand IK has moved the
+        // target on toward the wall pose for a frame since).
         EXPECT_EQ(RightTarget(s).Parent(), &s.walker.topBody->GetTransform());
-        EXPECT_LT(Length(RightTarget(s).LocalPosition() - kNormalRight), 1e-5f);
+        EXPECT_LT(Length(RightTarget(s).LocalPosition() - kNormalRight), 0.03f);
+        EXPECT_LT(Length(RightTarget(s).LocalPosition() - kWallRight), Length(kNormalRight - kWallRight));
 
         FinishTransitions(w);
         Frames(5);
@@ -173,7 +175,7 @@ TEST_F(WeaponAim, AnObstacleAtTheMuzzlePullsTheWeaponBackAndAClearBoxReturnsIt) 
         Frames(2);
         EXPECT_FALSE(w.DetectObject) << "the weapon comes back when the box is clear";
         EXPECT_FALSE(w.setHandsPositionsObjectDetection);
-        EXPECT_LT(Length(RightTarget(s).LocalPosition() - kWallRight), 1e-5f) << "leaving from the wall pose";
+        EXPECT_LT(Length(RightTarget(s).LocalPosition() - kWallRight), 0.03f) << "leaving from the wall pose";
     }
 }
 
