@@ -352,4 +352,19 @@ void AIController::UpdateBodyAiming() {
         std::clamp(desiredBodyRotationAngle.x, -currentBodyRotationLimits.x, currentBodyRotationLimits.x);
     desiredBodyRotationAngle.y =
         std::clamp(desiredBodyRotationAngle.y, -currentBodyRotationLimits.y, currentBodyRotationLimits.y);
+
+    // The upper body turns toward the aim point about the hips' aiming reference: sideways about the vertical,
+    // then up or down about the reference's right axis. The animation pass poses the bone again next frame.
+    if (multiplayerBot) return;
+    Transform* bone = nullptr;
+    if (isHuman && machine != nullptr)
+        bone = machine->GetBone(HumanBone::Spine);
+    else if (SceneObject* generic = genericAvatarBody.Get())
+        bone = &generic->GetTransform();
+    if (bone == nullptr) return;
+    Vec2 angles = desiredBodyRotationAngle;
+    if (!isHuman) angles *= bodyRotationSpeed * dt;
+    const Vec3 pivot = body->Position();
+    bone->RotateAround(pivot, kVec3Up, -angles.y);
+    bone->RotateAround(pivot, body->Right(), -angles.x);
 }

@@ -325,8 +325,9 @@ void AIController::OnUpdate() {
         case EnemyStates::FindAfterAttack: break;
     }
 
-    // The agent's speed for the way it moves relative to the soldier's facing.
-    if (navAgent != nullptr) {
+    // The agent's speed for the way it moves relative to the soldier's facing (root motion sets it from the
+    // clips instead, after the animation pass).
+    if (navAgent != nullptr && (!rootMotionMovement || machine == nullptr)) {
         AIHelper::GetCurrentSpeed(*this);
         navAgent->speed = currentSpeed;
     }
@@ -361,7 +362,6 @@ void AIController::OnLateUpdate() {
     CalculateAttentionValueBasedOnVisiblePlayers();
     CalculateAttentionValueBasedOnAudiblePlayers();
     CalculateAttentionValueBasedOnNearPlayers();
-    if (AnimationStateMachine* machine = anim.Get()) machine->SetFloat("AttentionValue", attentionValue);
 }
 
 void AIController::EndGrenadeEffect() {

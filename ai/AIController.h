@@ -323,6 +323,9 @@ class AIController : public platform::Component {
     void OnStart() override;
     void OnUpdate() override;
     void OnLateUpdate() override;
+    /// After the animation pass: who places the body (the agent, or the animation in the states that move
+    /// the soldier by their clips), the start of an off-mesh link jump, ground snapping and the agent's speed.
+    void OnRootMotion() override;
     /// Set-up before the first frame: clips, layers, body colliders, the starting state.
     void InitializeParameters();
 
@@ -406,7 +409,7 @@ class AIController : public platform::Component {
     /// [Units: m] distanceToSee x attackDistancePercent / 100.
     float AttackRange() const;
     /// The body-twist angles toward the aim point and their limits; a target beyond them keeps the soldier
-    /// from firing (targetOutOfSight). The spine bone is not turned by them yet.
+    /// from firing (targetOutOfSight); the spine (or the generic body bone) is turned by the clamped angles.
     void UpdateBodyAiming();
     /// Damage from a bullet, an explosion or a burning zone. attackType is "bullet", "headshot", "explosion"
     /// or "fire"; attackerActorNumber names the attacker when known.
@@ -430,9 +433,13 @@ class AIController : public platform::Component {
     /// (weapon dropped, ragdoll or death clip). attackType and killer name the fatal hit.
     void Death(std::string_view attackType, const std::optional<Helper::ActorID>& killer);
 
-    /// Animation event at each footfall. Today a documented no-op: the soldiers' footsteps on surfaces come
-    /// with their motion.
-    void PlayStepSound([[maybe_unused]] float volume) {}
+    /// Animation event at each footfall: the step sound of the surface underfoot on the feet's source.
+    void PlayStepSound(float volume);
+    /// One off-mesh link crossed in a second: the body slides from where it stands to the link's end, raised
+    /// by transitionCurve; then the agent goes on and the landing plays.
+    platform::Routine NavMeshLinkMovement();
+    /// The height of transitionCurve's keys at t (flat tangents; 0 without keys).
+    static float TransitionHeight(const std::vector<platform::Vec2>& curve, float t);
 
     /// Debug-overlay and trace text of the state.
     std::string_view StateName() const;
