@@ -9,7 +9,9 @@
 
 #include "camera/CameraController.h"
 #include "input/ProjectSettings.h"
+#include "platform/animation/AnimationGraph.h"
 #include "platform/animation/AnimationStateMachine.h"
+#include "platform/core/Json.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/BoxCollider.h"
@@ -22,10 +24,34 @@ using Style = ProjectSettings::AimButtonInteraction;
 namespace {
 
 constexpr int kPad = InputScript::kFirstGamepad;
+
+float Signed(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
 constexpr Vec3 kNormalRight{0.05f, 0.1f, 0.2f};
 constexpr Vec3 kCrouchRight{0.1f, 0.05f, 0.25f};
 constexpr Vec3 kAimRight{0.0f, 0.2f, 0.3f};
 constexpr Vec3 kWallRight{0.1f, 0.3f, 0.05f};
+
+/// A character graph with the upper-body states the weapon reads while held (idle, walk, run).
+std::shared_ptr<const AnimationGraph> ArmedGraph() {
+    static const std::shared_ptr<const AnimationGraph> graph = [] {
+        const Json j = Json::parse(R"({
+          "parameters": [
+            {"name": "Move", "type": "bool"}, {"name": "Pause", "type": "bool"}, {"name": "OnFloor", "type": "bool"},
+            {"name": "HasWeaponTaken", "type": "bool"}, {"name": "CanWalkWithWeapon", "type": "bool"},
+            {"name": "Crouch", "type": "bool"}, {"name": "Sprint", "type": "bool"}, {"name": "Aim", "type": "bool"},
+            {"name": "RunAnimationMultiplier", "type": "float"}, {"name": "AimAnimationSpeed", "type": "float"}],
+          "clips": {"Idle": {"length": 1, "loop": true}},
+          "layers": [
+            {"name": "Base", "defaultState": "Idle", "states": [{"name": "Idle", "clip": "Idle"}]},
+            {"name": "FP Upper Body", "defaultState": "Idle", "states": [
+              {"name": "Idle", "clip": "Idle"}, {"name": "Walk", "clip": "Idle"}, {"name": "Run", "clip": "Idle"}]},
+            {"name": "TP Upper Body", "defaultState": "Idle", "states": [
+              {"name": "Idle", "clip": "Idle"}, {"name": "Run", "clip": "Idle"}]}]})");
+        ReadContext ctx("armed.json", nullptr);
+        return std::shared_ptr<const AnimationGraph>(AnimationGraph::FromJson("armed", j, ctx, nullptr));
+    }();
+    return graph;
+}
 
 class WeaponAim : public weapon_tests::WeaponWorld {
 protected:
@@ -39,6 +65,7 @@ protected:
             info.RightHandWallPosition = kWallRight;
             w.IkObjects.RightObject = W().CreateObject("Right Hand Object", &w.GetTransform())->GetHandle();
             w.IkObjects.LeftObject = W().CreateObject("Left Hand Object", &w.GetTransform())->GetHandle();
+            w.Controller.Get()->Owner().GetComponent<AnimationStateMachine>()->graph = ArmedGraph();
             // The muzzle sticks out past the character's capsule.
             w.Attacks[0].AttackSpawnPoint.Get()->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.6f});
         });
@@ -176,6 +203,54 @@ TEST_F(WeaponAim, AnObstacleAtTheMuzzlePullsTheWeaponBackAndAClearBoxReturnsIt) 
         EXPECT_FALSE(w.DetectObject) << "the weapon comes back when the box is clear";
         EXPECT_FALSE(w.setHandsPositionsObjectDetection);
         EXPECT_LT(Length(RightTarget(s).LocalPosition() - kWallRight), 0.03f) << "leaving from the wall pose";
+    }
+}
+
+TEST_F(WeaponAim, RunningIntoAWallKeepsTheWeaponUp) {
+    Shooter s = MakeHandsShooter();
+    AnimationStateMachine& anim = *s.walker.controller->anim.Get();
+    anim.Play("Run", 1, 0.0f);
+    Frames(2);
+    ASSERT_TRUE(anim.CurrentState(1).IsName("Run"));
+    Wall(s.muzzle->GetTransform().Position() + Vec3{0, 0, 0.1f}, {2.0f, 2.0f, 0.1f}, 0, 0.0f);
+    Frames(3);
+    EXPECT_FALSE(s.weapon->DetectObject);
+    anim.Play("Idle", 1, 0.0f);
+    Frames(3);
+    EXPECT_TRUE(s.weapon->DetectObject) << "stopping beside it does";
+}
+
+TEST_F(WeaponAim, TheHandsSwayAfterTheCameraByTheWeaponsWeight) {
+    struct Case {
+        int weight;
+        float limit;  // degrees
+        float speed;  // the follow factor per second
+    } const cases[] = {{1, 6.3f, 9.6f}, {10, 9.0f, 6.0f}};
+    for (const Case& c : cases) {
+        SetUp();
+        Shooter s = MakeHandsShooter();
+        WeaponController& w = *s.weapon;
+        w.weaponWeight = c.weight;
+        SceneObject* rigObject = W().CreateObject("Rig");
+        rigObject->SetActive(false);  // only its turn input is read
+        CameraController* rig = rigObject->AddComponent<CameraController>();
+        s.walker.controller->CameraController = rig->HandleOf<CameraController>();
+        s.walker.controller->anim.Get()->SetBool("CanWalkWithWeapon", true);
+        Frames(1);
+        ASSERT_TRUE(w.firstTake) << "the rest pose is taken in first-person idle";
+        const Vec2 start = w.RightHandPositions.startHandRotation;
+
+        rig->mouseDelta = {100.0f, 0.0f};  // a fast turn: far past the limit
+        Frames(1);
+        const float firstStep = w.RightHandPositions.currentHandRotation.x - start.x;
+        EXPECT_NEAR(firstStep, c.limit * c.speed / 60.0f, 1e-3f) << "weight " << c.weight;
+        Frames(120);
+        EXPECT_NEAR(w.RightHandPositions.currentHandRotation.x - start.x, c.limit, 1e-2f) << "weight " << c.weight;
+        EXPECT_NEAR(Signed(RightTarget(s).LocalEulerAngles().x), start.x + c.limit, 1e-2f) << "the target follows";
+
+        rig->mouseDelta = {};
+        Frames(120);
+        EXPECT_NEAR(w.RightHandPositions.currentHandRotation.x, start.x, 1e-2f) << "back at rest once the turn stops";
     }
 }
 
