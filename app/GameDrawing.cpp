@@ -10,10 +10,13 @@
 #include "ai/AIController.h"
 #include "camera/CameraController.h"
 #include "character/Controller.h"
+#include "common/Helper.h"
 #include "platform/core/World.h"
 #include "platform/display/Camera.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneRenderer.h"
+#include "weapons/ProjectileHelper.h"
 #include "weapons/WeaponController.h"
 
 using namespace platform;
@@ -133,9 +136,62 @@ void DrawSoldierSenses(World& world, Renderer& renderer) {
     }
 }
 
+void DrawHandsAndThrows(World& world, Renderer& renderer) {
+    const Color kTarget{1.0f, 0.2f, 0.2f, 1.0f}, kElbow{0.2f, 0.9f, 0.3f, 1.0f}, kArc{1.0f, 0.6f, 0.1f, 1.0f};
+    auto cross = [&](const Transform& t, float size, const Color& color) {
+        const Vec3 at = t.Position();
+        for (const Vec3& axis : {t.Right(), t.Up(), t.Forward()})
+            renderer.DrawLine(at - axis * size, at + axis * size, color);
+    };
+    auto& physics = world.GetSystem<PhysicsWorld>();
+    const LayerMask mask = Helper::LayerMask(world.GetLayers());
+    for (WeaponController* weapon : world.FindAll<WeaponController>()) {
+        if (!weapon->IsActiveAndEnabled() || weapon->Controller.Get() == nullptr) continue;
+        const WeaponsHelper::IKObjects& o = weapon->IkObjects;
+        for (const SceneObject* target : {o.RightObject.Get(), o.LeftObject.Get()}) {
+            if (target == nullptr) continue;
+            const Transform& t = target->GetTransform();
+            cross(t, 0.04f, kTarget);
+            renderer.DrawLine(t.Position(), t.Position() + t.Forward() * 0.15f, kTarget);
+        }
+        const WeaponsHelper::WeaponInfo* info = weapon->CurrentInfo();
+        if (weapon->CanUseElbowIK && info != nullptr && !info->disableElbowIK)
+            for (const SceneObject* hint : {o.RightElbowObject.Get(), o.LeftElbowObject.Get()})
+                if (hint != nullptr) cross(hint->GetTransform(), 0.05f, kElbow);
+
+        // The throw's arc: the flight from the hand (the launcher's muzzle) at the speed the throw would have.
+        const WeaponsHelper::Attack* attack = weapon->CurrentAttack();
+        if (attack == nullptr || (attack->AttackType != WeaponsHelper::TypeOfAttack::Grenade &&
+                                  attack->AttackType != WeaponsHelper::TypeOfAttack::GrenadeLauncher))
+            continue;
+        const SceneObject* muzzle = attack->AttackSpawnPoint.Get();
+        const Vec3 from = attack->AttackType == WeaponsHelper::TypeOfAttack::Grenade || muzzle == nullptr
+                              ? weapon->GetTransform().Position()
+                              : muzzle->GetTransform().Position();
+        const Vec3 v = WeaponsHelper::GrenadeStartVelocity(*weapon, from, true);
+        const float g = attack->applyGravity ? physics.Gravity().y : 0.0f;
+        constexpr int kPoints = 60;
+        constexpr float kStep = 0.05f;  // [Units: s]
+        std::array<Vec3, kPoints> arc;
+        int count = 0;
+        for (; count < kPoints; ++count) {
+            arc[static_cast<std::size_t>(count)] =
+                ProjectileHelper::ComputePositionAtTimeAhead(from, v, g, kStep * static_cast<float>(count));
+            if (count > 0 && physics.CheckSphere(arc[static_cast<std::size_t>(count)], 0.1f, mask)) {
+                ++count;
+                break;
+            }
+        }
+        if (count > 1) renderer.DrawLineStrip(std::span<const Vec3>(arc.data(), static_cast<std::size_t>(count)), kArc);
+    }
+}
+
 void AddGameDrawing(SceneRenderer& scene, std::function<bool()> debugShown) {
     scene.SetWorldPass([debugShown = std::move(debugShown)](World& world, Renderer& renderer) {
         DrawHeldWeapons(world, renderer);
-        if (debugShown && debugShown()) DrawSoldierSenses(world, renderer);
+        if (debugShown && debugShown()) {
+            DrawSoldierSenses(world, renderer);
+            DrawHandsAndThrows(world, renderer);
+        }
     });
 }

@@ -16,6 +16,10 @@ void DrawHeldWeapons(platform::World& world, platform::Renderer& renderer);
 /// close-range circle and its attention as a bar over its head; each character's noise radius (what soldiers
 /// hear); and each AI zone's search points (assigned ones ringed).
 void DrawSoldierSenses(platform::World& world, platform::Renderer& renderer);
-/// Makes scene draw the game's own pass (DrawHeldWeapons) with every frame, and DrawSoldierSenses while
-/// debugShown answers true.
+/// The hands and throws for the debug overlay: each held weapon's live hand targets (red crosses with the
+/// target's facing), its elbow hints when the record uses them (green), and, for a grenade or a grenade
+/// launcher in hand, the arc its throw would take now (orange, ending where it first touches something).
+void DrawHandsAndThrows(platform::World& world, platform::Renderer& renderer);
+/// Makes scene draw the game's own pass (DrawHeldWeapons) with every frame, and DrawSoldierSenses and
+/// DrawHandsAndThrows while debugShown answers true.
 void AddGameDrawing(platform::SceneRenderer& scene, std::function<bool()> debugShown = {});

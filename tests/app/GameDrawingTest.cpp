@@ -1,5 +1,6 @@
 // The game's own drawing pass: a held weapon shows as a box at its place (in the eyes' view low on the right,
-// where the hands do not reach), and one put away shows nothing.
+// where the hands do not reach), and one put away shows nothing; the debug overlay shows the hand targets and
+// a grenade's arc.
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,49 @@ TEST(GameDrawing, InTheEyesViewThePlayersWeaponIsSeenLowOnTheRight) {
     const auto [lowerRight, upperLeft] = quarters(picture());
     EXPECT_GT(lowerRight, 20);
     EXPECT_EQ(upperLeft, 0);
+}
+
+TEST(GameDrawing, TheOverlayShowsTheHandTargetsAndAGrenadesArc) {
+    auto context = OffscreenContext::Create(64, 48);
+    if (!context) GTEST_SKIP() << "no offscreen drawing context on this machine";
+    LogCapture quiet;
+    Renderer renderer(*context);
+    SceneRenderer scene(renderer);
+    bool overlay = false;
+    AddGameDrawing(scene, [&] { return overlay; });
+    World world;
+    SceneObject* cam = world.CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->AddComponent<Camera>();
+    cam->GetTransform().SetPosition(Vec3(0.0f, 0.0f, -0.5f));
+    SceneObject* body = world.CreateObject("Player");
+    auto* player = body->AddComponent<Controller>();
+    player->TypeOfCamera = CharacterHelper::CameraType::ThirdPerson;
+    // The weapon lies out of the view; its right-hand target stands in the middle of it.
+    SceneObject* hand = world.CreateObject("Hand");
+    hand->GetTransform().SetPosition(Vec3(0.0f, -5.0f, 0.0f));
+    WeaponController* weapon = hand->AddComponent<WeaponController>();
+    weapon->Controller = Handle<Controller>(player);
+    SceneObject* target = world.CreateObject("Right Hand Object");
+    weapon->IkObjects.RightObject = target->GetHandle();
+    SceneDrawOptions options;
+    options.clearColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
+    auto picture = [&] {
+        scene.Draw(world, options);
+        return context->ReadPixels();
+    };
+    EXPECT_EQ(Drawn(picture()), 0) << "without the overlay nothing shows";
+    overlay = true;
+    const int targets = Drawn(picture());
+    EXPECT_GT(targets, 4) << "the target's cross";
+
+    // A grenade in hand: its throw rises from the hand into the view and falls again.
+    weapon->Attacks[0].AttackType = WeaponsHelper::TypeOfAttack::Grenade;
+    weapon->Attacks[0].flightSpeed = 10.0f;
+    weapon->Attacks[0].applyGravity = true;
+    hand->GetTransform().SetPosition(Vec3(-0.25f, -0.15f, 0.5f));
+    player->GetTransform().SetEulerAngles(Vec3(-45.0f, 90.0f, 0.0f));
+    EXPECT_GT(Drawn(picture()), targets + 10) << "the arc";
 }
 
 }  // namespace
