@@ -1085,6 +1085,8 @@ def soldier_template():
     hand = find_node(root_children, "bone_RightHand")
     hand["children"].append(soldier_rifle())
     root_children.append(soldier_stats_canvas())
+    root_children.append({"name": "Feet", "id": "soldierfeet", "position": [0, 0, 0],
+                          "components": [{"type": "SoundSource", "volume": 0.5, "spatialBlend": 1.0}]})
     return {"object": {
         "name": "Soldier", "layer": "Enemy",
         "components": [
@@ -1097,7 +1099,7 @@ def soldier_template():
              "headMultiplier": 2.0, "handsMultiplier": 0.75, "legsMultiplier": 0.75,
              "damageSounds": ["sounds/hurt1", "sounds/hurt2"],
              "weapon": {"ref": "rifle"},
-             "statsCanvas": {"ref": "stats"}, "healthBarMainObject": {"ref": "soldierbar"},
+             "FeetAudioSource": {"ref": "soldierfeet"}, "statsCanvas": {"ref": "stats"}, "healthBarMainObject": {"ref": "soldierbar"},
              "healthBarValue": {"ref": "soldierhealth"},
              "Attacks": [{"AttackType": "Bullets", "Damage": 5, "Scatter": 0.6, "RateOfAttack": 0.4,
                           "InventoryAmmo": 30, "CurrentAmmo": 30, "UseReload": True,
@@ -1271,6 +1273,7 @@ def surface_templates():
              "Hit": {"asset": "templates/effects/bullet_hole"}, "HitAudio": "sounds/impact",
              "ShellDropSounds": ["sounds/shell1", "sounds/shell2"],
              "CharacterFootstepsSounds": [{"FootstepsAudios": steps}],
+             "EnemyFootstepsSounds": [{"FootstepsAudios": steps}],
              "ricochetChance": ricochet, "penetrationWidth": width}]}}
     return {
         "templates/surfaces/floor": material("Floor Material", 30, 0.0, ["sounds/step"]),

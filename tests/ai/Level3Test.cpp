@@ -9,6 +9,7 @@
 #include "character/Controller.h"
 #include "level/GameManager.h"
 #include "level/myenemctr.h"
+#include "platform/audio/SoundSource.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavAgent.h"
 #include "tests/support/WorldFixture.h"
@@ -43,6 +44,11 @@ TEST(SoldierLevel, ZoneTakesItsSoldiersAndCoversAndTheyPatrol) {
         EXPECT_FALSE(soldier->observer && Distance(soldier->GetTransform().Position(), start[i - 1]) > 0.1f);
     }
     EXPECT_EQ(walked, 3) << "the three patrols walk, the observer stays";
+    for (const AIController* soldier : world.FindAll<AIController>()) {
+        const SoundSource* feet = soldier->FeetAudioSource.Get();
+        ASSERT_NE(feet, nullptr);
+        EXPECT_EQ(feet->clip != nullptr, !soldier->observer) << soldier->Owner().Name() << ": steps on the floor";
+    }
 }
 
 // The patrols of the shipped level keep walking for three minutes: they cross where corridors turn, and
