@@ -1,5 +1,6 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "platform/input/VirtualGamepad.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "props/Door.h"
 #include "weapons/WeaponController.h"
 
 using namespace platform;
@@ -202,8 +204,73 @@ Vec3 Autoplay::NextWaypoint(const Vec3& from, const Vec3& goal) {
         pathGoal_ = goal;
         corner_ = 0;
         if (!GetWorld().GetSystem<Navigation>().CalculatePath(from, goal, 0xFFFFFFFFu, path_)) path_.Clear();
+        // An opponent on another mesh (the soldiers' zone beyond the wall) is reached over a crossing; without
+        // one the way as far as it goes is kept.
+        if (path_.status != NavPathStatus::Complete) PathOverCrossing(from, goal);
     }
     return FollowPath(from, goal);
+}
+
+void Autoplay::FindCrossings(const Vec3& from) {
+    crossingsFound_ = true;
+    crossings_.clear();
+    World& world = GetWorld();
+    Navigation& nav = world.GetSystem<Navigation>();
+    NavHit start;
+    if (!nav.SamplePosition(from, 2.0f, 0xFFFFFFFFu, start)) return;
+    const std::uint32_t mine = start.mask;
+    // Over the ground the opponents and the player stand on, with a margin.
+    Vec3 lo = from, hi = from;
+    for (const Foe& f : foes_)
+        if (const SceneObject* o = f.object.Get()) {
+            const Vec3 p = o->GetTransform().Position();
+            lo = Vec3{std::min(lo.x, p.x), lo.y, std::min(lo.z, p.z)};
+            hi = Vec3{std::max(hi.x, p.x), hi.y, std::max(hi.z, p.z)};
+        }
+    PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
+    const LayerMask walls = Helper::LayerMask(world.GetLayers());
+    constexpr float kMargin = 6.0f, kGrid = 0.5f, kReach = 0.75f, kWidest = 2.0f, kApart = 2.5f;
+    for (float x = lo.x - kMargin; x <= hi.x + kMargin; x += kGrid)
+        for (float z = lo.z - kMargin; z <= hi.z + kMargin; z += kGrid) {
+            const Vec3 p{x, start.position.y, z};
+            NavHit here, there;
+            if (!nav.SamplePosition(p, kReach, mine, here) || !nav.SamplePosition(p, kReach, ~mine, there)) continue;
+            const float gap = Distance(here.position, there.position);
+            if (gap > kWidest) continue;
+            // A step through the wall is no crossing; a door in the way opens as the player comes.
+            RaycastHit hit;
+            const Vec3 up{0.0f, 1.0f, 0.0f};
+            if (physics.Linecast(here.position + up, there.position + up, hit, walls, QueryTriggers::Ignore) &&
+                (hit.object == nullptr || hit.object->GetComponentInParent<Door>() == nullptr))
+                continue;
+            // One per gap: the narrowest step.
+            bool merged = false;
+            for (Crossing& c : crossings_)
+                if (Distance(c.near, here.position) < kApart) {
+                    if (gap < Distance(c.near, c.far)) c = {here.position, there.position};
+                    merged = true;
+                    break;
+                }
+            if (!merged) crossings_.push_back({here.position, there.position});
+        }
+}
+
+bool Autoplay::PathOverCrossing(const Vec3& from, const Vec3& goal) {
+    if (!crossingsFound_) FindCrossings(from);
+    Navigation& nav = GetWorld().GetSystem<Navigation>();
+    float best = std::numeric_limits<float>::max();
+    bool found = false;
+    for (const Crossing& c : crossings_) {
+        if (!nav.CalculatePath(from, c.near, 0xFFFFFFFFu, scratch_) || scratch_.status != NavPathStatus::Complete)
+            continue;
+        const float length = scratch_.Length() + Distance(c.near, c.far) + Distance(c.far, goal);
+        if (length >= best) continue;
+        best = length;
+        found = true;
+        std::swap(path_, scratch_);
+        path_.corners.push_back(c.far);
+    }
+    return found;
 }
 
 Vec3 Autoplay::FollowPath(const Vec3& from, const Vec3& fallback) {

@@ -110,6 +110,17 @@ private:
     static bool BetterWeaponCarried(const InventoryManager& inventory);
     /// The next point to walk to on the way to goal (a path corner), or goal itself without a path.
     platform::Vec3 NextWaypoint(const platform::Vec3& from, const platform::Vec3& goal);
+    /// A way from one navigation mesh to another that touches it (a gap or door in the wall between two
+    /// areas): a point on each side, a step apart.
+    struct Crossing {
+        platform::Vec3 near{0.0f};  ///< on the mesh the search started from
+        platform::Vec3 far{0.0f};   ///< on the other one
+    };
+    /// Finds the crossings from the mesh under from to the others (once a level; the meshes do not move).
+    void FindCrossings(const platform::Vec3& from);
+    /// A path into path_ from from to goal on another mesh: to the crossing that makes the way shortest, and
+    /// over it. False when no crossing leads there.
+    bool PathOverCrossing(const platform::Vec3& from, const platform::Vec3& goal);
     /// The next corner of the path kept, past those within reach of from; fallback when none is left.
     platform::Vec3 FollowPath(const platform::Vec3& from, const platform::Vec3& fallback);
     /// The next point of a way out from threat (chosen again every repath interval).
@@ -143,6 +154,8 @@ private:
     double nextFoeScan_ = 0.0;
     platform::NavPath path_;
     platform::NavPath scratch_;
+    std::vector<Crossing> crossings_;
+    bool crossingsFound_ = false;
     std::vector<platform::Vec3> near_;  ///< the opponents weighed by a way out (kept to spare allocations)
     bool fleeing_ = false;
     std::size_t corner_ = 0;

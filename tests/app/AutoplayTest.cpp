@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/AIController.h"
 #include "app/Autoplay.h"
 #include "app/GameTypes.h"
 #include "character/Controller.h"
@@ -128,6 +129,35 @@ TEST_F(AutoplayTest, ItFetchesAWeaponItSeesAndTakesItForTheWorseOneInHand) {
     EXPECT_EQ(inventory->HealthKits.size(), 1u) << "the health kit on the way was taken";
     ASSERT_FALSE(inventory->slots[0].weaponSlotInGame.empty());
     EXPECT_NE(inventory->slots[0].weaponSlotInGame[0].weapon.Get(), nullptr) << "the pistol is still carried";
+}
+
+class AutoplayZoneTest : public testing_support::WorldFixture {};
+
+TEST_F(AutoplayZoneTest, ItGoesOverToTheSoldiersZoneThroughAGapInTheWall) {
+    // Level 3 without its chasers and items, the soldiers standing still: the only opponents stand on the
+    // zone's own navigation mesh beyond the wall, reached through one of the two gaps.
+    RegisterGameTypes();
+    LogCapture quiet;
+    WorldSettings settings;
+    settings.contentRoot = testing_support::ContentDir();
+    settings.seed = 1;
+    ResetWorld(settings);
+    ASSERT_TRUE(W().LoadSceneNow(3));
+    for (myenemctr* c : W().FindAll<myenemctr>()) W().Destroy(&c->Owner());
+    for (PickupItem* item : W().FindAll<PickupItem>()) W().Destroy(&item->Owner());
+    ASSERT_FALSE(W().FindAll<AIController>().empty());
+    for (AIController* soldier : W().FindAll<AIController>()) soldier->SetEnabled(false);
+    W().GetSystem<Autoplay>().Start();
+    Frames(3);
+    const Controller* player = W().FindFirst<Controller>();
+    ASSERT_NE(player, nullptr);
+    ASSERT_LT(player->GetTransform().Position().x, 0.0f) << "the start is in the west half";
+    bool over = false;
+    for (int i = 0; i < 60 * 30 && !over; ++i) {
+        Frames(1);
+        over = player->GetTransform().Position().x > 1.0f;
+    }
+    EXPECT_TRUE(over) << "it crossed into the zone";
 }
 
 }  // namespace
