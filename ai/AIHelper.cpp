@@ -80,7 +80,8 @@ bool CheckRaycast(const Transform& target, const Transform& eye, float periphera
 
 const Transform& CharacterPoint(const Controller& character, const Handle<SceneObject>& designer, HumanBone bone) {
     if (const SceneObject* o = designer.Get()) return o->GetTransform();
-    if (const AnimationStateMachine* machine = character.anim.Get(); machine != nullptr && machine->IsHuman())
+    if (const AnimationStateMachine* machine = character.anim.Get();
+        machine != nullptr && machine->IsHuman() && machine->HasBone(bone))
         if (const Transform* t = machine->GetBone(bone)) return *t;
     return character.GetTransform();
 }

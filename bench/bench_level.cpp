@@ -1,14 +1,18 @@
 // One frame of a level on a 40 x 40 maze of 1 m cells with 12, 50 and 200 chasers, each casting its 120-ray
 // sight fan and walking the navigation mesh, reported per chaser. The per-chaser cost should not grow with the
-// number of chasers. Prints the state hash of each run, so a faster run that changed the result is caught, and
-// the heap allocations of a steady frame with 200 chasers.
+// number of chasers. Then a whole frame with 200 chasers and 30 armed soldiers of an AI zone over the maze,
+// all fighting the player (ns_per_frame_200_30). Prints the state hash of each chaser run, so a faster run that
+// changed the result is caught, and the heap allocations of a steady frame with 200 chasers.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
 
+#include "ai/AIArea.h"
+#include "ai/AIController.h"
 #include "bench/AllocationCounter.h"
 #include "bench/CounterReporter.h"
 #include "bench/MazeWalls.h"
@@ -40,7 +44,7 @@ using bench::MazeWalls;
 
 Vec3 Cell(int x, int z) { return {x + 0.5f, 0.0f, z + 0.5f}; }
 
-std::unique_ptr<World> BuildLevel(int chasers) {
+std::unique_ptr<World> BuildLevel(int chasers, int soldiers = 0) {
     auto world = std::make_unique<World>(WorldSettings{});
     World& w = *world;
     w.GetLayers().SetName(8, "Character");
@@ -53,12 +57,28 @@ std::unique_ptr<World> BuildLevel(int chasers) {
         wall->GetTransform().SetPosition(b.center);
         wall->AddComponent<BoxCollider>()->size = b.half * 2.0f;
     }
-    auto* surface = w.CreateObject("Navigation")->AddComponent<NavSurface>();
-    surface->layers = LayerMask(1u);
-    surface->agentRadius = 0.3f;
-    surface->cellSize = 0.1f;
-    surface->tileSize = 50;
-    surface->BuildNow();
+    AIArea* zone = nullptr;
+    if (soldiers > 0) {
+        // The soldiers' zone is the maze's navigation mesh, for the chasers too.
+        SceneObject* zoneObject = w.CreateObject("AI Zone");
+        zoneObject->SetActive(false);
+        zone = zoneObject->AddComponent<AIArea>();
+        zone->layers = LayerMask(1u);
+        zone->agentRadius = 0.3f;
+        zone->cellSize = 0.1f;
+        zone->tileSize = 50;
+        zone->defaultArea = 3;
+        zone->disableAttackStateTime = 1e6f;
+        zoneObject->SetActive(true);
+        w.Tick(kFrame);  // the zone builds its mesh and starts
+    } else {
+        auto* surface = w.CreateObject("Navigation")->AddComponent<NavSurface>();
+        surface->layers = LayerMask(1u);
+        surface->agentRadius = 0.3f;
+        surface->cellSize = 0.1f;
+        surface->tileSize = 50;
+        surface->BuildNow();
+    }
 
     SceneObject* player = w.CreateObject("Player");
     player->SetTag("Player");
@@ -73,6 +93,12 @@ std::unique_ptr<World> BuildLevel(int chasers) {
     capsule->radius = 0.3f;
     capsule->height = 1.8f;
     body->AddComponent<RigidBody>()->isKinematic = true;
+    Controller* character = player->GetComponent<Controller>();
+    for (const char* part : {"Hips", "Head"}) {
+        SceneObject* o = w.CreateObject(part, &player->GetTransform());
+        o->GetTransform().SetLocalPosition({0.0f, part[1] == 'i' ? 1.0f : 1.6f, 0.0f});
+        (part[1] == 'i' ? character->BodyObjects.Hips : character->BodyObjects.Head) = o->GetHandle();
+    }
 
     std::mt19937 rng(99);
     for (int i = 0; i < chasers; ++i) {
@@ -107,6 +133,37 @@ std::unique_ptr<World> BuildLevel(int chasers) {
     auto* rules = w.CreateObject("Rules")->AddComponent<ingamemanage>();
     rules->mtime = 1e6f;
     rules->adstim = 1e6f;
+
+    // Armed soldiers spread over the maze, each with a rifle's muzzle and magazine.
+    for (int i = 0; i < soldiers; ++i) {
+        SceneObject* o = w.CreateObject("Soldier");
+        o->SetActive(false);
+        o->GetTransform().SetPosition(Cell(static_cast<int>(rng() % kCells), static_cast<int>(rng() % kCells)));
+        o->GetTransform().SetEulerAngles({0.0f, static_cast<float>(rng() % 360), 0.0f});
+        SceneObject* eyes = w.CreateObject("Eyes", &o->GetTransform());
+        eyes->GetTransform().SetLocalPosition({0.0f, 1.7f, 0.0f});
+        SceneObject* muzzle = w.CreateObject("Muzzle", &eyes->GetTransform());
+        muzzle->GetTransform().SetLocalPosition({0.2f, -0.3f, 0.5f});
+        auto* soldier = o->AddComponent<AIController>();
+        soldier->directionObject = eyes->GetHandle();
+        soldier->navMeshAgentParameters.radius = 0.3f;
+        AIHelper::EnemyAttack& attack = soldier->Attacks[0];
+        attack.AttackSpawnPoints = {muzzle->GetHandle()};
+        attack.UseReload = true;
+        attack.InventoryAmmo = attack.CurrentAmmo = 30.0f;
+        attack.RateOfAttack = 0.2f;
+        o->SetActive(true);
+        zone->Enlist(*soldier);
+    }
+    if (zone != nullptr) {
+        for (int i = 0; i < 30; ++i) w.Tick(kFrame);  // set-up, first paths, the player's mesh check
+        zone->AddPlayerToGlobalList(*character);
+        auto known = std::make_shared<AIHelper::Opponent>();
+        known->player = player->GetHandle();
+        known->controller = character->HandleOf<Controller>();
+        zone->allKnowPlayersInZone.push_back(known);
+        zone->GenerateAttackPoints(nullptr);
+    }
     return world;
 }
 
@@ -120,6 +177,24 @@ void BM_LevelFrame(benchmark::State& state) {
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LevelFrame)->Arg(12)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+double gFrameWithSoldiers = 0.0;  ///< seconds per frame of the last timed run
+
+/// A whole frame: 200 chasers and 30 soldiers fighting the player.
+void BM_LevelFrameWithSoldiers(benchmark::State& state) {
+    Log::SetMinimumLevel(LogLevel::Error);
+    std::unique_ptr<World> world = BuildLevel(200, 30);
+    for (int i = 0; i < 60; ++i) world->Tick(kFrame);  // the soldiers take up the attack
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) world->Tick(kFrame);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (state.iterations() > 0) gFrameWithSoldiers = took.count() / static_cast<double>(state.iterations());
+    int attacking = 0;
+    for (const AIController* s : world->FindAll<AIController>())
+        attacking += s->currentState == AIHelper::EnemyStates::Attack;
+    state.counters["attacking"] = attacking;
+}
+BENCHMARK(BM_LevelFrameWithSoldiers)->Arg(230)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // The state after a fixed number of frames, independent of how many iterations the timing ran.
 std::string FixedRunHash(int chasers) {
@@ -149,5 +224,7 @@ int main(int argc, char** argv) {
         "chasers: ns_per_chaser_12=%.0f ns_per_chaser_50=%.0f ns_per_chaser_200=%.0f "
         "allocations_per_frame=%g\n",
         reporter.Value("12") * 1e9, reporter.Value("50") * 1e9, reporter.Value("200") * 1e9, allocations);
+    std::printf("level: ns_per_frame_200_30=%.0f (200 chasers and 30 soldiers in combat, one core)\n",
+                gFrameWithSoldiers * 1e9);
     return 0;
 }
