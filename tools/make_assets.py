@@ -94,6 +94,30 @@ def crosshair(x, y):
     return (255, 255, 255, 255) if edge >= 1 else (20, 20, 20, 200)
 
 
+def crosshair_piece(horizontal):
+    """A square crosshair piece for a weapon's sight: a bar with a dark rim through its middle, upright for the
+    top and bottom pieces, lying for the left and right ones."""
+    def pixel(x, y):
+        across, along = (y, x) if horizontal else (x, y)
+        d = abs(across - 15.5)
+        if d < 1.5 and 2 <= along <= 29:
+            return (255, 255, 255, 255)
+        if d < 2.5 and 1 <= along <= 30:
+            return (20, 20, 20, 200)
+        return (0, 0, 0, 0)
+    return 32, 32, pixel
+
+
+def crosshair_dot(x, y):
+    """The crosshair's middle: a small white dot with a dark rim."""
+    r = math.hypot(x - 15.5, y - 15.5)
+    if r < 3.0:
+        return (255, 255, 255, 255)
+    if r < 4.5:
+        return (20, 20, 20, 200)
+    return (0, 0, 0, 0)
+
+
 def face(skin, mouth, eyes):
     size = 64
 
@@ -200,6 +224,9 @@ def main():
     write_png("hitmarker", 48, 64, hit_marker)
     write_png("highlight", 128, 32, highlight_frame)
     write_png("crosshair", 4, 16, crosshair)
+    write_png("crosshair_upright", *crosshair_piece(False))
+    write_png("crosshair_lying", *crosshair_piece(True))
+    write_png("crosshair_dot", 32, 32, crosshair_dot)
     write_png("fist", *fist_picture())
     for name, shape in (("pistol", dict(barrel=22, body=20, grip=14)),
                         ("rifle", dict(barrel=34, body=26, grip=10, stock=20)),

@@ -1329,6 +1329,12 @@ def hand_pose(position, rotation, right, left):
             "FingersRightX": 40, "FingersLeftX": 35, "ThumbRightZ": 25, "ThumbLeftZ": 20}
 
 
+# The crosshair of the guns: a dot with four bars that spread apart while moving and firing.
+GUN_SIGHT = {"sightType": "FourParts", "MiddlePart": "sprites/crosshair_dot", "UpPart": "sprites/crosshair_upright",
+             "DownPart": "sprites/crosshair_upright", "LeftPart": "sprites/crosshair_lying",
+             "RightPart": "sprites/crosshair_lying"}
+
+
 def gun_attack(damage, rate, scatter, ammo, reserve, reload, auto=None, **extra):
     """A Bullets attack: its single fire mode and, when given (damage, rate, scatter), an automatic one."""
     single = {"Active": True, "weapon_damage": damage, "RateOfShoot": rate, "bulletsScatterX": scatter,
@@ -1348,6 +1354,7 @@ def gun_attack(damage, rate, scatter, ammo, reserve, reload, auto=None, **extra)
               "MuzzleFlash": {"asset": "templates/effects/muzzle_flash"}, "Shell": {"asset": "templates/effects/shell"},
               "bulletTrail": {"asset": "templates/effects/tracer"},
               "AttackAudio": "sounds/shot", "ReloadAudio": "sounds/reload", "NoAmmoShotAudio": "sounds/click"}
+    attack.update(GUN_SIGHT)
     attack.update(extra)
     return attack
 
