@@ -680,6 +680,41 @@ def touch_controls():
     return group, stick, [{"ref": "touch%d" % i} for i in range(len(TOUCH_BUTTONS))]
 
 
+# The networked game's screens by container and field: they are content of the UI root so that a level can hide
+# them, and are never shown in this game.
+NETWORKED_SCREENS = {
+    "advancedMultiplayerGameLobby": ["MainMenu", "Profile", "GameModes", "Maps", "Loadout", "Avatars", "Characters",
+                                     "AllRooms", "CreateRoom"],
+    "basicMultiplayerGameLobby": ["MainMenu", "Maps", "Avatars", "Characters", "AllRooms", "CreateRoom"],
+    "advancedMultiplayerGameRoom": ["Spectate", "Stats", "GameOver", "Pause", "Start", "TimerBeforeMatch",
+                                    "TimerAfterDeath", "PreMatch"],
+    "basicMultiplayerGameRoom": ["Pause", "Stats", "GameOver"],
+}
+
+
+def networked_screens():
+    """One hidden root per networked screen (the podium places of the match results under theirs), and the UI
+    root's records pointing at them."""
+    children, records = [], {}
+    for container, screens in NETWORKED_SCREENS.items():
+        record = {}
+        for screen in screens:
+            oid = (container + screen).lower()
+            o = {"name": "%s %s" % (container, screen), "id": oid, "layer": "UI", "active": False,
+                 "components": [rect((0, 0), (1, 1))]}
+            record[screen] = {"MainObject": {"ref": oid}}
+            if screen == "GameOver":
+                o["children"] = []
+                for place in ("FirstPlace", "SecondPlace", "ThirdPlace"):
+                    o["children"].append({"name": place, "id": oid + place.lower(), "layer": "UI",
+                                          "components": [rect((0, 0), (1, 1))]})
+                    record[screen][place] = {"mainObject": {"ref": oid + place.lower()}}
+            children.append(o)
+        records[container] = record
+    return {"name": "Networked Game", "layer": "UI", "components": [rect((0, 0), (1, 1))],
+            "children": children}, records
+
+
 def ui_manager_template():
     """The level's UI root: the HUD (health, ammunition, crosshair, scope, damage markers, pick-up tooltip,
     flash, weapon wheel with its kit selectors) and the pause, options and game-over menus with the
@@ -759,6 +794,7 @@ def ui_manager_template():
              "HealthImage": {"ref": "healthimage"}, "AmmoImage": {"ref": "ammoimage"}}
     wheel.update(slot_fields)
     touch_group, joysticks, touch_refs = touch_controls()
+    networked, networked_records = networked_screens()
     return {"object": {
         "name": "UI Manager", "layer": "UI",
         "components": [
@@ -782,9 +818,10 @@ def ui_manager_template():
                              "Inventory": wheel},
              "gamepadCursor": {"ref": "cursor"},
              "uiButtons": touch_refs, "UIButtonsMainObject": {"ref": "touchbuttons"},
-             "moveStick": {"ref": "movestick"}, "moveStickOutline": {"ref": "movestickoutline"}},
+             "moveStick": {"ref": "movestick"}, "moveStickOutline": {"ref": "movestickoutline"},
+             **networked_records},
         ],
-        "children": [hud, touch_group, joysticks, pause, options, over, cursor]}}
+        "children": [hud, touch_group, joysticks, pause, options, over, cursor, networked]}}
 
 
 def sign(name, text, position):

@@ -1,5 +1,7 @@
 #include "ui/UIHelper.h"
 
+#include "ui/UIPreset.h"
+
 namespace UIHelper {
 
 namespace {
@@ -54,45 +56,6 @@ void CharacterUI::DisableAll() const {
     Hide(bloodSplatter);
 }
 
-void Inventory::ActivateAll() const {
-    Show(MainObject);
-    for (const auto* b : {&UpWeaponButton, &DownWeaponButton, &UpHealthButton, &DownHealthButton, &UpAmmoButton,
-                          &DownAmmoButton, &AmmoButton, &HealthButton})
-        ShowButton(*b);
-    for (const auto* t : {&WeaponsCount, &AmmoKitsCount, &HealthKitsCount, &CurrentAmmoValue, &CurrentHealthValue})
-        Show(*t);
-    Show(HealthImage);
-    Show(AmmoImage);
-}
-
-void SinglePlayerGamePause::ActivateAll() const {
-    Show(MainObject);
-    ShowButton(Exit);
-    ShowButton(Resume);
-    ShowButton(Options);
-    ShowButton(currentSelectedButton);
-}
-
-void SinglePlayerGamePause::DisableAll() const {
-    Hide(MainObject);
-    Hide(Exit);
-    Hide(Resume);
-    Hide(Options);
-    Hide(currentSelectedButton);
-}
-
-void SinglePlayerGameOver::ActivateAll() const {
-    Show(MainObject);
-    ShowButton(Restart);
-    ShowButton(Exit);
-}
-
-void SinglePlayerGameOver::DisableAll() const {
-    Hide(MainObject);
-    Hide(Restart);
-    Hide(Exit);
-}
-
 void GameOptions::ActivateAll() const {
     Show(MainObject);
     ShowButton(back);
@@ -136,8 +99,69 @@ ButtonList GameOptions::GetAllButtons() const {
     return list;
 }
 
-void MultiplayerGroups::DisableAll() const {
-    for (const auto& g : groups) Hide(g);
+void LobbyMainMenu::DisableAll() const {
+    DisableGroup(*this);
+    Hide(RegionsDropdown.MainObject);
+}
+
+void GameOverMenu::DisableAll() const {
+    DisableGroup(*this);
+    for (const GameOverPlayerInfo* place : {&FirstPlace, &SecondPlace, &ThirdPlace}) place->DisableAll();
+}
+
+ButtonList AllRoomsMenu::GetRoomButtons() const {
+    ButtonList list;
+    const platform::UIScrollView* scroll = ScrollRect.Get();
+    const platform::UIRect* content = scroll != nullptr ? scroll->content.Get() : nullptr;
+    if (content == nullptr) return list;
+    // The rows are the list's own children; the list may still be hidden when it is refreshed, and a row
+    // template hidden among them is not a room.
+    const platform::Transform& rows = content->Owner().GetTransform();
+    for (int i = 0; i < rows.ChildCount(); ++i) {
+        const platform::SceneObject& row = rows.Child(i)->Owner();
+        if (!row.ActiveSelf() || row.GetComponent<::UIPreset>() == nullptr) continue;
+        if (platform::UIButton* b = row.GetComponent<platform::UIButton>()) list.emplace_back(b);
+    }
+    return list;
+}
+
+void AdvancedMultiplayerGameLobby::DisableAll() const {
+    MainMenu.DisableAll();
+    Maps.DisableAll();
+    Characters.DisableAll();
+    AllRooms.DisableAll();
+    CreateRoom.DisableAll();
+    Avatars.DisableAll();
+    Loadout.DisableAll();
+    GameModes.DisableAll();
+    Profile.DisableAll();
+}
+
+void BasicMultiplayerGameLobby::DisableAll() const {
+    MainMenu.DisableAll();
+    Maps.DisableAll();
+    Characters.DisableAll();
+    AllRooms.DisableAll();
+    CreateRoom.DisableAll();
+    Avatars.DisableAll();
+}
+
+void AdvancedMultiplayerGameRoom::DisableAll() const {
+    Spectate.DisableAll();
+    Stats.DisableAll();
+    GameOver.DisableAll();
+    Pause.DisableAll();
+    Start.DisableAll();
+    TimerBeforeMatch.DisableAll();
+    TimerAfterDeath.DisableAll();
+    PreMatch.DisableAll();
+    Hide(Stats.KillDeathStatsScroll);
+}
+
+void BasicMultiplayerGameRoom::DisableAll() const {
+    Pause.DisableAll();
+    Stats.DisableAll();
+    GameOver.DisableAll();
 }
 
 }  // namespace UIHelper

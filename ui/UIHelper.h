@@ -17,6 +17,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIGraphic.h"
 #include "platform/ui/UIScrollView.h"
+#include "ui/UIMenuGroups.h"
 #include "ui/UIMinimap.h"
 
 class InventoryManager;
@@ -25,9 +26,6 @@ namespace UIHelper {
 
 /// Where damage-direction markers sit: along the screen's edge, or on a circle about its centre.
 enum class HitIndicatorsBorder { Screen = 0, Circle = 1 };
-
-/// Activates the object together with every object above it.
-void EnableAllParents(platform::SceneObject* object);
 
 /// The object of an element, or the object itself; null when it is gone.
 inline platform::SceneObject* ObjectOf(const platform::Handle<platform::SceneObject>& h) { return h.Get(); }
@@ -109,9 +107,9 @@ struct Inventory {
             .Field("normButtonsSprites", &Inventory::normButtonsSprites);
     }
 
-    /// Shows, with their parents, the wheel's root and every button, text and picture held directly in a
-    /// field; the lists are left alone.
-    void ActivateAll() const;
+    /// The group rule: shows, with their parents, the wheel's root and every button, text and picture held
+    /// directly in a field; the lists are left alone.
+    void ActivateAll() const { ActivateGroup(*this); }
     /// The wheel is open while its root is active.
     bool IsOpen() const {
         const platform::SceneObject* o = MainObject.Get();
@@ -207,8 +205,8 @@ struct SinglePlayerGamePause {
             .Field("Options", &SinglePlayerGamePause::Options)
             .Field("currentSelectedButton", &SinglePlayerGamePause::currentSelectedButton);
     }
-    void ActivateAll() const;
-    void DisableAll() const;
+    void ActivateAll() const { ActivateGroup(*this); }
+    void DisableAll() const { DisableGroup(*this); }
     /// The navigable buttons: Resume, Options, Exit, those present.
     std::vector<platform::Handle<platform::UIButton>> GetAllButtons() const;
 };
@@ -224,8 +222,8 @@ struct SinglePlayerGameOver {
             .Field("Restart", &SinglePlayerGameOver::Restart)
             .Field("Exit", &SinglePlayerGameOver::Exit);
     }
-    void ActivateAll() const;
-    void DisableAll() const;
+    void ActivateAll() const { ActivateGroup(*this); }
+    void DisableAll() const { DisableGroup(*this); }
     /// The navigable buttons: Restart, then Exit, those present.
     std::vector<platform::Handle<platform::UIButton>> GetAllOptionButtons() const;
 };
@@ -287,15 +285,6 @@ struct GameOptions {
     /// The navigable buttons: the present buttons of the graphics, resolution and frame-rate lists in that
     /// order, then the full-screen and windowed buttons when present.
     std::vector<platform::Handle<platform::UIButton>> GetAllButtons() const;
-};
-
-/// The menu groups of a networked-game container (lobby or room). They exist in the content so that the
-/// single-player game can hide them; nothing here shows them.
-struct MultiplayerGroups {
-    std::vector<platform::Handle<platform::SceneObject>> groups;  ///< root of each group
-
-    static void Describe(auto& f) { f.Field("groups", &MultiplayerGroups::groups); }
-    void DisableAll() const;
 };
 
 }  // namespace UIHelper

@@ -36,10 +36,10 @@ class UIManager : public platform::Component {
 
     UIHelper::GameOptions gameOptions;  ///< the options menu
     // The networked game's groups: hidden at start, never shown in this game.
-    UIHelper::MultiplayerGroups advancedMultiplayerGameLobby;
-    UIHelper::MultiplayerGroups advancedMultiplayerGameRoom;
-    UIHelper::MultiplayerGroups basicMultiplayerGameLobby;
-    UIHelper::MultiplayerGroups basicMultiplayerGameRoom;
+    UIHelper::AdvancedMultiplayerGameLobby advancedMultiplayerGameLobby;
+    UIHelper::AdvancedMultiplayerGameRoom advancedMultiplayerGameRoom;
+    UIHelper::BasicMultiplayerGameLobby basicMultiplayerGameLobby;
+    UIHelper::BasicMultiplayerGameRoom basicMultiplayerGameRoom;
     singlePlayerGame SinglePlayerGame;
     UIHelper::CharacterUI CharacterUI;  ///< the HUD
     /// The 17 on-screen buttons of the touch controls.
@@ -143,8 +143,8 @@ class UIManager : public platform::Component {
     void UpdateRectPos(platform::UIScrollView& scrollRect, bool& firstTimeMenuOpened, std::string_view type);
     /// After 0.05 s moves the highlight frame's target to the highlighted button.
     platform::Routine setCursorTimeout();
-    /// Room-list refresh of the networked lobby; there is no lobby in this game, so it keeps the menu as it
-    /// is.
+    /// Room-list refresh of the networked lobby ("advanced" or the basic one): the navigable buttons become
+    /// the buttons of its room rows. Nothing calls it in this game.
     void ResetRoomsButtons(std::string_view multiplayerType);
 
     // ---- Settings ----
@@ -170,6 +170,10 @@ private:
     /// or a key's step when minDot is negative.
     bool MoveHighlight(platform::Vec2 d, float minDot);
     void EaseCursor();
+    /// The lobby screens the networked menus' navigation works on: the basic lobby's when shown, else the
+    /// advanced one's.
+    UIHelper::LobbyMainMenu& LobbyMainMenuInUse();
+    const UIHelper::LobbyCharactersMenu& CharactersMenuInUse() const;
     void SetNavigationOwner(bool menuOpen);
 
     bool keysUsed_ = false;  ///< the last menu input came from the arrow keys or the d-pad

@@ -28,6 +28,15 @@ constexpr float kCursorTimeout = 0.05f;
 
 bool IsNullMenu(std::string_view type) { return type == "null" || type == "characters" || type == "createRoom"; }
 
+// The lobby's lists show the details of the highlighted entry, so a highlight there is also a click.
+bool ClicksOnHighlight(std::string_view type) {
+    return type == "loadout" || type == "gameModes" || type == "maps" || type == "avatars";
+}
+
+void ClickIfInteractable(UIButton* button) {
+    if (button != nullptr && button->IsInteractable()) button->Click();
+}
+
 Vec3 PositionOf(const UIButton& b) { return b.Owner().GetTransform().Position(); }
 
 }  // namespace
@@ -87,7 +96,11 @@ void UIManager::OnUpdate() {
     UpdateFrameRateCounter();
     if (UIRawImage* cursor = gamepadCursor.Get()) {
         const bool show = (useGamepad || keysUsed_) && !IsNullMenu(currentMenuType) && currentButton.Get() != nullptr;
-        if (cursor->Owner().ActiveSelf() != show) cursor->Owner().SetActive(show);
+        if (cursor->Owner().ActiveSelf() != show) {
+            // A frame that appears starts on its button rather than flying in from where it was last left.
+            if (show) cursor->Owner().GetTransform().SetPosition(targetPosition);
+            cursor->Owner().SetActive(show);
+        }
     }
     ManageButtonsInCurrentMenu();
     if (useGamepad) GamepadNavigation();
@@ -143,6 +156,7 @@ void UIManager::SwitchMenu(std::string_view menu, std::string_view /*multiplayer
                 highlight = allButtonsInCurrentMenu.front().Get();
         }
     }
+    if (ClicksOnHighlight(type)) ClickIfInteractable(highlight);
     StopAllRoutines();
     Highlight(highlight);
     SetNavigationOwner(!IsNullMenu(currentMenuType));
@@ -238,7 +252,10 @@ bool UIManager::MoveHighlight(Vec2 d, float minDot) {
         roomIndex = winner;
     }
     Highlight(next);
-    if (currentMenuType == "singlePlayerPause")
+    if (ClicksOnHighlight(currentMenuType)) ClickIfInteractable(next);
+    if (currentMenuType == "mainMenu") {
+        LobbyMainMenuInUse().currentSelectedButton = currentButton;
+    } else if (currentMenuType == "singlePlayerPause")
         SinglePlayerGame.SinglePlayerGamePause.currentSelectedButton = currentButton;
     else if (currentMenuType == "gameOptions")
         gameOptions.currentSelectedSettingsButton = currentButton;
@@ -253,6 +270,16 @@ void UIManager::GamepadNavigation() {
         (std::fabs(s.x) > kStickPush || std::fabs(s.y) > kStickPush)) {
         canSwitchButton = false;
         MoveHighlight(Normalize(s), kStickCone);
+    } else if (canSwitchButton && currentMenuType == "characters") {
+        // The character chooser steps through the characters with the stick's sideways push.
+        const UIHelper::LobbyCharactersMenu& chooser = CharactersMenuInUse();
+        if (s.x > kStickPush) {
+            canSwitchButton = false;
+            ClickIfInteractable(chooser.UpButton.Get());
+        } else if (s.x < -kStickPush) {
+            canSwitchButton = false;
+            ClickIfInteractable(chooser.DownButton.Get());
+        }
     }
     if (std::fabs(s.x) < kStickPush && std::fabs(s.y) < kStickPush) canSwitchButton = true;
 }
@@ -341,15 +368,26 @@ Routine UIManager::setCursorTimeout() {
     if (UIButton* b = currentButton.Get()) targetPosition = PositionOf(*b);
 }
 
+namespace {
+bool Shown(const Handle<SceneObject>& root) {
+    const SceneObject* o = root.Get();
+    return o != nullptr && o->ActiveInHierarchy();
+}
+}  // namespace
+
+UIHelper::LobbyMainMenu& UIManager::LobbyMainMenuInUse() {
+    return Shown(basicMultiplayerGameLobby.MainMenu.MainObject) ? basicMultiplayerGameLobby.MainMenu
+                                                                : advancedMultiplayerGameLobby.MainMenu;
+}
+
+const UIHelper::LobbyCharactersMenu& UIManager::CharactersMenuInUse() const {
+    return Shown(basicMultiplayerGameLobby.Characters.MainObject) ? basicMultiplayerGameLobby.Characters
+                                                                  : advancedMultiplayerGameLobby.Characters;
+}
+
 void UIManager::ResetRoomsButtons(std::string_view multiplayerType) {
-    const UIHelper::MultiplayerGroups& lobby =
-        multiplayerType == "advanced" ? advancedMultiplayerGameLobby : basicMultiplayerGameLobby;
-    allButtonsInCurrentMenu.clear();
-    for (const Handle<SceneObject>& group : lobby.groups) {
-        const SceneObject* root = group.Get();
-        if (root == nullptr) continue;
-        for (UIPreset* row : root->GetComponentsInChildren<UIPreset>())
-            if (UIButton* b = row->Owner().GetComponent<UIButton>()) allButtonsInCurrentMenu.emplace_back(b);
-    }
+    const UIHelper::AllRoomsMenu& rooms =
+        multiplayerType == "advanced" ? advancedMultiplayerGameLobby.AllRooms : basicMultiplayerGameLobby.AllRooms;
+    allButtonsInCurrentMenu = rooms.GetRoomButtons();
     roomsCount = static_cast<int>(allButtonsInCurrentMenu.size());
 }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/display/Display.h"
 #include "platform/ui/UIEvents.h"
 #include "tests/ui/UIScene.h"
 #include "ui/UIHelper.h"
+#include "ui/UIPreset.h"
 #include "ui/UISettings.h"
 
 using namespace platform;
@@ -226,3 +228,109 @@ TEST_F(UIMenus, TheResolutionListScrollsToTheHighlightAndTheFrameWaitsInsideItsE
 }
 
 }  // namespace
+
+// A group shows the elements its record lists, with their parents; dropdowns, filled images and lists are
+// the record's own business, and the gamepad's highlight button keeps its state when the group is shown.
+TEST_F(UIMenus, AGroupShowsAndHidesTheElementsItsRecordLists) {
+    SceneObject* screen = W().CreateObject("Lobby Screen", &Ui().Owner().GetTransform());
+    screen->SetActive(false);
+    const auto child = [&](const char* name) {
+        SceneObject* o = W().CreateObject(name, &screen->GetTransform());
+        o->SetActive(false);
+        return o;
+    };
+    UIHelper::LobbyMainMenu menu;
+    menu.MainObject = child("Main")->GetHandle();
+    menu.ConnectionStatus = child("Status")->AddComponent<UIText>()->HandleOf<UIText>();
+    menu.Avatar = child("Avatar")->AddComponent<UIRawImage>()->HandleOf<UIRawImage>();
+    menu.RegionsDropdown.MainObject = child("Regions")->GetHandle();
+    menu.NicknameInputField = child("Nickname")->GetHandle();
+    menu.PlayButton = child("Play")->AddComponent<UIButton>()->HandleOf<UIButton>();
+    menu.currentSelectedButton = child("currentSelectedButton")->AddComponent<UIButton>()->HandleOf<UIButton>();
+    UIHelper::ProfileMenu profile;
+    SceneObject* progress = child("Progress");
+    progress->SetActive(true);
+    profile.LevelProgress = progress->AddComponent<UIImage>()->HandleOf<UIImage>();
+    profile.MainObject = child("Profile")->GetHandle();
+
+    const auto active = [](const auto& h) { return UIHelper::ObjectOf(h)->ActiveSelf(); };
+    menu.ActivateAll();
+    EXPECT_TRUE(screen->ActiveSelf()) << "the elements' parents are shown with them";
+    for (bool shown : {active(menu.MainObject), active(menu.ConnectionStatus), active(menu.Avatar),
+                       active(menu.NicknameInputField), active(menu.PlayButton)})
+        EXPECT_TRUE(shown);
+    EXPECT_FALSE(active(menu.RegionsDropdown.MainObject)) << "a dropdown is not the rule's";
+    EXPECT_FALSE(active(menu.currentSelectedButton)) << "the highlight button is left as it is";
+
+    menu.RegionsDropdown.MainObject.Get()->SetActive(true);
+    menu.currentSelectedButton.Get()->Owner().SetActive(true);
+    menu.DisableAll();
+    profile.DisableAll();
+    for (bool shown : {active(menu.MainObject), active(menu.ConnectionStatus), active(menu.Avatar),
+                       active(menu.NicknameInputField), active(menu.PlayButton), active(menu.currentSelectedButton),
+                       active(menu.RegionsDropdown.MainObject), active(profile.MainObject)})
+        EXPECT_FALSE(shown);
+    EXPECT_TRUE(screen->ActiveSelf()) << "hiding touches only the listed elements";
+    EXPECT_TRUE(progress->ActiveSelf()) << "a filled image is not the rule's";
+}
+
+TEST_F(UIMenus, TheNetworkedScreensAreHiddenAtStartAndTheRoomListTakesItsRows) {
+    const auto shown = [](const Handle<SceneObject>& h) { return h.Get() != nullptr && h.Get()->ActiveSelf(); };
+    std::vector<Handle<SceneObject>> roots = {Ui().advancedMultiplayerGameLobby.MainMenu.MainObject,
+                                              Ui().advancedMultiplayerGameLobby.Profile.MainObject,
+                                              Ui().basicMultiplayerGameLobby.AllRooms.MainObject,
+                                              Ui().advancedMultiplayerGameRoom.PreMatch.MainObject,
+                                              Ui().advancedMultiplayerGameRoom.GameOver.FirstPlace.mainObject,
+                                              Ui().basicMultiplayerGameRoom.Stats.MainObject};
+    for (const auto& root : roots) {
+        ASSERT_NE(root.Get(), nullptr) << "the UI root's content holds every networked screen";
+        root.Get()->SetActive(true);
+    }
+    Ui().HideAllMultiplayerLobbyUI();
+    Ui().HideAllMultiplayerRoomUI();
+    for (const auto& root : roots) EXPECT_FALSE(shown(root)) << root.Get()->Name();
+
+    // Room rows: the list's rows that carry a row template and a button, in list order.
+    UIHelper::AllRoomsMenu& rooms = Ui().basicMultiplayerGameLobby.AllRooms;
+    SceneObject* list = W().CreateObject("Rooms", &rooms.MainObject.Get()->GetTransform());
+    SceneObject* content = W().CreateObject("Content", &list->GetTransform());
+    auto* scroll = list->AddComponent<UIScrollView>();
+    scroll->content = content->AddComponent<UIRect>()->HandleOf<UIRect>();
+    rooms.ScrollRect = scroll->HandleOf<UIScrollView>();
+    for (const char* name : {"Room A", "Title", "Room B"}) {
+        SceneObject* row = W().CreateObject(name, &content->GetTransform());
+        row->AddComponent<UIButton>();
+        if (name[0] == 'R') row->AddComponent<UIPreset>()->ContentType = UIPreset::Content::Room;
+    }
+    Ui().ResetRoomsButtons("basic");
+    ASSERT_EQ(Ui().roomsCount, 2);
+    EXPECT_EQ(Ui().allButtonsInCurrentMenu[0].Get()->Owner().Name(), "Room A");
+    EXPECT_EQ(Ui().allButtonsInCurrentMenu[1].Get()->Owner().Name(), "Room B");
+    Ui().ResetRoomsButtons("advanced");
+    EXPECT_EQ(Ui().roomsCount, 0) << "the advanced lobby has no rooms listed";
+}
+
+TEST_F(UIMenus, TheCharacterChooserStepsOncePerSidewaysPush) {
+    UIHelper::LobbyCharactersMenu& chooser = Ui().advancedMultiplayerGameLobby.Characters;
+    int up = 0, down = 0;
+    for (auto [button, count] : {std::pair{&chooser.UpButton, &up}, std::pair{&chooser.DownButton, &down}}) {
+        auto* b = W().CreateObject("Step", &Ui().Owner().GetTransform())->AddComponent<UIButton>();
+        b->OnClick().AddListener([count = count] { ++*count; });
+        *button = b->HandleOf<UIButton>();
+    }
+    // No lobby is ever open in a level, so the chooser's frames are played by hand.
+    Ui().SetEnabled(false);
+    Ui().currentMenuType = "characters";
+    const auto push = [&](Vec2 s) {
+        Stick(s);
+        Ui().GamepadNavigation();
+    };
+    push(Vec2(0.0f));
+    push(Vec2(0.9f, 0.1f));
+    push(Vec2(1.0f, 0.0f));
+    EXPECT_EQ(up, 1) << "held, the push steps once";
+    push(Vec2(0.0f));
+    push(Vec2(-0.8f, 0.0f));
+    EXPECT_EQ(down, 1);
+    EXPECT_EQ(up, 1);
+}
