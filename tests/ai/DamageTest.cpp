@@ -8,6 +8,7 @@
 #include "ai/AIArea.h"
 #include "ai/AIAttack.h"
 #include "ai/AIController.h"
+#include "ai/AIHelper.h"
 #include "app/GameTypes.h"
 #include "character/BodyPartCollider.h"
 #include "character/Controller.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/UIGraphic.h"
 #include "tests/support/WorldFixture.h"
 #include "ui/Blip.h"
+#include "ui/HitMarker.h"
 #include "weapons/WeaponController.h"
 #include "weapons/WeaponsHelper.h"
 
@@ -140,6 +142,36 @@ TEST_F(SoldierDamage, TheHealthBarTheHitReactionAndTheCorpseMark) {
     EXPECT_TRUE(mark) << "shown while the body lies";
     Step(soldier->destroyRagdollTime);
     EXPECT_FALSE(mark) << "gone with the body";
+}
+
+// A soldier's bullet that strikes the player hurts him and puts a damage marker on his HUD pointing at the
+// shooter; one that strikes a wall leaves no marker.
+TEST_F(SoldierDamage, ASoldiersBulletThatHitsThePlayerMarksWhereItCameFrom) {
+    BodyPartCollider* bone = nullptr;
+    for (BodyPartCollider* part : player->Owner().GetComponentsInChildren<BodyPartCollider>(true))
+        if (part->controller.Get() == player) bone = part;
+    ASSERT_NE(bone, nullptr);
+    RaycastHit wall;
+    wall.object = W().CreateObject("Wall");
+    wall.point = player->GetTransform().Position();
+    AIHelper::CheckBulletRaycast(*soldier, wall, kVec3Forward);
+    Frames(1);
+    EXPECT_TRUE(player->hitMarkers.empty());
+
+    const float before = player->health;
+    RaycastHit hit;
+    hit.object = &bone->Owner();
+    hit.point = bone->GetTransform().Position();
+    AIHelper::CheckBulletRaycast(*soldier, hit, kVec3Forward);
+    Frames(1);
+    EXPECT_LT(player->health, before);
+    ASSERT_EQ(player->hitMarkers.size(), 1u);
+    const HitMarker* marker = player->hitMarkers[0].Get();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->enemy.Get(), &soldier->Owner());
+    const Vec3 s = soldier->GetTransform().Position();
+    const Vec3 away = Normalize(marker->targetPosition - player->GetTransform().Position());
+    EXPECT_GT(Dot(away, Normalize(s - player->GetTransform().Position())), 0.999f) << "toward the shooter";
 }
 
 TEST_F(SoldierDamage, OneShotOneKillAndTheVolumesOfACharacter) {

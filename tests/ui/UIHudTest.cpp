@@ -45,6 +45,36 @@ TEST(UIHudTexts, AmmunitionAndWheelTexts) {
     EXPECT_EQ(UIHelper::PickUpTooltipText("E"), "Press ''E'' button to pick up item");
 }
 
+// A screen point moved onto the border of a rectangle about the centre, along the line from the centre; a
+// point behind the camera is mirrored first.
+TEST(UIHudScreenTarget, APointGoesToTheBorderAlongItsLineFromTheCentre) {
+    const Vec3 centre(960.0f, 540.0f, 0.0f);
+    const Vec2 bounds(900.0f, 500.0f);
+    struct Case {
+        const char* what;
+        Vec3 point;
+        Vec3 expected;
+    };
+    const Case cases[] = {
+        {"right and a little up: the right edge", {1960, 640, 1}, {1860, 630, 0}},
+        {"steeply up: the top edge", {1060, 1540, 1}, {1010, 1040, 0}},
+        {"straight up: the top edge", {960, 1000, 1}, {960, 1040, 0}},
+        {"straight down: the bottom edge", {960, 100, 1}, {960, 40, 0}},
+        {"left: the left edge", {0, 540, 1}, {60, 540, 0}},
+        {"behind the camera: mirrored", {1960, 640, -1}, {60, 450, 0}},
+    };
+    for (const Case& c : cases) {
+        Vec3 p = c.point;
+        float angle = 0.0f;
+        UIHelper::GetScreenTarget(p, angle, centre, bounds);
+        EXPECT_NEAR(p.x, c.expected.x, 0.01f) << c.what;
+        EXPECT_NEAR(p.y, c.expected.y, 0.01f) << c.what;
+        EXPECT_EQ(p.z, 0.0f) << c.what;
+        const Vec3 rel = (c.point.z < 0.0f ? -1.0f : 1.0f) * (c.point - centre);
+        EXPECT_NEAR(angle, std::atan2(rel.y, rel.x), 1e-5f) << c.what;
+    }
+}
+
 TEST(UIHudCrosshair, PartsSpreadTowardTheLayoutTimesTheMultiplier) {
     const std::array<Vec2, 5> layout{Vec2(0), Vec2(0, 20), Vec2(0, -20), Vec2(20, 0), Vec2(-20, 0)};
     std::array<Vec2, 5> at = layout;
