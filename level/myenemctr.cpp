@@ -1,5 +1,6 @@
 #include "level/myenemctr.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "character/Controller.h"
@@ -204,6 +205,16 @@ void myenemctr::OnTriggerEnter(Collider& other) {
         startflw = true;
         if (kilnum >= kHitsToDie && !killeed_) Die();
     }
+}
+
+bool myenemctr::TakeBlast(float damage) {
+    if (killeed_ || !(damage > 0.0f)) return false;
+    kilnum += static_cast<int>(std::ceil(std::min(damage, 1e6f) / kBlastDamagePerHit));
+    if (ParticleEmitter* effect = ps.Get()) effect->Play();
+    mytime = kFollowAfterHit;
+    startflw = true;
+    if (kilnum >= kHitsToDie) Die();
+    return true;
 }
 
 void myenemctr::Die() {

@@ -1,7 +1,8 @@
 #pragma once
 // A chasing enemy: patrols random points of its list on the navigation mesh, spots the player character with a
 // fan of sight rays, runs at it screaming, strikes on contact, follows for a while after being shot, and dies
-// at the third bullet, leaving its death effect and adding one to the level's kill counter.
+// at the third bullet, leaving its death effect and adding one to the level's kill counter. A blast hurts it
+// by the same count: one hit for every 25 of the blast's damage begun.
 
 #include <memory>
 #include <vector>
@@ -38,7 +39,8 @@ public:
     static constexpr float kFollowAfterHit = 8.0f;   ///< seconds of following after each bullet hit
     static constexpr float kStrikeDamage = 25.0f;
     static constexpr int kHitsToDie = 3;
-    static constexpr float kPatrolSpeed = 3.0f;  ///< metres per second after a chase is given up
+    static constexpr float kBlastDamagePerHit = 25.0f;  ///< a blast counts one hit per this much damage begun
+    static constexpr float kPatrolSpeed = 3.0f;         ///< metres per second after a chase is given up
     static constexpr float kChaseAcceleration = 20.0f;
     static constexpr float kStoppingDistance = 0.1f;
 
@@ -70,6 +72,10 @@ public:
     void OnUpdate() override;
     void OnTriggerEnter(platform::Collider& other) override;
 
+    /// A blast of this damage caught the chaser: its hits (one per kBlastDamagePerHit begun) count like
+    /// bullets, it follows the player after it and dies at the third hit. A blast without damage (a flash)
+    /// does nothing. True when it counted.
+    bool TakeBlast(float damage);
     /// Casts the whole fan; true when any ray hit something in the mask.
     bool CastVisionFan();
     bool Dead() const { return killeed_; }

@@ -8,6 +8,7 @@
 #include "character/CharacterHelper.h"
 #include "character/Controller.h"
 #include "common/MultiplayerHelper.h"
+#include "level/myenemctr.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/effects/ParticleEmitter.h"
@@ -66,6 +67,15 @@ void Explosion::ExplosionProcess() {
                     soldier->PlayDamageAnimation();
                     damageDealt += damage;
                 }
+            }
+        }
+
+        // Chasers: once each, and only by a player's blast, which counts as hits by the chasers' own rule.
+        if (myenemctr* chaser = root.GetComponent<myenemctr>(); chaser != nullptr && owner != nullptr) {
+            const int id = chaser->InstanceId();
+            if (!Contains(enemiesIds, id)) {
+                enemiesIds.push_back(id);
+                if (chaser->TakeBlast(damage)) damageDealt += damage;
             }
         }
 

@@ -16,6 +16,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
 #include "tests/level/LevelScene.h"
+#include "weapons/Explosion.h"
 
 using namespace platform;
 
@@ -240,6 +241,50 @@ TEST_F(ChaserTest, ThirdBulletKillsLeavesTheDeathEffectAndCountsOnce) {
     EXPECT_EQ(voice->clip, rules->pant);
     Frames(2);
     EXPECT_EQ(rules->enemkiled, 1);
+}
+
+// A blast counts as hits by the chasers' rule, one per 25 damage begun: a grenade kills, a weak blast only
+// makes the chaser follow, a flash or a blast out of reach does nothing, and only a player's blast counts.
+TEST_F(ChaserTest, ABlastWithinItsRadiusCountsAsHits) {
+    struct Case {
+        const char* what;
+        float damage;
+        float distance;
+        bool byPlayer;
+        int hitsBefore;
+        int hits;
+        bool dies;
+    };
+    const Case cases[] = {
+        {"a grenade kills", 60.0f, 1.5f, true, 0, 3, true},
+        {"a weak blast is one hit and a chase", 20.0f, 1.0f, true, 0, 1, false},
+        {"one hit more kills after two bullets", 20.0f, 1.0f, true, 2, 3, true},
+        {"a flash hurts nobody", 0.0f, 1.0f, true, 0, 0, false},
+        {"out of reach", 60.0f, 4.0f, true, 0, 0, false},
+        {"nobody's blast", 60.0f, 1.0f, false, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();  // a fresh world for each case
+        Controller* player = AddPlayer({0, 0, -15});
+        myenemctr* chaser = AddChaser({0, 0, 5}, {{0, 0, 5}});
+        ingamemanage* rules = AddRules(1000.0f);
+        Frames(1);
+        chaser->kilnum = c.hitsBefore;
+        const Handle<myenemctr> alive(chaser);
+        SceneObject* blast = W().CreateObject("Blast");
+        blast->GetTransform().SetPosition(chaser->GetTransform().Position() + Vec3(c.distance, 0.0f, 0.0f));
+        auto* explosion = blast->AddComponent<Explosion>();
+        explosion->radius = 2.0f;
+        explosion->damage = c.damage;
+        if (c.byPlayer) explosion->characterOwner = player->HandleOf<Controller>();
+        Frames(2);
+        EXPECT_EQ(!alive, c.dies) << c.what;
+        EXPECT_EQ(rules->enemkiled, c.dies ? 1 : 0) << c.what;
+        if (!c.dies) {
+            EXPECT_EQ(chaser->kilnum, c.hitsBefore + c.hits) << c.what;
+            EXPECT_EQ(chaser->startflw, c.hits > 0) << c.what;
+        }
+    }
 }
 
 TEST_F(ChaserTest, WithoutAPlayerCharacterItOnlyPatrolsAndStillDies) {
