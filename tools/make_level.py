@@ -1402,6 +1402,12 @@ def weapon_body(size, center):
     return [{"type": "BoxCollider", "size": size, "center": center}, {"type": "RigidBody", "mass": 1.0}]
 
 
+def magazine_object(length):
+    """The gun's magazine: its box is off while it sits in the weapon; a dropped copy turns it on and lands."""
+    return {"name": "Magazine", "id": "mag", "position": [0, -0.06, length * 0.2], "components": [
+        {"type": "BoxCollider", "enabled": False, "size": [0.03, 0.1, 0.05], "center": [0, -0.04, 0]}]}
+
+
 def gun_template(name, length, attacks, weight, pose, **fields):
     """A gun: its muzzle at the front, the ejection port on the right, a magazine below."""
     controller = {"type": "WeaponController", "Attacks": attacks, "weaponWeight": weight,
@@ -1414,7 +1420,7 @@ def gun_template(name, length, attacks, weight, pose, **fields):
                            {"name": "Muzzle", "id": "muzzle", "position": [0, 0.03, length]},
                            {"name": "Shell Point", "id": "shells", "position": [0.03, 0.04, length * 0.3],
                             "rotation": [0, 90, 0]},
-                           {"name": "Magazine", "id": "mag", "position": [0, -0.06, length * 0.2]},
+                           magazine_object(length),
                        ]}}
 
 

@@ -15,6 +15,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/effects/ParticleEmitter.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "weapons/DestroyObject.h"
 #include "weapons/WeaponController.h"
@@ -27,6 +28,7 @@ constexpr std::string_view kSource = "Weapon";
 constexpr float kTransferBeforeEnd = 0.3f;  // the rounds move this long before the clip ends. [Units: s]
 constexpr float kWalkAfterReload = 0.5f;    // [Units: s]
 constexpr float kDroppedMagazineLife = 10.0f;
+constexpr platform::Vec3 kDefaultMagazineSize{0.03f, 0.1f, 0.05f};  // [Units: m]
 
 bool Paused(const Controller& carrier) {
     const CameraController* rig = carrier.CameraController.Get();
@@ -226,6 +228,15 @@ void WeaponController::DropMagazine() {
         SceneObject* copy = h.Get();
         if (copy == nullptr) continue;
         copy->GetTransform().SetParent(nullptr, true);
+        // Its box, off while the magazine sits in the weapon, lands it on the floor; one without a box of
+        // its own gets a small one, so that nothing falls through the level for its whole life.
+        bool hasBox = false;
+        for (Collider* collider : copy->GetComponents<Collider>())
+            if (!collider->isTrigger) {
+                collider->SetEnabled(true);
+                hasBox = true;
+            }
+        if (!hasBox) copy->AddComponent<BoxCollider>()->size = kDefaultMagazineSize;
         RigidBody* body = copy->GetOrAddComponent<RigidBody>();
         body->SetKinematic(false);
         body->SetUseGravity(true);

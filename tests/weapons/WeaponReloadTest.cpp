@@ -188,3 +188,35 @@ TEST_F(WeaponReload, ShellsFlyOutAndSettleOnASurface) {
 }
 
 }  // namespace
+
+// ---- Magazines ----
+
+// A dropped magazine lands and lies on the floor until its time is up, whether its box comes with it (off
+// while it sits in the weapon) or it had none.
+TEST_F(WeaponReload, DroppedMagazinesLandOnTheFloor) {
+    for (const bool withBox : {true, false}) {
+        Shooter s = MakeShooter({withBox ? 0.0f : 3.0f, 0, 0}, [&](WeaponController& w, WeaponsHelper::Attack& a) {
+            SceneObject* mag = W().CreateObject("Magazine", &w.Owner().GetTransform());
+            if (withBox) {
+                auto* box = mag->AddComponent<BoxCollider>();
+                box->size = Vec3{0.03f, 0.1f, 0.05f};
+                box->SetEnabled(false);
+            }
+            a.magazine = mag->GetHandle();
+        });
+        WeaponController& weapon = *s.weapon;
+        weapon.ChangeMagazineVisibility("hideAndCreate");
+        ASSERT_FALSE(weapon.CurrentAttack()->TempMagazine.empty());
+        const Handle<SceneObject> copy = weapon.CurrentAttack()->TempMagazine.back();
+        SceneObject* dropped = copy.Get();
+        const float startY = dropped->GetTransform().Position().y;
+        ASSERT_GT(startY, 0.3f) << "held at the hand's height";
+        weapon.DropMagazine();
+        Step(3.0f);
+        const float y = dropped->GetTransform().Position().y;
+        EXPECT_GT(y, -0.05f) << "with its own box: " << withBox << ", it lies on the floor";
+        EXPECT_LT(y, 0.2f) << withBox;
+        Step(7.5f);
+        EXPECT_EQ(copy.Get(), nullptr) << "gone after ten seconds";
+    }
+}
