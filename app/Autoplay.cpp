@@ -89,13 +89,18 @@ Controller* Autoplay::Player() {
 }
 
 void Autoplay::RefreshFoes() {
+    // One walk over the scene's objects, the inactive ones too (whether one is in play is asked when it is
+    // weighed): a list of each kind would cost a list per object that has one. The lists keep their room.
     foes_.clear();
     items_.clear();
-    World& world = GetWorld();
-    for (PickupItem* item : world.FindAll<PickupItem>()) items_.push_back(Handle<PickupItem>(item));
-    for (myenemctr* c : world.FindAll<myenemctr>()) foes_.push_back({c->Owner().GetHandle(), Handle<myenemctr>(c), {}});
-    for (AIController* a : world.FindAll<AIController>())
-        foes_.push_back({a->Owner().GetHandle(), {}, Handle<AIController>(a)});
+    const std::vector<SceneObject*> objects = GetWorld().LiveObjects();
+    for (SceneObject* o : objects)
+        if (PickupItem* item = o->GetComponent<PickupItem>()) items_.push_back(Handle<PickupItem>(item));
+    for (SceneObject* o : objects)
+        if (myenemctr* c = o->GetComponent<myenemctr>()) foes_.push_back({o->GetHandle(), Handle<myenemctr>(c), {}});
+    for (SceneObject* o : objects)
+        if (AIController* a = o->GetComponent<AIController>())
+            foes_.push_back({o->GetHandle(), {}, Handle<AIController>(a)});
 }
 
 bool Autoplay::Alive(const Foe& foe) {
