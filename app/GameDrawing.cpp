@@ -28,7 +28,7 @@ constexpr float kWeaponAhead = 0.12f;
 const Color kWeapon{0.12f, 0.12f, 0.14f, 1.0f};
 /// In the eyes' view the hands hang below the picture: the weapon in hand is drawn where one held up to aim is
 /// seen, low on the right ahead of the eyes, along the view. [Units: m, in the camera's frame]
-constexpr Vec3 kEyesViewGrip{0.13f, -0.13f, 0.35f};
+constexpr Vec3 kEyesViewGrip{0.17f, -0.17f, 0.55f};
 
 /// The camera of a first-person player character holding weapon; null in any other case.
 const Transform* EyesViewCamera(const WeaponController& weapon) {
