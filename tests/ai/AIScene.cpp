@@ -1,6 +1,9 @@
 #include "tests/ai/AIScene.h"
 
 #include "ai/MovementBehavior.h"
+#include "app/GameTypes.h"
+#include "level/GameManager.h"
+#include "level/myenemctr.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Layers.h"
 #include "platform/navigation/NavAgent.h"
@@ -11,6 +14,26 @@
 using namespace platform;
 
 namespace ai_test {
+
+LevelThree LoadLevelThree() {
+    RegisterGameTypes();
+    WorldSettings s;
+    s.seed = 7;
+    s.contentRoot = testing_support::ContentDir();
+    LevelThree level;
+    level.world = std::make_unique<World>(s);
+    World& world = *level.world;
+    Log::SetConsoleEnabled(false);
+    EXPECT_TRUE(world.LoadSceneNow(3));
+    for (int i = 0; i < 90; ++i) world.Tick(1.0f / 60.0f);
+    for (myenemctr* chaser : world.FindAll<myenemctr>()) world.Destroy(&chaser->Owner());
+    if (const auto* manager = world.FindFirst<GameManager>(); manager != nullptr && !manager->controllers.empty())
+        level.player = manager->controllers[0].Get();
+    for (AIController* soldier : world.FindAll<AIController>())
+        if (soldier->observer) level.observer = soldier;
+    EXPECT_TRUE(level.player != nullptr && level.observer != nullptr);
+    return level;
+}
 
 void AIScene::SetUp() {
     WorldSettings s;

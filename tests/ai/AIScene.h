@@ -2,6 +2,7 @@
 // Small AI scenes built in code: a floor under an AI zone's navigation mesh, walls, player characters with
 // hips and head, and soldiers with eyes, an agent and optional patrol routes.
 
+#include <memory>
 #include <vector>
 
 #include "ai/AIArea.h"
@@ -11,6 +12,15 @@
 #include "tests/support/WorldFixture.h"
 
 namespace ai_test {
+
+/// The shipped level 3 after its first 1.5 s, its chasers removed: the world, the player and the observer.
+struct LevelThree {
+    std::unique_ptr<platform::World> world;
+    Controller* player = nullptr;
+    AIController* observer = nullptr;
+};
+/// Loads it with seed 7; fails the test (and leaves the pointers null) when it cannot.
+LevelThree LoadLevelThree();
 
 class AIScene : public testing_support::WorldFixture {
 protected:

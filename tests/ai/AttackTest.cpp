@@ -103,9 +103,7 @@ TEST_F(SoldierAttack, TheRayTakesTheNearestUsableHit) {
         const float before = player->health;
         Attacker()->BulletsAttack(attack);
         EXPECT_EQ(player->health < before, c.hurt);
-        if (c.hurt) {
-            EXPECT_FLOAT_EQ(player->health, before - 10.0f);
-        }
+        if (c.hurt) { EXPECT_FLOAT_EQ(player->health, before - 10.0f); }
         W().Destroy(blocker);
         Frames(1);
     }

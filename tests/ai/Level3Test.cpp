@@ -12,6 +12,7 @@
 #include "platform/audio/SoundSource.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavAgent.h"
+#include "tests/ai/AIScene.h"
 #include "tests/support/WorldFixture.h"
 #include "ui/HitMarker.h"
 #include "weapons/WeaponController.h"
@@ -126,23 +127,11 @@ TEST(SoldierLevel, SoldiersHoldTheRifleAndDropItAtDeath) {
 // cross the line of fire are not hurt by it. (The player's template names no aim bones: the soldiers look and
 // shoot at its skeleton's hips, head and spine.)
 TEST(SoldierLevel, TheObserverShootsAPlayerStandingInTheDoorway) {
-    RegisterGameTypes();
-    WorldSettings s;
-    s.seed = 7;
-    s.contentRoot = testing_support::ContentDir();
-    World world(s);
-    Log::SetConsoleEnabled(false);
-    ASSERT_TRUE(world.LoadSceneNow(3));
-    for (int i = 0; i < 90; ++i) world.Tick(1.0f / 60.0f);
-    for (myenemctr* chaser : world.FindAll<myenemctr>()) world.Destroy(&chaser->Owner());
-    auto* manager = world.FindFirst<GameManager>();
-    ASSERT_TRUE(manager != nullptr && !manager->controllers.empty());
-    Controller* player = manager->controllers[0].Get();
-    ASSERT_NE(player, nullptr);
-    AIController* observer = nullptr;
-    for (AIController* soldier : world.FindAll<AIController>())
-        if (soldier->observer) observer = soldier;
-    ASSERT_NE(observer, nullptr);
+    ai_test::LevelThree level = ai_test::LoadLevelThree();
+    World& world = *level.world;
+    Controller* player = level.player;
+    AIController* observer = level.observer;
+    ASSERT_TRUE(player != nullptr && observer != nullptr);
     player->GetTransform().SetPosition(observer->GetTransform().Position() + Vec3{-1.9f, 0.0f, 0.0f});
     int markers = 0;
     float firstHit = -1.0f;

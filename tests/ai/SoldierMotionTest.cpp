@@ -91,21 +91,10 @@ float Yaw(const Vec3& a, const Vec3& b) { return std::atan2(a.z * b.x - a.x * b.
 // nor perceives): at 20 degrees the limits open and the spine turns the whole way to the target; at 40 degrees,
 // beyond the 30-degree limits, the target is out of sight and the spine comes back to the body's facing.
 TEST(SoldierBodyAiming, TheSpineTwistsWithinItsLimits) {
-    RegisterGameTypes();
-    WorldSettings s;
-    s.seed = 7;
-    s.contentRoot = testing_support::ContentDir();
-    World world(s);
-    Log::SetConsoleEnabled(false);
-    ASSERT_TRUE(world.LoadSceneNow(3));
-    for (int i = 0; i < 90; ++i) world.Tick(1.0f / 60.0f);
-    for (myenemctr* chaser : world.FindAll<myenemctr>()) world.Destroy(&chaser->Owner());
-    auto* manager = world.FindFirst<GameManager>();
-    ASSERT_TRUE(manager != nullptr && !manager->controllers.empty());
-    Controller* player = manager->controllers[0].Get();
-    AIController* soldier = nullptr;
-    for (AIController* a : world.FindAll<AIController>())
-        if (a->observer) soldier = a;
+    ai_test::LevelThree level = ai_test::LoadLevelThree();
+    World& world = *level.world;
+    Controller* player = level.player;
+    AIController* soldier = level.observer;
     ASSERT_TRUE(player != nullptr && soldier != nullptr);
     soldier->SetEnabled(false);
     soldier->GetTransform().SetEulerAngles({0.0f, 90.0f, 0.0f});  // facing into the zone, where the player stands
