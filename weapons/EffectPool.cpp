@@ -46,22 +46,31 @@ SceneObject* EffectPool::Make(const SceneObject& prefab, Transform* parent, floa
 SceneObject* EffectPool::Spawn(const SceneObject& prefab, const Vec3& position, const Quat& rotation, Transform* parent,
                                float lifetime) {
     Bucket& bucket = BucketOf(prefab);
+    const std::uint64_t before = Foreign();
     SceneObject* copy = nullptr;
     std::size_t slot = bucket.copies.size();
-    for (std::size_t i = 0; i < bucket.copies.size(); ++i) {
-        SceneObject* c = bucket.copies[i].Get();
-        if (c == nullptr || !c->ActiveSelf()) {
-            copy = c;
-            slot = i;
-            break;
+    if (bucket.allBusyAt != before) {
+        bucket.allBusyAt = kUnknown;
+        for (std::size_t i = 0; i < bucket.copies.size(); ++i) {
+            SceneObject* c = bucket.copies[i].Get();
+            if (c == nullptr || !c->ActiveSelf()) {
+                copy = c;
+                slot = i;
+                break;
+            }
         }
     }
-    if (copy == nullptr && slot == bucket.copies.size() && bucket.copies.size() >= kMaxCopies) {
+    // Every copy busy: this spawn leaves them all busy again, unless something else is switched off meanwhile.
+    const bool allBusy = slot == bucket.copies.size();
+    if (allBusy && bucket.copies.size() >= kMaxCopies) {
         // All busy: the oldest copy becomes the newest.
         slot = bucket.oldest;
         bucket.oldest = (bucket.oldest + 1) % kMaxCopies;
         copy = bucket.copies[slot].Get();
-        if (copy != nullptr) copy->SetActive(false);
+        if (copy != nullptr) {
+            copy->SetActive(false);
+            ++own_;
+        }
     }
 
     if (copy == nullptr) {
@@ -73,14 +82,14 @@ SceneObject* EffectPool::Spawn(const SceneObject& prefab, const Vec3& position, 
             bucket.copies[slot] = copy->GetHandle();
         else
             bucket.copies.push_back(copy->GetHandle());
-        return copy;
+    } else {
+        Transform& t = copy->GetTransform();
+        if (t.Parent() != parent) t.SetParent(parent, false);
+        t.SetPositionAndRotation(position, rotation);
+        if (lifetime > 0.0f)
+            if (DestroyObject* timer = copy->GetComponent<DestroyObject>()) timer->destroyTime = lifetime;
+        copy->SetActive(true);
     }
-
-    Transform& t = copy->GetTransform();
-    if (t.Parent() != parent) t.SetParent(parent, false);
-    t.SetPositionAndRotation(position, rotation);
-    if (lifetime > 0.0f)
-        if (DestroyObject* timer = copy->GetComponent<DestroyObject>()) timer->destroyTime = lifetime;
-    copy->SetActive(true);
+    if (allBusy && Foreign() == before && copy->ActiveSelf()) bucket.allBusyAt = before;
     return copy;
 }

@@ -39,10 +39,19 @@ private:
         platform::Handle<platform::SceneObject> prefabHandle;  ///< to tell a freed template from a new one
         std::vector<platform::Handle<platform::SceneObject>> copies;
         std::size_t oldest = 0;  ///< the copy reused next when all are busy
+        /// Foreign() when every copy was last seen busy (none: kUnknown). While it is unchanged they still
+        /// are, and a spawn takes the oldest without testing each copy.
+        std::uint64_t allBusyAt = kUnknown;
     };
+    static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
     Bucket& BucketOf(const platform::SceneObject& prefab);
     platform::SceneObject* Make(const platform::SceneObject& prefab, platform::Transform* parent, float lifetime);
 
+    /// Deactivations and destroys in the world that were not the pool's own switching of an oldest copy
+    /// (which it switches on again at once): only these can free a busy copy.
+    std::uint64_t Foreign() const { return GetWorld().DeactivationCount() - own_; }
+
     std::vector<Bucket> buckets_;
     std::size_t made_ = 0;
+    std::uint64_t own_ = 0;
 };

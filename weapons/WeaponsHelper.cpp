@@ -286,22 +286,27 @@ void CheckBulletRaycast(SceneObject* targetGameObject, const Vec3& hitPoint, con
     const SurfaceParameters& material = *surface->MaterialOf();
     const Vec3 decalPosition = hitPoint + hitNormal * random.Range(0.01f, 0.04f);
 
-    // Sparks that are gone (or returned to the pool) no longer keep new ones away.
+    // Sparks that are gone (or returned to the pool) no longer keep new ones away; one pass drops them and
+    // looks for a live one near this hit.
     auto& sparks = weaponController.bulletHitsDecals;
-    sparks.erase(std::remove_if(sparks.begin(), sparks.end(),
-                                [](const Handle<SceneObject>& h) {
-                                    const SceneObject* o = h.Get();
-                                    return o == nullptr || !o->ActiveSelf();
-                                }),
-                 sparks.end());
-    const bool nearSpark = std::any_of(sparks.begin(), sparks.end(), [&](const Handle<SceneObject>& h) {
-        return Length(h.Get()->GetTransform().Position() - decalPosition) <= kSparkSpacing;
-    });
+    bool nearSpark = false;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < sparks.size(); ++i) {
+        const SceneObject* o = sparks[i].Get();
+        if (o == nullptr || !o->ActiveSelf()) continue;
+        if (!nearSpark) nearSpark = Length(o->GetTransform().Position() - decalPosition) <= kSparkSpacing;
+        if (kept != i) sparks[kept] = sparks[i];
+        ++kept;
+    }
+    sparks.resize(kept);
     if (!nearSpark) {
         if (surface->Sparks.Get() != nullptr) {
             if (SceneObject* spark = CreateSparks(*surface, decalPosition, decalRotation, targetGameObject)) {
+                // The list holds live handles only, so the same object means the same key.
                 const Handle<SceneObject> h = spark->GetHandle();
-                if (std::find(sparks.begin(), sparks.end(), h) == sparks.end()) sparks.push_back(h);
+                if (std::none_of(sparks.begin(), sparks.end(),
+                                 [&](const Handle<SceneObject>& k) { return k.Key() == h.Key(); }))
+                    sparks.push_back(h);
             }
         }
         if (surface->Hit.Get() != nullptr)

@@ -7,22 +7,9 @@ namespace platform {
 
 namespace {
 
-/// The live tables by registry place. A place is reused by a later table with a new generation, so the
-/// handles of a world that is gone never reach its successor.
-struct Registry {
-    struct Place {
-        HandleTable* table = nullptr;
-        std::uint32_t generation = 1;
-        std::uint32_t nextFree = 0;
-    };
-    std::vector<Place> places{Place{}};  // place 0 is never used
-    std::uint32_t freeHead = 0;
-};
+using Registry = detail::HandleRegistry;
 
-Registry& GetRegistry() {
-    static Registry registry;
-    return registry;
-}
+Registry& GetRegistry() { return detail::GetHandleRegistry(); }
 
 }  // namespace
 
@@ -52,15 +39,6 @@ HandleTable::~HandleTable() {
     if (p.generation == 0) p.generation = 1;
     p.nextFree = r.freeHead;
     r.freeHead = index_;
-}
-
-Object* HandleTable::Resolve(std::uint32_t table, std::uint32_t tableGeneration, std::uint32_t slot,
-                             std::uint32_t generation) {
-    const Registry& r = GetRegistry();
-    if (table >= r.places.size()) return nullptr;
-    const Registry::Place& p = r.places[table];
-    if (p.generation != tableGeneration || p.table == nullptr) return nullptr;
-    return p.table->Lookup(slot, generation);
 }
 
 void HandleTable::Acquire(Object& object) {

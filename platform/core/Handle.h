@@ -18,6 +18,25 @@ namespace platform {
 
 class HandleTable;
 
+namespace detail {
+/// The live tables by registry place. A place is reused by a later table with a new generation, so the
+/// handles of a world that is gone never reach its successor.
+struct HandleRegistry {
+    struct Place {
+        HandleTable* table = nullptr;
+        std::uint32_t generation = 1;
+        std::uint32_t nextFree = 0;
+    };
+    std::vector<Place> places{Place{}};  // place 0 is never used
+    std::uint32_t freeHead = 0;
+};
+/// Inline so that a handle resolves without a call (effect pools and hit lists test many handles a shot).
+inline HandleRegistry& GetHandleRegistry() {
+    static HandleRegistry registry;
+    return registry;
+}
+}  // namespace detail
+
 class Object {
 public:
     Object(const Object&) = delete;
@@ -63,7 +82,13 @@ public:
 
     /// The object of a handle's fields, or null when its table is gone or its slot moved on.
     static Object* Resolve(std::uint32_t table, std::uint32_t tableGeneration, std::uint32_t slot,
-                           std::uint32_t generation);
+                           std::uint32_t generation) {
+        const detail::HandleRegistry& r = detail::GetHandleRegistry();
+        if (table >= r.places.size()) return nullptr;
+        const detail::HandleRegistry::Place& p = r.places[table];
+        if (p.generation != tableGeneration || p.table == nullptr) return nullptr;
+        return p.table->Lookup(slot, generation);
+    }
 
 private:
     friend class Object;

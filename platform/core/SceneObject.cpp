@@ -34,6 +34,7 @@ void SceneObject::SetActive(bool active) {
         return;
     }
     activeSelf_ = active;
+    if (!active) ++world_->deactivations_;
     world_->ActivationChanged(*this);
 }
 

@@ -332,6 +332,7 @@ void World::DestroyNow(SceneObject& object) {
     CollectSubtree(object, nodes);
     // While their last callbacks run, nothing new may be created, added or parented below these nodes.
     for (SceneObject* n : nodes) n->dying_ = true;
+    deactivations_ += nodes.size();
     for (SceneObject* n : nodes) {
         for (std::size_t k = 0; k < n->components_.size(); ++k) DestroyNow(*n->components_[k]);
     }

@@ -168,6 +168,9 @@ public:
     std::size_t ObjectCount() const { return objects_.size(); }
     /// Objects and components of this world not yet freed (templates included): the handle table's use.
     std::size_t LiveHandles() const { return handles_.LiveSlots(); }
+    /// Counts every switch of an object from active to inactive and every object destroyed. While it stands
+    /// still, no object has become inactive or gone: a pool that found all its copies busy need not look again.
+    std::uint64_t DeactivationCount() const { return deactivations_; }
 
     // ---- Frame ----
     /// Runs one frame of unscaledDelta seconds.
@@ -302,6 +305,7 @@ private:
     std::vector<std::pair<Handle<Object>, double>> delayedDestroys_;
     std::vector<std::pair<Handle<Object>, double>> dueDestroys_;  ///< scratch of the frame's end
     bool anyDestroyed_ = false;
+    std::uint64_t deactivations_ = 0;
 
     std::vector<std::unique_ptr<RoutineRecord>> routines_;
     std::unordered_map<std::uint32_t, RoutineRecord*> routineById_;
