@@ -36,10 +36,12 @@ void MovingIKObject(Transform* RightObj, Transform* LeftObj, const Vec3& LeftTar
     }
 
     // The pace grows as the remaining turn shrinks, so the hand turns steadily through the whole transition;
-    // a transition without a turn still moves to its place.
+    // a transition without a turn still moves to its place, and one with a turn of less than a degree moves at
+    // the pace a larger turn starts with (paced by its tiny turn alone it would crawl for minutes).
     const float remaining = Angle(RightObj->LocalRotation(), rightTarget);
-    const float step =
-        desiredRotationAngle > kNoTurn ? desiredRotationAngle / std::max(remaining, 1.0f) * 0.5f * speed : speed;
+    const float step = desiredRotationAngle > kNoTurn
+                           ? std::max(desiredRotationAngle / std::max(remaining, 1.0f) * 0.5f, 0.5f) * speed
+                           : speed;
     const float k = type == "aim" ? 6.0f : 4.0f;
     const Vec3 position = MoveTowards(RightObj->LocalPosition(), RightTargetPos, step * deltaTime);
     const Quat rotation = Slerp(RightObj->LocalRotation(), rightTarget, Clamp01(k * step * deltaTime));

@@ -68,8 +68,8 @@ struct FeetIKVariables {
 /// tpsMode). Otherwise the right target moves at a pace that keeps a steady turn over desiredRotationAngle
 /// (the whole turn of the transition, degrees) and ends, snapped onto the pose, within 0.01 m and 0.01 degrees
 /// of it (measured between rotations, so Euler angles that name the same rotation count as equal); a
-/// transition with no turn at all moves at speed. leftHand: the left target follows its pose as well.
-/// RightObj must exist; LeftObj may be null.
+/// transition with no turn at all moves at speed, and none moves slower than half of speed. leftHand: the left target
+/// follows its pose as well. RightObj must exist; LeftObj may be null.
 void MovingIKObject(platform::Transform* RightObj, platform::Transform* LeftObj, const platform::Vec3& LeftTargetPos,
                     const platform::Vec3& LeftTargetRot, const platform::Vec3& RightTargetPos,
                     const platform::Vec3& RightTargetRot, bool& endTransition, bool leftHand, bool& tpsMode,

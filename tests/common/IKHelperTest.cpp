@@ -52,6 +52,7 @@ TEST(IKHelperTest, ASmoothTransitionAlwaysArrivesAndEndsOnItsPose) {
         {"no turn, only a move", {0, 0, 0}, {10, 20, 0}, {0.3f, 0, 0}, {10, 20, 0}},
         {"Euler angles of the same rotation", {0, 0, 0}, {0, 180, 0}, {0, 0, 0.2f}, {180, 0, 180}},
         {"a steep pose", {0, 0, 0}, {0, 0, 0}, {0, 0.1f, 0}, {-95, 10, 0}},
+        {"a turn too small to pace the move", {0, 0, 0}, {0, 0, 0}, {0.3f, 0, 0}, {0.02f, 0, 0}},
     };
     for (const Case& c : cases) {
         Targets t;
