@@ -198,7 +198,10 @@ class Controller : public platform::Component {
     float bodyRotationDownLimit_y = 0.0f;
     float bodyRotationUpLimit_x = 0.0f;
     float bodyRotationDownLimit_x = 0.0f;
-    bool bodyLimit = false;                                ///< the pitch was clamped this frame
+    bool bodyLimit = false;  ///< the pitch was clamped this frame
+    /// The upper body's turn toward the aim after the last animation pass (world space); the hand IK lays the
+    /// barrel on the view through it.
+    platform::Quat upperBodyTurn{1.0f, 0.0f, 0.0f, 0.0f};
     platform::Vec3 BodyLocalEulerAngles{0.0f};             ///< TopBody's local angles, x and y folded into -180..180
     platform::Quat RotationAngle{1.0f, 0.0f, 0.0f, 0.0f};  ///< the rotation first-person turning aims at
     bool DebugMode = false;                                ///< turns the body turning off

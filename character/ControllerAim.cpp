@@ -89,10 +89,13 @@ void Controller::BodyLookAt(const Vec3& bodyLookAt) {
         bodyLimit = false;
     }
 
+    upperBodyTurn = kQuatIdentity;
     if (AdjustmentScene) return;
     const Vec3 pivot = direction.Position();
+    const Quat before = top->Rotation();
     top->RotateAround(pivot, kVec3Up, -yaw);
     top->RotateAround(pivot, direction.Right(), -pitch);
+    upperBodyTurn = top->Rotation() * Inverse(before);
 }
 
 void Controller::TopBodyOffset() {

@@ -101,9 +101,9 @@ constexpr std::array<HumanBone, 3> kLeftThumb{HumanBone::LeftThumbProximal, Huma
 constexpr float kAimCorrectionLimit = 45.0f;
 
 /// Third person: the turn (about the shoulders) that lays the barrel along the camera's line of sight, since
-/// a shot from the hip leaves the camera along the barrel. rightGoal is the right hand's goal rotation;
-/// the barrel keeps its place relative to the hand. Identity in the other views, without a camera or a
-/// muzzle, and beyond the limit the turn stops there.
+/// a shot from the hip leaves the camera along the barrel and an aimed one is seen along it. rightGoal is the right
+/// hand's goal rotation; the barrel keeps its place relative to the hand. Identity in the other views, without a camera
+/// or a muzzle, and beyond the limit the turn stops there.
 Quat AimCorrection(const Controller& controller, const WeaponController& weapon, const Transform& hand,
                    const Quat& rightGoal) {
     if (controller.TypeOfCamera != CameraType::ThirdPerson || controller.emulateTDModeLikeTP) return kQuatIdentity;
@@ -113,7 +113,9 @@ Quat AimCorrection(const Controller& controller, const WeaponController& weapon,
     if (camera == nullptr || muzzle == nullptr) return kQuatIdentity;
     const Quat inHand = Inverse(hand.Rotation()) * muzzle->GetTransform().Rotation();
     const Vec3 barrel = rightGoal * inHand * kVec3Forward;
-    const Vec3 sight = camera->GetTransform().Forward();
+    // The upper body turns toward the aim after this pass and carries the arms with it: the barrel is laid
+    // on the view as that turn (the last frame's) will leave it.
+    const Vec3 sight = Inverse(controller.upperBodyTurn) * camera->GetTransform().Forward();
     const float angle = Angle(barrel, sight);
     if (angle < 1e-3f) return kQuatIdentity;
     const Quat turn = FromToRotation(barrel, sight);

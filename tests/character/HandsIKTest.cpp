@@ -80,7 +80,9 @@ TEST_F(HandsIK, TheHandsReachTheirPoseAndTheBarrelFollowsTheThirdPersonView) {
     struct View {
         const char* what;
         float pitch, yaw;
-    } views[] = {{"as spawned", 0, 0}, {"looking up", -12, 0}, {"looking down", 14, 0}, {"turned aside", 5, 20}};
+        bool aim;
+    } views[] = {{"as spawned", 0, 0, false},    {"looking up", -12, 0, false}, {"looking down", 14, 0, false},
+                 {"turned aside", 5, 20, false}, {"aiming", 0, 0, true},        {"aiming down", 10, -10, false}};
     CameraController* rig = player->CameraController.Get();
     ASSERT_NE(rig, nullptr);
     AnimationStateMachine* anim = player->anim.Get();
@@ -90,12 +92,18 @@ TEST_F(HandsIK, TheHandsReachTheirPoseAndTheBarrelFollowsTheThirdPersonView) {
     for (const View& v : views) {
         rig->mouseX += v.yaw;
         rig->mouseY += v.pitch;
-        Step(0.5f);
+        if (v.aim) w->Aim(false, false, false);
+        Step(v.aim ? 2.0f : 0.5f);
+        if (v.aim) { EXPECT_TRUE(w->isAimEnabled && w->setHandsPositionsAim) << "the hands are up on the aim pose"; }
         EXPECT_LT(BarrelOffView(*player, *w), 1.0f) << v.what;
-        // The hands reach their goals: the pose on the upper body, turned with the view about the shoulders.
-        EXPECT_LT(Length(hand->Position() - anim->GetIKPosition(IKGoal::RightHand)), 0.01f) << v.what;
-        EXPECT_LT(Angle(hand->Rotation(), anim->GetIKRotation(IKGoal::RightHand)), 1.0f) << v.what;
-        EXPECT_LT(Length(leftHand->Position() - anim->GetIKPosition(IKGoal::LeftHand)), 0.01f) << v.what;
+        // The hands reach their goals (the pose on the upper body, turned with the view about the shoulders),
+        // and go on with the upper body when it turns toward the aim afterwards.
+        EXPECT_LT(Angle(hand->Rotation(), player->upperBodyTurn * anim->GetIKRotation(IKGoal::RightHand)), 1.0f)
+            << v.what;
+        if (Angle(player->upperBodyTurn, kQuatIdentity) < 0.1f) {
+            EXPECT_LT(Length(hand->Position() - anim->GetIKPosition(IKGoal::RightHand)), 0.01f) << v.what;
+            EXPECT_LT(Length(leftHand->Position() - anim->GetIKPosition(IKGoal::LeftHand)), 0.01f) << v.what;
+        }
         const Vec3 pose = top->TransformPoint(w->CurrentInfo()->RightHandPosition);
         EXPECT_LT(Length(hand->Position() - pose), 0.2f) << v.what;
     }
@@ -209,6 +217,7 @@ TEST_F(HandsIK, TheAimTransitionMovesTheHandsAndEnds) {
     ASSERT_NE(player, nullptr);
     WeaponController* w = Held();
     ASSERT_NE(w, nullptr);
+    AnimationStateMachine* anim = player->anim.Get();
     const WeaponsHelper::WeaponInfo& info = *w->CurrentInfo();
     w->isAimEnabled = true;
     w->aimTimeout = false;
@@ -220,6 +229,27 @@ TEST_F(HandsIK, TheAimTransitionMovesTheHandsAndEnds) {
     EXPECT_TRUE(w->aimTimeout) << "the end ran once";
     EXPECT_TRUE(player->anim.Get()->GetBool("CanWalkWithWeapon"));
     EXPECT_EQ(T(w->IkObjects.RightObject).LocalPosition(), info.RightAimPosition);
+
+    // Only a one-handed weapon's left target goes its own way; a two-handed weapon's rides on the right one.
+    for (int hands : {2, 1}) {
+        w->numberOfUsedHands = hands;
+        w->isAimEnabled = !w->isAimEnabled;
+        w->setHandsPositionsAim = false;
+        Transform& left = T(w->IkObjects.LeftObject);
+        const Vec3 leftTarget = w->isAimEnabled ? info.LeftAimPosition : info.LeftHandPosition;
+        IKHelper::ConvertIKPosition(info.LeftHandPosition, info.RightHandPosition, *w);
+        const Transform* leftParent = left.Parent();
+        for (int i = 0; i < 600 && !w->setHandsPositionsAim; ++i) IKHelper::ManageHandsPositions(*w);
+        for (int i = 0; i < 120; ++i) IKHelper::ManageHandsPositions(*w);  // the left hand's rest of the way
+        if (hands == 1) {
+            EXPECT_EQ(left.Parent(), anim->GetBone(HumanBone::Spine));
+            EXPECT_LT(Length(left.LocalPosition() - leftTarget), 0.01f) << "one-handed: the left hand on its pose";
+        } else {
+            EXPECT_EQ(left.Parent(), leftParent) << "two-handed: the left target stays where it rides";
+        }
+    }
+    w->numberOfUsedHands = 2;
+    w->isAimEnabled = true;
 
     // With IK off for the stance, a third-person aim is instant and ends after a second.
     w->CurrentInfo()->disableIkInNormalState = true;
