@@ -156,7 +156,9 @@ class UIManager : public platform::Component {
     /// index is clamped into the list.
     void SetSettingsParameter(std::vector<UIHelper::GameOptions::SettingsButton>& settingsButtons, int index,
                               std::string_view value, std::string_view type);
-    /// Applies and stores the window mode (0 full screen, 1 windowed, -1 the stored one) under key value.
+    /// Applies and stores the window mode (0 full screen, 1 windowed, -1 the stored one) under key value. A
+    /// change of mode makes the resolution list again for the new mode; the list marks and stores the size
+    /// the window took.
     void SetWindowMode(std::string_view value, int index);
 
 private:
@@ -176,7 +178,8 @@ private:
     const UIHelper::LobbyCharactersMenu& CharactersMenuInUse() const;
     void SetNavigationOwner(bool menuOpen);
 
-    bool keysUsed_ = false;  ///< the last menu input came from the arrow keys or the d-pad
+    bool keysUsed_ = false;                ///< the last menu input came from the arrow keys or the d-pad
+    bool resolutionListWindowed_ = false;  ///< the resolution list was made for a window
 
 public:
     // ---- Minimap (UIMinimap.cpp) ----

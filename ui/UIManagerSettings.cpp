@@ -20,7 +20,10 @@ void UIManager::InstantiateResolutionButtons() {
     if (tpl == nullptr) return;
     World& world = GetWorld();
     for (UIHelper::GameOptions::SettingsButton& b : options.resolutionButtons)
-        if (UIButton* button = b.button.Get(); button != nullptr && button != tpl) world.Destroy(&button->Owner());
+        if (UIButton* button = b.button.Get(); button != nullptr && button != tpl) {
+            button->Owner().SetActive(false);  // out of the list's layout at once; gone at the frame's end
+            world.Destroy(&button->Owner());
+        }
     options.resolutionButtons.clear();
     tpl->Owner().SetActive(false);
 
@@ -36,6 +39,7 @@ void UIManager::InstantiateResolutionButtons() {
         const bool windowed = prefs.HasKey(UIHelper::kWindowModeKey) && prefs.GetInt(UIHelper::kWindowModeKey) == 1;
         mode = windowed ? WindowMode::Windowed : WindowMode::ExclusiveFullScreen;
     }
+    resolutionListWindowed_ = mode == WindowMode::Windowed;
     std::vector<std::string> labels;
     const std::vector<Resolution> resolutions = UIHelper::GetResolutions(display, labels, mode);
     for (std::size_t i = 0; i < resolutions.size(); ++i) {
@@ -106,10 +110,27 @@ void UIManager::SetWindowMode(std::string_view value, int index) {
     // Only full screen (0) and windowed (1) exist; anything else stored is read as full screen.
     if (index != 0 && index != 1) index = 0;
     prefs.SetInt(value, index);
-    const auto& list = gameOptions.resolutionButtons;
-    const int stored = std::clamp(prefs.GetInt(UIHelper::kResolutionKey, static_cast<int>(list.size()) - 1), 0,
-                                  static_cast<int>(list.size()) - 1);
-    UIHelper::SetWindowMode(world.GetSystem<Display>(), index, list[static_cast<std::size_t>(stored)].resolution);
+    // The list offers what the new mode allows (a window smaller than the screen, or every size in full
+    // screen): it is made again when the mode changes, with the menu's navigation over the new rows.
+    if (resolutionListWindowed_ != (index == 1)) {
+        InstantiateResolutionButtons();
+        UIHelper::ManageResolutionButtons(*this);
+        if (currentMenuType == "gameOptions") allButtonsInCurrentMenu = gameOptions.GetAllButtons();
+        if (gameOptions.resolutionButtons.empty()) return;
+    }
+    auto& list = gameOptions.resolutionButtons;
+    const int last = static_cast<int>(list.size()) - 1;
+    int stored = std::clamp(prefs.GetInt(UIHelper::kResolutionKey, last), 0, last);
+    const Resolution applied =
+        UIHelper::SetWindowMode(world.GetSystem<Display>(), index, list[static_cast<std::size_t>(stored)].resolution);
+    // A window as big as the screen gives way to a smaller size: the list marks and stores the size the
+    // window took, so that what is marked is what the player sees.
+    for (int i = 0; i <= last; ++i) {
+        const Resolution& r = list[static_cast<std::size_t>(i)].resolution;
+        if (r.width == applied.width && r.height == applied.height) stored = i;
+    }
+    if (prefs.GetInt(UIHelper::kResolutionKey, -1) != stored) prefs.SetInt(UIHelper::kResolutionKey, stored);
+    UIHelper::ResetSettingsButtons(list, stored);
     std::array<UIHelper::GameOptions::SettingsButton, 2> modes{gameOptions.fullscreenMode, gameOptions.windowedMode};
     UIHelper::ResetSettingsButtons(modes, index);
 }

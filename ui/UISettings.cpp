@@ -61,7 +61,7 @@ std::string GetResolutionString(int width, int height) { return std::to_string(w
 
 void ManageSettingsButtons(UIManager& uiManager) {
     GameOptions& options = uiManager.gameOptions;
-    for (auto* group : {&options.graphicsButtons, &options.resolutionButtons, &options.frameRateButtons})
+    for (auto* group : {&options.graphicsButtons, &options.frameRateButtons})
         for (GameOptions::SettingsButton& b : *group) RecordNormalLook(b);
     RecordNormalLook(options.fullscreenMode);
     RecordNormalLook(options.windowedMode);
@@ -75,21 +75,13 @@ void ManageSettingsButtons(UIManager& uiManager) {
         });
     }
 
+    ManageResolutionButtons(uiManager);
     if (uiManager.GetWorld().GetSystem<Display>().IsMobile()) {
-        for (auto* group : {&options.resolutionButtons, &options.frameRateButtons})
-            for (GameOptions::SettingsButton& b : *group)
-                if (UIButton* button = b.button.Get()) button->SetInteractable(false);
+        for (GameOptions::SettingsButton& b : options.frameRateButtons)
+            if (UIButton* button = b.button.Get()) button->SetInteractable(false);
         for (auto* b : {&options.fullscreenMode, &options.windowedMode})
             if (UIButton* button = b->button.Get()) button->SetInteractable(false);
         return;
-    }
-    for (std::size_t i = 0; i < options.resolutionButtons.size(); ++i) {
-        GameOptions::SettingsButton& b = options.resolutionButtons[i];
-        b.indexNumber = static_cast<int>(i);
-        WireClick(b, uiManager, [ui, i] {
-            ui->SetSettingsParameter(ui->gameOptions.resolutionButtons, static_cast<int>(i), kResolutionKey,
-                                     "resolution");
-        });
     }
     for (std::size_t i = 0; i < options.frameRateButtons.size(); ++i) {
         GameOptions::SettingsButton& b = options.frameRateButtons[i];
@@ -121,14 +113,34 @@ void SetFrameRate(Display& display, int frameRate) {
     display.SetTargetFrameRate(TargetFrameRateOf(frameRate));
 }
 
-void SetWindowMode(Display& display, int index, const Resolution& current) {
-    if (index == 0) {
-        display.SetResolution(current.width > 0 ? current.width : display.CurrentResolution().width,
-                              current.height > 0 ? current.height : display.CurrentResolution().height,
-                              WindowMode::ExclusiveFullScreen, display.VSyncCount());
-        return;
+void ManageResolutionButtons(UIManager& uiManager) {
+    GameOptions& options = uiManager.gameOptions;
+    const bool mobile = uiManager.GetWorld().GetSystem<Display>().IsMobile();
+    UIManager* ui = &uiManager;
+    for (std::size_t i = 0; i < options.resolutionButtons.size(); ++i) {
+        GameOptions::SettingsButton& b = options.resolutionButtons[i];
+        RecordNormalLook(b);
+        if (mobile) {
+            if (UIButton* button = b.button.Get()) button->SetInteractable(false);
+            continue;
+        }
+        b.indexNumber = static_cast<int>(i);
+        WireClick(b, uiManager, [ui, i] {
+            ui->SetSettingsParameter(ui->gameOptions.resolutionButtons, static_cast<int>(i), kResolutionKey,
+                                     "resolution");
+        });
     }
-    if (index != 1) return;
+}
+
+Resolution SetWindowMode(Display& display, int index, const Resolution& current) {
+    if (index == 0) {
+        Resolution size = current;
+        if (size.width <= 0) size.width = display.CurrentResolution().width;
+        if (size.height <= 0) size.height = display.CurrentResolution().height;
+        display.SetResolution(size.width, size.height, WindowMode::ExclusiveFullScreen, display.VSyncCount());
+        return size;
+    }
+    if (index != 1) return current;
     const Resolution monitor = display.CurrentResolution();
     Resolution size = monitor;
     if (SmallerThan(current, monitor)) {
@@ -138,6 +150,7 @@ void SetWindowMode(Display& display, int index, const Resolution& current) {
             if (SmallerThan(r, monitor)) size = r;  // the last one listed that fits
     }
     display.SetResolution(size.width, size.height, WindowMode::Windowed, display.VSyncCount());
+    return size;
 }
 
 void ResetSettingsButtons(std::span<GameOptions::SettingsButton> buttons, int currentButtonIndex) {

@@ -35,6 +35,9 @@ std::string GetResolutionString(int width, int height);
 /// desktop also the resolution, frame-rate and window-mode buttons, which a mobile platform leaves
 /// non-interactable.
 void ManageSettingsButtons(UIManager& uiManager);
+/// Records the normal look of the resolution buttons and wires their clicks (non-interactable on a mobile
+/// platform); the list is rebuilt when the window mode changes.
+void ManageResolutionButtons(UIManager& uiManager);
 /// Asks the display for width x height in window mode mode, preferring refresh rate hz (0: none).
 void SetResolution(platform::Display& display, const platform::Resolution& resolution, platform::WindowMode mode,
                    int hz);
@@ -45,7 +48,8 @@ void SetQuality(platform::Display& display, int value);
 void SetFrameRate(platform::Display& display, int frameRate);
 /// Window mode 0 is exclusive full screen; 1 a window of current when it is smaller than the monitor,
 /// else of the largest listed resolution that is, else of the monitor's size. Other indices do nothing.
-void SetWindowMode(platform::Display& display, int index, const platform::Resolution& current);
+/// Returns the size applied (current for other indices).
+platform::Resolution SetWindowMode(platform::Display& display, int index, const platform::Resolution& current);
 /// Gives every button of the group its normal look back, then marks the one at currentButtonIndex with its
 /// selected colour and picture as its normal look.
 void ResetSettingsButtons(std::span<GameOptions::SettingsButton> buttons, int currentButtonIndex);

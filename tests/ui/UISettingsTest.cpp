@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/display/Display.h"
@@ -131,6 +132,48 @@ TEST_F(UISettings, WindowedAtTheMonitorsSizeTakesTheLargestSmallerResolution) {
     EXPECT_EQ(D().Height(), 900);
     EXPECT_EQ(Stored(UIHelper::kWindowModeKey), 1);
     Options().fullscreenMode.button.Get()->Click();
+    EXPECT_EQ(D().GetWindowMode(), WindowMode::ExclusiveFullScreen);
+}
+
+// The resolution list follows the window mode: a window lists only the sizes smaller than the screen, and
+// the row marked (and stored) is the size the window took, also when the screen's own size gave way.
+TEST_F(UISettings, TheResolutionListFollowsTheWindowModeAndMarksTheSizeTaken) {
+    Start();
+    const auto rows = [&] {
+        std::vector<std::string> labels;
+        for (const auto& b : Options().resolutionButtons) labels.push_back(b.textPlaceholder.Get()->Text());
+        return labels;
+    };
+    const auto marked = [&] {
+        std::string label;
+        for (const auto& b : Options().resolutionButtons)
+            if (const UIButton* button = b.button.Get(); button->colors.normalColor == button->colors.selectedColor)
+                label += b.textPlaceholder.Get()->Text();
+        return label;
+    };
+    ASSERT_EQ(rows(), (std::vector<std::string>{"1280x720", "1600x900", "1920x1080"}));
+    Manager().Pause(true);
+    Frames(1);
+    Manager().OptionsMenu();
+    Frames(1);
+    ASSERT_EQ(Ui().currentMenuType, "gameOptions");
+
+    Options().windowedMode.button.Get()->Click();
+    Frames(1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1280x720", "1600x900"}));
+    EXPECT_EQ(marked(), "1600x900") << "the size the window took";
+    EXPECT_EQ(Stored(UIHelper::kResolutionKey), 1);
+    EXPECT_EQ(Ui().allButtonsInCurrentMenu.size(), Options().GetAllButtons().size());
+    for (const auto& b : Ui().allButtonsInCurrentMenu) EXPECT_NE(b.Get(), nullptr) << "the menu holds the new rows";
+
+    Options().resolutionButtons[0].button.Get()->Click();
+    EXPECT_EQ(D().Width(), 1280);
+    EXPECT_EQ(D().GetWindowMode(), WindowMode::Windowed);
+    Options().fullscreenMode.button.Get()->Click();
+    Frames(1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1280x720", "1600x900", "1920x1080"}));
+    EXPECT_EQ(marked(), "1280x720");
+    EXPECT_EQ(D().Width(), 1280);
     EXPECT_EQ(D().GetWindowMode(), WindowMode::ExclusiveFullScreen);
 }
 
