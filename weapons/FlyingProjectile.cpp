@@ -5,9 +5,11 @@
 #include "ai/AIController.h"
 #include "ai/AIHelper.h"
 #include "camera/CameraController.h"
+#include "character/BodyPartCollider.h"
 #include "character/Controller.h"
 #include "common/HelperViews.h"
 #include "inventory/InventoryManager.h"
+#include "level/myenemctr.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -96,6 +98,10 @@ void FlyingProjectile::OnPhysicsUpdate() {
 void FlyingProjectile::StraightStep(float dt) {
     Transform& t = GetTransform();
     lifetimeout += dt;
+    if (flightByTemplate) {
+        FlownPathStep();
+        return;
+    }
     t.Rotate(kVec3Forward, kSpinPerStep);
     if (TargetPoint != Vec3(0.0f)) {
         t.LookAt(TargetPoint);
@@ -130,6 +136,25 @@ void FlyingProjectile::StraightStep(float dt) {
             GetWorld().Destroy(&Owner());
         }
     }
+}
+
+void FlyingProjectile::FlownPathStep() {
+    const Vec3 now = GetTransform().Position();
+    RaycastHit hit;
+    if (!pathBlocked_ && SweepMotion(GetWorld().GetSystem<PhysicsWorld>(), lastObjPosition, now, 0.0f, hit, layerMask,
+                                     QueryTriggers::Ignore, {&Owner(), OwnerObject()})) {
+        // A body part met first takes the hit from the firing weapon. Anything else solid (a wall, the floor)
+        // keeps what lies behind it from harm; the bullet itself flies on by its own script, since chasers
+        // count it by entering them wherever it goes.
+        if (hit.object != nullptr && hit.object->GetComponent<BodyPartCollider>() != nullptr) {
+            BulletDamage(hit, Normalize(now - lastObjPosition));
+            return;
+        }
+        const bool chaser = hit.object != nullptr && (hit.object->GetComponent<myenemctr>() != nullptr ||
+                                                      RootOf(*hit.object).GetComponent<myenemctr>() != nullptr);
+        if (!chaser) pathBlocked_ = true;
+    }
+    lastObjPosition = now;
 }
 
 bool FlyingProjectile::Touches(const Collider& collider) const {

@@ -49,6 +49,10 @@ class FlyingProjectile : public platform::Component {
     bool ApplyForce = false;
     bool FlashExplosion = false;
     bool isMultiplayerWeapon = false;  ///< the detonation only shows
+    /// A bullet whose template moves it by its own script: the projectile does not move it, and tests the path it
+    /// flew since the last step for a body part met before anything else solid (not content: set by the weapon
+    /// that fires it).
+    bool flightByTemplate = false;
     platform::Vec3 lastObjPosition{0.0f};
     std::shared_ptr<const platform::Texture> WeaponImage;
     float timeout = 0.0f;      ///< seconds since creation
@@ -97,6 +101,8 @@ class FlyingProjectile : public platform::Component {
 
 private:
     void StraightStep(float dt);
+    /// The step of a bullet that flies by its template's script: the path since the last step is tested.
+    void FlownPathStep();
     void GrenadeStep(float dt);
     void Flash();
     /// The touch test applies to the collider: not the grenade itself, nor its thrower in its first second.
@@ -108,4 +114,5 @@ private:
     platform::RoutineHandle fuse_;
     bool started_ = false;
     bool detonated_ = false;
+    bool pathBlocked_ = false;  ///< a template-driven bullet has met something solid: it harms nothing more
 };

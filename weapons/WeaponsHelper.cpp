@@ -13,6 +13,7 @@
 #include "common/Helper.h"
 #include "common/MultiplayerHelper.h"
 #include "inventory/InventoryManager.h"
+#include "level/shootbul.h"
 #include "platform/animation/AnimationStateMachine.h"
 #include "platform/audio/SoundSource.h"
 #include "platform/core/Random.h"
@@ -25,6 +26,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "weapons/EffectPool.h"
+#include "weapons/FlyingProjectile.h"
 #include "weapons/ShotLog.h"
 #include "weapons/Surface.h"
 #include "weapons/WeaponController.h"
@@ -359,9 +361,14 @@ SceneObject* InstantiateBullet(WeaponController& weaponController, const Vec3& s
     if (attack == nullptr) return nullptr;
     Controller* carrier = weaponController.Controller.Get();
     Transform* camera = CameraOf(carrier);
-    return InstantiateBullet(attack->bulletPrefab.Get(), startPoint, targetPoint, attack->flightSpeed,
-                             static_cast<float>(attack->weapon_damage), weaponController.weaponImage,
-                             camera != nullptr ? &camera->Owner() : nullptr, carrier, nullptr);
+    SceneObject* bullet = InstantiateBullet(attack->bulletPrefab.Get(), startPoint, targetPoint, attack->flightSpeed,
+                                            static_cast<float>(attack->weapon_damage), weaponController.weaponImage,
+                                            camera != nullptr ? &camera->Owner() : nullptr, carrier, nullptr);
+    // The hit is processed by the weapon that fired, whatever the carrier holds when the bullet arrives.
+    if (bullet != nullptr)
+        if (FlyingProjectile* flying = bullet->GetComponent<FlyingProjectile>())
+            flying->weapon = MakeHandle(&weaponController);
+    return bullet;
 }
 
 SceneObject* InstantiateBullet(AIController& aiController, const Vec3& startPoint, const Vec3& targetPoint) {
@@ -373,9 +380,8 @@ SceneObject* InstantiateBullet(AIController& aiController, const Vec3& startPoin
 }
 
 SceneObject* InstantiateBullet(const SceneObject* bulletPrefab, const Vec3& startPoint, const Vec3& targetPoint,
-                               float /*speed*/, float /*damage*/, const Picture& /*weaponImage*/,
-                               SceneObject* /*directionObject*/, Controller* /*characterOwner*/,
-                               AIController* /*aiOwner*/) {
+                               float speed, float damage, const Picture& weaponImage, SceneObject* directionObject,
+                               Controller* characterOwner, AIController* aiOwner) {
     if (bulletPrefab == nullptr) return nullptr;
     World& world = bulletPrefab->GetWorld();
     const Vec3 toTarget = targetPoint - startPoint;
@@ -386,9 +392,25 @@ SceneObject* InstantiateBullet(const SceneObject* bulletPrefab, const Vec3& star
     if (bullet == nullptr) return nullptr;
     bullet->SetHideFlags(kHideInHierarchy);
     if (!bullet->ActiveSelf()) bullet->SetActive(true);
-    // The bullet template flies by its own script (the game's bullets go straight ahead and are counted by
-    // what they enter). Speed, damage and owner are handed over with the projectile component, which comes
-    // with the rockets and grenades.
+
+    FlyingProjectile* flying = bullet->GetComponent<FlyingProjectile>();
+    if (flying == nullptr) flying = bullet->AddComponent<FlyingProjectile>();
+    if (flying == nullptr) return bullet;
+    // The game's own bullet flies by its script at its own speed, and chasers count it as it enters them: the
+    // projectile leaves the flight to it and only tests the path flown for what else it strikes (walls, the
+    // body parts of soldiers and characters).
+    flying->flightByTemplate = bullet->GetComponent<shootbul>() != nullptr;
+    flying->startPosition = startPoint;
+    flying->isBullet = true;
+    if (weaponImage) flying->WeaponImage = weaponImage;
+    if (directionObject != nullptr && !flying->flightByTemplate) flying->directionObject = directionObject->GetHandle();
+    flying->Speed = speed;
+    flying->TargetPoint = targetPoint + toTarget * 10.0f;
+    flying->damage = damage;
+    if (characterOwner != nullptr)
+        flying->characterOwner = MakeHandle(characterOwner);
+    else if (aiOwner != nullptr)
+        flying->aiOwner = MakeHandle(aiOwner);
     return bullet;
 }
 

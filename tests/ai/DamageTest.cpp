@@ -18,6 +18,7 @@
 #include "platform/animation/AnimationStateMachine.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/ui/UIGraphic.h"
 #include "tests/support/WorldFixture.h"
@@ -112,6 +113,39 @@ TEST_F(SoldierDamage, ThePistolHurtsByBoneAndKillsOnceWithTheRagdoll) {
     EXPECT_FLOAT_EQ(soldier->health, left) << "a dead soldier takes no more hits";
     Step(soldier->destroyRagdollTime + 0.5f);
     EXPECT_FALSE(body) << "the body is gone after its time";
+}
+
+// The pistol fires the game's own bullet, which flies by its script and is counted by the chasers it enters;
+// a soldier's body part it meets first takes the pistol's hit, and a wall in the way keeps the soldier safe.
+TEST_F(SoldierDamage, ThePistolsFlyingBulletHurtsASoldierItMeetsAndNotOneBehindAWall) {
+    ASSERT_EQ(pistol->CurrentAttack()->shootingMethod, WeaponsHelper::ShootingMethod::InstantiateBullet);
+    const BodyPartCollider* chest = nullptr;
+    for (const auto& h : soldier->allBodyColliders)
+        if (const BodyPartCollider* part = h.Get();
+            part != nullptr && part->bodyPart == BodyPartCollider::BodyPart::Body)
+            chest = part;
+    ASSERT_NE(chest, nullptr);
+    const Vec3 target = chest->GetTransform().Position();
+    const Vec3 from = target + Vec3(0.0f, 4.0f, 0.0f);  // from above: the maze has no roof
+
+    for (const bool wall : {false, true}) {
+        SCOPED_TRACE(wall ? "wall between" : "open");
+        SceneObject* block = nullptr;
+        if (wall) {
+            block = W().CreateObject("Block");
+            block->GetTransform().SetPosition((from + target) * 0.5f);
+            block->AddComponent<BoxCollider>()->size = Vec3(2.0f, 0.1f, 2.0f);
+        }
+        soldier->health = 1000.0f;
+        ASSERT_NE(WeaponsHelper::InstantiateBullet(*pistol, from, target), nullptr);
+        Step(0.5f);
+        if (wall)
+            EXPECT_FLOAT_EQ(soldier->health, 1000.0f);
+        else
+            EXPECT_LT(soldier->health, 1000.0f);
+        if (block != nullptr) W().Destroy(block);
+        Step(0.1f);
+    }
 }
 
 // What the player sees of the hits: the bar over the soldier's head follows its health, a hit plays one of
