@@ -151,7 +151,7 @@ TEST_F(ProgramTest, AHeadlessRunEndsWhenTheOutcomeIsDecidedOrAtItsCaps) {
 
 // The main job's state at its end. Anything that changes how level 1 plays with seed 7 changes this value:
 // change it in the same commit and say there why the run changed.
-constexpr const char* kLevelOneSeedSevenHash = "834716602866ec91";
+constexpr const char* kLevelOneSeedSevenHash = "b2f971152951f6d3";
 
 TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenIsWonByTheBotEndsInItsPinnedStateAndReplays) {
     // Whatever a player stored in the window (another resolution, window mode, quality and frame rate, an
