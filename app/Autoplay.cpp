@@ -189,6 +189,12 @@ float Autoplay::WeaponWorth(const WeaponController* weapon) {
     return rate > 0.0f ? 1.0f / rate : 0.0f;
 }
 
+bool Autoplay::WeaponLowered(const Controller& me) {
+    const InventoryManager* inventory = me.inventoryManager.Get();
+    const WeaponController* weapon = inventory != nullptr ? inventory->ActiveWeapon() : nullptr;
+    return weapon != nullptr && weapon->DetectObject;
+}
+
 bool Autoplay::BetterWeaponCarried(const InventoryManager& inventory) {
     const float held = WeaponWorth(inventory.ActiveWeapon());
     for (const CharacterHelper::InventorySlot& slot : inventory.slots)
@@ -214,6 +220,13 @@ Vec3 Autoplay::NextWaypoint(const Vec3& from, const Vec3& goal) {
         if (path_.status != NavPathStatus::Complete) PathOverCrossing(from, goal);
     }
     return FollowPath(from, goal);
+}
+
+bool Autoplay::SameArea(const Vec3& a, const Vec3& b) {
+    Navigation& nav = GetWorld().GetSystem<Navigation>();
+    NavHit ha, hb;
+    return nav.SamplePosition(a, 2.0f, 0xFFFFFFFFu, ha) && nav.SamplePosition(b, 2.0f, 0xFFFFFFFFu, hb) &&
+           ha.mask == hb.mask;
 }
 
 void Autoplay::FindCrossings(const Vec3& from) {
@@ -426,6 +439,10 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
         if (range < kBackOff) {
             activity_ = Activity::Fleeing;
             Step(pad, *me, feet, FleeWaypoint(feet, at), viewYaw, true);
+        } else if (WeaponLowered(*me)) {
+            // The muzzle is against a wall (looking past its edge through a gap): a lowered weapon neither
+            // fires nor reloads, so the bot steps on towards the target, out from the wall's edge.
+            Step(pad, *me, feet, NextWaypoint(feet, seen->object.Get()->GetTransform().Position()), viewYaw, false);
         }
         // Aim, and fire once the view is on the body and the reaction time has passed: the cone narrows
         // with the distance to what the body covers.
@@ -439,9 +456,16 @@ void Autoplay::Drive(VirtualGamepad& pad, long long) {
     const Foe* hunted = NearestFoe(feet);
     // A chaser that screams is coming: rather than walk into it round a corner, the bot waits where it stands
     // with the view on the way it will come.
-    if (const myenemctr* c = hunted != nullptr ? hunted->chaser.Get() : nullptr;
-        c != nullptr && (c->flwplr || c->startflw) &&
-        Distance(hunted->object.Get()->GetTransform().Position(), feet) < kAmbushDistance) {
+    // One held back by a wall between the areas (it walks its own area only) never comes: it is gone for.
+    const myenemctr* coming = hunted != nullptr ? hunted->chaser.Get() : nullptr;
+    if (coming != nullptr && (coming->flwplr || coming->startflw) &&
+        Distance(hunted->object.Get()->GetTransform().Position(), feet) < kAmbushDistance &&
+        SameArea(feet, hunted->object.Get()->GetTransform().Position())) {
+        if (activity_ != Activity::Waiting) waitingSince_ = now;
+    } else {
+        coming = nullptr;
+    }
+    if (coming != nullptr && now - waitingSince_ < kAmbushSeconds) {
         activity_ = Activity::Waiting;
         const Vec3 way = NextWaypoint(feet, hunted->object.Get()->GetTransform().Position());
         Vec3 to = way - feet;

@@ -61,6 +61,8 @@ public:
     /// The target's distance counts this much when the nearest in sight is chosen: it stays the target until
     /// another is clearly nearer.
     static constexpr float kKeepTargetFactor = 0.6f;
+    /// The longest wait for one heard coming: past it the bot goes for it. [Units: s]
+    static constexpr double kAmbushSeconds = 6.0;
     /// Items lying in sight nearer than this are walked to (when nobody is in sight or heard). [Units: m]
     static constexpr float kItemRange = 12.0f;
     /// A chaser heard coming (it screams while it chases) nearer than this is waited for. [Units: m]
@@ -106,6 +108,9 @@ private:
     /// How well a weapon serves: the shots a second of its quickest fire mode while it has ammunition, 0
     /// without (and for bare hands).
     static float WeaponWorth(const WeaponController* weapon);
+    /// True when the weapon in the hand is pulled back from a wall in front of it (it then neither fires nor
+    /// reloads).
+    static bool WeaponLowered(const Controller& me);
     /// True when the inventory carries a weapon clearly better than the one in the hand.
     static bool BetterWeaponCarried(const InventoryManager& inventory);
     /// The next point to walk to on the way to goal (a path corner), or goal itself without a path.
@@ -116,6 +121,8 @@ private:
         platform::Vec3 near{0.0f};  ///< on the mesh the search started from
         platform::Vec3 far{0.0f};   ///< on the other one
     };
+    /// True when a and b lie on the same area of navigation (a chaser walks only the area it stands on).
+    bool SameArea(const platform::Vec3& a, const platform::Vec3& b);
     /// Finds the crossings from the mesh under from to the others (once a level; the meshes do not move).
     void FindCrossings(const platform::Vec3& from);
     /// A path into path_ from from to goal on another mesh: to the crossing that makes the way shortest, and
@@ -165,6 +172,7 @@ private:
     double targetSince_ = 0.0;
     float reaction_ = 0.0f;  ///< seconds from first sight of a target to the first shot
     double nextPress_ = 0.0;
+    double waitingSince_ = 0.0;  ///< when the wait for one heard coming began
     double nextViewPress_ = 0.0;
     platform::Vec3 stuckFrom_{0.0f};  ///< where the character stood when the stuck watch began
     double stuckSince_ = 0.0;

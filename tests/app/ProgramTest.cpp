@@ -175,10 +175,11 @@ TEST_F(ProgramTest, TheHeadlessLevelOneRunWithSeedSevenIsWonByTheBotEndsInItsPin
     EXPECT_EQ(replayed.Last("hash"), run.Last("hash"));
 }
 
-TEST_F(ProgramTest, TheBotWinsLevelThreeWithAFixedSeed) {
-    const Result run = Game({"--headless", "--level", "3", "--seed", "12"});
+TEST_F(ProgramTest, TheBotWinsLevelThreeAndClearsTheZoneWithAFixedSeed) {
+    const Result run = Game({"--headless", "--level", "3", "--seed", "7"});
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.Last("outcome"), "won") << run.out;
+    EXPECT_EQ(run.Last("kills"), "8/8 (chasers 4/4, soldiers 4/4)") << run.out;
 }
 
 TEST_F(ProgramTest, ARecordingReplaysToTheRecordedStateHeadless) {
