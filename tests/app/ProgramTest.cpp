@@ -243,7 +243,9 @@ TEST_F(ProgramTest, TheRunReportAgreesWithTheTrace) {
     std::ifstream trace(File("trace.jsonl"));
     for (std::string line; std::getline(trace, line);) {
         const Json frame = Json::parse(line);
-        if (!frame.contains("position") || frame["name"] != "Player") continue;  // shots, soldiers, props
+        // The player's lines only: shots, soldiers, props and projectiles are skipped (a projectile has a position
+        // too).
+        if (!frame.contains("position") || frame.value("name", std::string()) != "Player") continue;
         if (previous) {
             const Json &a = (*previous)["position"], &b = frame["position"];
             distance += std::hypot(b[0].get<double>() - a[0].get<double>(), b[2].get<double>() - a[2].get<double>());
