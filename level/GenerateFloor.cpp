@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ai/AIArea.h"
+#include "character/Controller.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
@@ -54,7 +55,15 @@ void GenerateFloor::OnUpdate() {
         if (UIManager* ui = GetWorld().FindFirst<UIManager>()) ui->RefreshMapPicture();
     }
     const Vec3 p = character->GetTransform().Position();
-    if (!canGrow_ || p.y < tile->GetTransform().Position().y) return;
+    const float floorY = tile->GetTransform().Position().y;
+    if (p.y < floorY - kFallLimit) {
+        // Off the edge: the character dies as from any lethal hit, so the game is over rather than the fall
+        // going on for ever. A dead character takes no more damage, so this runs once.
+        if (Controller* controller = character->GetComponent<Controller>(); controller && controller->health > 0.0f)
+            controller->Damage(controller->health, "fall", std::nullopt);
+        return;
+    }
+    if (!canGrow_ || p.y < floorY) return;
 
     // Ahead
     if (p.z > overpassZ && p.x < overpassX) {
@@ -75,6 +84,13 @@ void GenerateFloor::OnUpdate() {
         overpassNegativeZ -= floorScale.z - kOverlap;
         AddRowAlongX(overpassNegativeZ);
         negativeZFloorPartsCount += 1.0f;
+        buildNavMesh = true;
+    }
+    // To the left
+    if (p.x < overpassNegativeX) {
+        overpassNegativeX -= floorScale.x - kOverlap;
+        AddRowAlongZ(overpassNegativeX);
+        negativeXFloorPartsCount += 1.0f;
         buildNavMesh = true;
     }
 }

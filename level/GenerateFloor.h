@@ -1,9 +1,9 @@
 #pragma once
 // A floor that grows under the player character. The floor tile is both the template of new tiles and the
-// origin of the grid. When the character crosses a threshold ahead (+z), to the right (+x) or behind (-z),
-// a row of tiles is added there (each new tile scattered with walls) and the thresholds move on by the
-// tile's size less 5 m; the AI zone on this object rebuilds its navigation mesh in the next frame. The
-// floor does not grow towards -x.
+// origin of the grid. When the character crosses a threshold ahead (+z), to the right (+x), behind (-z) or
+// to the left (-x), a row of tiles is added there (each new tile scattered with walls) and the thresholds
+// move on by the tile's size less 5 m; the AI zone on this object rebuilds its navigation mesh in the next
+// frame. A character that falls kFallLimit below the floor dies.
 
 #include <vector>
 
@@ -33,6 +33,8 @@ public:
 
     /// Tile scale below which the thresholds would not move on (they advance by the scale less this).
     static constexpr float kOverlap = 5.0f;
+    /// How far below the floor's height a character may fall before it dies. [Units: m]
+    static constexpr float kFallLimit = 30.0f;
 
     static void Describe(auto& f) {
         f.Field("floor", &GenerateFloor::floor)
@@ -44,7 +46,8 @@ public:
 
     /// Thresholds and scale from the floor tile, wall templates hidden, the AI zone on this object.
     void OnStart() override;
-    /// The character from the AI zone's records; the rebuild asked for last frame; the growth.
+    /// The character from the AI zone's records; the rebuild asked for last frame; the death of a character
+    /// fallen kFallLimit below the floor; the growth.
     void OnUpdate() override;
     /// Scatters walls over a tile on the grid of wallsDistance; nothing without wall templates or with a
     /// spacing of 0 or less (logged).
@@ -57,6 +60,7 @@ private:
     void AddTile(const platform::Vec3& position);
     /// A tile at z and one in each of the rows grown to the right and to the left.
     void AddRowAlongX(float z);
+    /// A tile at x and one in each of the rows grown ahead and behind.
     void AddRowAlongZ(float x);
     bool started_ = false;
     bool canGrow_ = false;

@@ -16,7 +16,7 @@ namespace {
 class GenerateFloorTest : public LevelScene {
 protected:
     /// A 20 x 20 tile whose top is at y = 0, a zone that knows a "player" object, the floor grower.
-    GenerateFloor* Build(float tileSize = 20.0f, int walls = 0) {
+    GenerateFloor* Build(float tileSize = 20.0f, int walls = 0, SceneObject* player = nullptr) {
         tile_ = W().CreateObject("Tile");
         tile_->GetTransform().SetLocalScale({tileSize, 1.0f, tileSize});
         auto* box = tile_->AddComponent<BoxCollider>();
@@ -25,8 +25,8 @@ protected:
         area_ = zone->AddComponent<AIArea>();
         area_->layers = LayerMask(1u);
         area_->agentRadius = 0.35f;
-        player_ = W().CreateObject("Player");
-        player_->GetTransform().SetPosition({-1.0f, 0.5f, 0.0f});  // on the centre line: no threshold crossed
+        player_ = player != nullptr ? player : W().CreateObject("Player");
+        player_->GetTransform().SetPosition({0.0f, 0.5f, 0.0f});  // on the thresholds: none crossed
         auto record = std::make_shared<AIHelper::Opponent>();
         record->player = player_->GetHandle();
         area_->allPlayersInScene.push_back(record);
@@ -63,37 +63,103 @@ TEST_F(GenerateFloorTest, CrossingAThresholdAddsARowAndTheMeshFollowsNextFrame) 
     EXPECT_EQ(grow->TileCount(), 0);
     EXPECT_FALSE(OnMesh(0.0f, 22.0f));
 
-    // Ahead: the threshold is the tile's centre; the new tile sits 20 - 5 m further.
+    // Ahead, left of the middle: the threshold is the tile's centre; the new tile sits 20 - 5 m further.
+    // The left threshold is crossed too: its row has a tile beside the original and one beside the row
+    // grown ahead.
     Put(-1.0f, 1.0f);
     Frames(1);
-    EXPECT_EQ(grow->TileCount(), 1);
+    EXPECT_EQ(grow->TileCount(), 3);
     EXPECT_FLOAT_EQ(grow->overpassZ, 15.0f);
     EXPECT_FLOAT_EQ(grow->zFloorPartsCount, 1.0f);
+    EXPECT_FLOAT_EQ(grow->overpassNegativeX, -15.0f);
     EXPECT_TRUE(grow->buildNavMesh);
     Frames(1);
     EXPECT_FALSE(grow->buildNavMesh);
     EXPECT_TRUE(OnMesh(0.0f, 22.0f));
+    EXPECT_TRUE(OnMesh(-22.0f, 22.0f));
 
     // To the right, while behind the new threshold ahead: one tile beside the original and one beside
     // the row grown ahead.
     Put(1.0f, 1.0f);
     Frames(1);
-    EXPECT_EQ(grow->TileCount(), 3);
+    EXPECT_EQ(grow->TileCount(), 5);
     EXPECT_FLOAT_EQ(grow->overpassX, 15.0f);
 
-    // Behind: a row of the original's column and the one grown to the right.
+    // Behind: a row across the original's column and the ones grown to the right and to the left.
     Put(1.0f, -1.0f);
-    Frames(1);
-    EXPECT_EQ(grow->TileCount(), 5);
+    Frames(2);
+    EXPECT_EQ(grow->TileCount(), 8);
     EXPECT_FLOAT_EQ(grow->overpassNegativeZ, -15.0f);
     EXPECT_FLOAT_EQ(grow->negativeZFloorPartsCount, 1.0f);
+    EXPECT_TRUE(OnMesh(-22.0f, -22.0f));
+    EXPECT_TRUE(OnMesh(22.0f, -22.0f));
 
     // Standing still adds nothing more; below the floor nothing grows.
     Frames(5);
-    EXPECT_EQ(grow->TileCount(), 5);
+    EXPECT_EQ(grow->TileCount(), 8);
     player_->GetTransform().SetPosition({-1.0f, -2.0f, 40.0f});
     Frames(2);
-    EXPECT_EQ(grow->TileCount(), 5);
+    EXPECT_EQ(grow->TileCount(), 8);
+}
+
+TEST_F(GenerateFloorTest, EachDirectionGrowsARowThere) {
+    using Field = float GenerateFloor::*;
+    struct Case {
+        const char* name;
+        float x, z;              // where the character steps, just past the thresholds
+        Field threshold, count;  // what moves on
+        float movedTo;
+        float probeX, probeZ;  // a point only the new row covers
+    } cases[] = {
+        {"ahead", -1.0f, 1.0f, &GenerateFloor::overpassZ, &GenerateFloor::zFloorPartsCount, 15.0f, 0.0f, 22.0f},
+        {"right", 1.0f, -1.0f, &GenerateFloor::overpassX, &GenerateFloor::xFloorPartsCount, 15.0f, 22.0f, 0.0f},
+        {"behind", 0.0f, -1.0f, &GenerateFloor::overpassNegativeZ, &GenerateFloor::negativeZFloorPartsCount, -15.0f,
+         0.0f, -22.0f},
+        {"left", -1.0f, 0.0f, &GenerateFloor::overpassNegativeX, &GenerateFloor::negativeXFloorPartsCount, -15.0f,
+         -22.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        GenerateFloor* grow = Build();
+        Frames(2);
+        ASSERT_FALSE(OnMesh(c.probeX, c.probeZ)) << c.name;
+        Put(c.x, c.z);
+        Frames(2);
+        EXPECT_FLOAT_EQ(grow->*c.threshold, c.movedTo) << c.name;
+        EXPECT_FLOAT_EQ(grow->*c.count, 1.0f) << c.name;
+        EXPECT_TRUE(OnMesh(c.probeX, c.probeZ)) << c.name;
+        // Past the next threshold only: one more row, not one a frame.
+        const int tiles = grow->TileCount();
+        Frames(3);
+        EXPECT_EQ(grow->TileCount(), tiles) << c.name;
+    }
+}
+
+TEST_F(GenerateFloorTest, ACharacterFallenFarBelowTheFloorDies) {
+    struct Case {
+        float depth;  // below the floor's height
+        bool dies;
+    } cases[] = {
+        {GenerateFloor::kFallLimit - 0.5f, false},
+        {GenerateFloor::kFallLimit + 0.5f, true},
+        {GenerateFloor::kFallLimit * 5.0f, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Controller* character = AddPlayer({0.0f, 0.5f, 0.0f});
+        GenerateFloor* grow = Build(20.0f, 0, &character->Owner());
+        Frames(2);
+        character->GetTransform().SetPosition({-40.0f, -c.depth, 0.0f});
+        Frames(1);
+        EXPECT_EQ(character->IsDead(), c.dies) << c.depth;
+        EXPECT_EQ(character->health <= 0.0f, c.dies) << c.depth;
+        EXPECT_EQ(grow->TileCount(), 0) << "nothing grows under a falling character";
+        // Dead once: no more damage while it keeps falling.
+        const float health = character->health;
+        character->GetTransform().SetPosition({-40.0f, -c.depth - 10.0f, 0.0f});
+        Frames(2);
+        if (c.dies) { EXPECT_FLOAT_EQ(character->health, health) << c.depth; }
+    }
 }
 
 TEST_F(GenerateFloorTest, WallFrequencyAndSpacing) {
