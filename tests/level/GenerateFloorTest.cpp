@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "ai/AIArea.h"
+#include "app/GameTypes.h"
 #include "level/GenerateFloor.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/BoxCollider.h"
 #include "tests/level/LevelScene.h"
+#include "tests/support/WorldFixture.h"
+#include "ui/UIManager.h"
 
 using namespace platform;
 
@@ -215,6 +218,32 @@ TEST_F(GenerateFloorTest, NoZoneNoFloorOrATinyTileIdle) {
     Frames(3);
     EXPECT_EQ(idle->TileCount(), 0);
     Log::RemoveSink(sink);
+}
+
+// In the shipped level a character dropped far below the growing floor dies there and the game-over menu
+// opens, as after any death.
+TEST(GrowingFloorLevel, FallingOffTheFloorEndsTheGame) {
+    RegisterGameTypes();
+    WorldSettings s;
+    s.seed = 7;
+    s.contentRoot = testing_support::ContentDir();
+    World world(s);
+    Log::SetConsoleEnabled(false);
+    ASSERT_TRUE(world.LoadSceneNow(4));
+    for (int i = 0; i < 3; ++i) world.Tick(1.0f / 60.0f);
+    Controller* player = world.FindFirst<Controller>();
+    GenerateFloor* floor = world.FindFirst<GenerateFloor>();
+    UIManager* ui = world.FindFirst<UIManager>();
+    ASSERT_TRUE(player != nullptr && floor != nullptr && ui != nullptr);
+    SceneObject* gameOver = ui->SinglePlayerGame.SinglePlayerGameGameOver.MainObject.Get();
+    ASSERT_NE(gameOver, nullptr);
+    EXPECT_FALSE(gameOver->ActiveSelf());
+
+    const float floorY = floor->floor.Get()->GetTransform().Position().y;
+    player->GetTransform().SetPosition({-200.0f, floorY - GenerateFloor::kFallLimit - 1.0f, 0.0f});
+    for (int i = 0; i < 10; ++i) world.Tick(1.0f / 60.0f);
+    EXPECT_TRUE(player->IsDead());
+    EXPECT_TRUE(gameOver->ActiveSelf());
 }
 
 }  // namespace
