@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "ai/AIController.h"
 #include "camera/CameraController.h"
@@ -278,16 +279,18 @@ bool Autoplay::PathOverCrossing(const Vec3& from, const Vec3& goal) {
     Navigation& nav = GetWorld().GetSystem<Navigation>();
     float best = std::numeric_limits<float>::max();
     bool found = false;
-    for (const Crossing& c : crossings_) {
-        if (!nav.CalculatePath(from, c.near, 0xFFFFFFFFu, scratch_) || scratch_.status != NavPathStatus::Complete)
-            continue;
-        const float length = scratch_.Length() + Distance(c.near, c.far) + Distance(c.far, goal);
-        if (length >= best) continue;
-        best = length;
-        found = true;
-        std::swap(path_, scratch_);
-        path_.corners.push_back(c.far);
-    }
+    // A crossing is walked either way: from the side it was found on, or back from the other one.
+    for (const Crossing& c : crossings_)
+        for (const auto& [entry, exit] : {std::pair{c.near, c.far}, std::pair{c.far, c.near}}) {
+            if (!nav.CalculatePath(from, entry, 0xFFFFFFFFu, scratch_) || scratch_.status != NavPathStatus::Complete)
+                continue;
+            const float length = scratch_.Length() + Distance(entry, exit) + Distance(exit, goal);
+            if (length >= best) continue;
+            best = length;
+            found = true;
+            std::swap(path_, scratch_);
+            path_.corners.push_back(exit);
+        }
     return found;
 }
 

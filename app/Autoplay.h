@@ -126,7 +126,8 @@ private:
     /// Finds the crossings from the mesh under from to the others (once a level; the meshes do not move).
     void FindCrossings(const platform::Vec3& from);
     /// A path into path_ from from to goal on another mesh: to the crossing that makes the way shortest, and
-    /// over it. False when no crossing leads there.
+    /// over it (either way: a crossing found from one mesh leads back from the other). False when no crossing
+    /// leads there.
     bool PathOverCrossing(const platform::Vec3& from, const platform::Vec3& goal);
     /// The next corner of the path kept, past those within reach of from; fallback when none is left.
     platform::Vec3 FollowPath(const platform::Vec3& from, const platform::Vec3& fallback);

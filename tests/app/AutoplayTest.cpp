@@ -1,5 +1,6 @@
 // The bot's buttons: what it presses for the state of the player's weapon, health, kits and pickups. It plays
-// level 1 without its chasers; the weapon and the inventory's state are set by hand before each frame.
+// level 1 without its chasers; the weapon and the inventory's state are set by hand before each frame. And its
+// way between the two navigation meshes of level 3.
 
 #include <gtest/gtest.h>
 
@@ -133,9 +134,11 @@ TEST_F(AutoplayTest, ItFetchesAWeaponItSeesAndTakesItForTheWorseOneInHand) {
 
 class AutoplayZoneTest : public testing_support::WorldFixture {};
 
-TEST_F(AutoplayZoneTest, ItGoesOverToTheSoldiersZoneThroughAGapInTheWall) {
-    // Level 3 without its chasers and items, the soldiers standing still: the only opponents stand on the
-    // zone's own navigation mesh beyond the wall, reached through one of the two gaps.
+TEST_F(AutoplayZoneTest, ItGoesOverToTheSoldiersZoneThroughAGapInTheWallAndBack) {
+    // Level 3 without its items, the soldiers standing still and one chaser kept out of play: the only
+    // opponents stand on the zone's own navigation mesh beyond the wall, reached through one of the two gaps.
+    // With the soldiers gone the chaser comes into play, standing still on the start's side: the bot takes a
+    // gap the other way.
     RegisterGameTypes();
     LogCapture quiet;
     WorldSettings settings;
@@ -143,7 +146,12 @@ TEST_F(AutoplayZoneTest, ItGoesOverToTheSoldiersZoneThroughAGapInTheWall) {
     settings.seed = 1;
     ResetWorld(settings);
     ASSERT_TRUE(W().LoadSceneNow(3));
-    for (myenemctr* c : W().FindAll<myenemctr>()) W().Destroy(&c->Owner());
+    std::vector<myenemctr*> chasers = W().FindAll<myenemctr>();
+    ASSERT_FALSE(chasers.empty());
+    for (std::size_t i = 1; i < chasers.size(); ++i) W().Destroy(&chasers[i]->Owner());
+    myenemctr* chaser = chasers[0];
+    chaser->SetEnabled(false);
+    chaser->Owner().SetActive(false);
     for (PickupItem* item : W().FindAll<PickupItem>()) W().Destroy(&item->Owner());
     ASSERT_FALSE(W().FindAll<AIController>().empty());
     for (AIController* soldier : W().FindAll<AIController>()) soldier->SetEnabled(false);
@@ -157,7 +165,18 @@ TEST_F(AutoplayZoneTest, ItGoesOverToTheSoldiersZoneThroughAGapInTheWall) {
         Frames(1);
         over = player->GetTransform().Position().x > 1.0f;
     }
-    EXPECT_TRUE(over) << "it crossed into the zone";
+    ASSERT_TRUE(over) << "it crossed into the zone";
+
+    // It stands just beyond the wall, between the gaps: the nearest the zone's mesh comes to it is no gap.
+    for (AIController* soldier : W().FindAll<AIController>()) W().Destroy(&soldier->Owner());
+    chaser->Owner().GetTransform().SetPosition({-1.5f, 0.0f, -1.5f});
+    chaser->Owner().SetActive(true);
+    bool back = false;
+    for (int i = 0; i < 60 * 30 && !back; ++i) {
+        Frames(1);
+        back = player->GetTransform().Position().x < -1.0f;
+    }
+    EXPECT_TRUE(back) << "it crossed back to the chaser";
 }
 
 }  // namespace
