@@ -248,9 +248,14 @@ void Autoplay::FindCrossings(const Vec3& from) {
         }
     PhysicsWorld& physics = world.GetSystem<PhysicsWorld>();
     const LayerMask walls = Helper::LayerMask(world.GetLayers());
-    constexpr float kMargin = 6.0f, kGrid = 0.5f, kReach = 0.75f, kWidest = 2.0f, kApart = 2.5f;
-    for (float x = lo.x - kMargin; x <= hi.x + kMargin; x += kGrid)
-        for (float z = lo.z - kMargin; z <= hi.z + kMargin; z += kGrid) {
+    // A point of the grid finds a gap when it lies within reach of both meshes' edges, which stand apart by
+    // the agents' room on either side of the wall (about 1.2 m): the reach leaves a band wider than the grid's
+    // step, so some row of points falls in it wherever the gap lies. The grid keeps to the world's lines
+    // (not to where the opponents happen to stand), so it is the same every run of a level.
+    constexpr float kMargin = 6.0f, kGrid = 0.5f, kReach = 1.0f, kWidest = 2.0f, kApart = 2.5f;
+    const float x0 = std::floor((lo.x - kMargin) / kGrid) * kGrid, z0 = std::floor((lo.z - kMargin) / kGrid) * kGrid;
+    for (float x = x0; x <= hi.x + kMargin; x += kGrid)
+        for (float z = z0; z <= hi.z + kMargin; z += kGrid) {
             const Vec3 p{x, start.position.y, z};
             NavHit here, there;
             if (!nav.SamplePosition(p, kReach, mine, here) || !nav.SamplePosition(p, kReach, ~mine, there)) continue;

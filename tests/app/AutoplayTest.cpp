@@ -132,51 +132,70 @@ TEST_F(AutoplayTest, ItFetchesAWeaponItSeesAndTakesItForTheWorseOneInHand) {
     EXPECT_NE(inventory->slots[0].weaponSlotInGame[0].weapon.Get(), nullptr) << "the pistol is still carried";
 }
 
-class AutoplayZoneTest : public testing_support::WorldFixture {};
+class AutoplayZoneTest : public testing_support::WorldFixture {
+protected:
+    /// Level 3 without its items, the soldiers standing still and one chaser kept out of play (shifted west by
+    /// shift, where the bot's search for the gaps between the meshes still counts it): the only opponents
+    /// stand on the zone's own navigation mesh beyond the wall, reached through one of the two gaps.
+    void Load(float shift) {
+        RegisterGameTypes();
+        WorldSettings settings;
+        settings.contentRoot = testing_support::ContentDir();
+        settings.seed = 1;
+        ResetWorld(settings);
+        ASSERT_TRUE(W().LoadSceneNow(3));
+        std::vector<myenemctr*> chasers = W().FindAll<myenemctr>();
+        ASSERT_FALSE(chasers.empty());
+        for (std::size_t i = 1; i < chasers.size(); ++i) W().Destroy(&chasers[i]->Owner());
+        chaser = chasers[0];
+        chaser->SetEnabled(false);
+        chaser->Owner().SetActive(false);
+        chaser->Owner().GetTransform().SetPosition({-10.5f - shift, 0.0f, -1.5f});
+        for (PickupItem* item : W().FindAll<PickupItem>()) W().Destroy(&item->Owner());
+        ASSERT_FALSE(W().FindAll<AIController>().empty());
+        for (AIController* soldier : W().FindAll<AIController>()) soldier->SetEnabled(false);
+        W().GetSystem<Autoplay>().Start();
+        Frames(3);
+        player = W().FindFirst<Controller>();
+        ASSERT_NE(player, nullptr);
+        ASSERT_LT(player->GetTransform().Position().x, 0.0f) << "the start is in the west half";
+    }
+    /// Runs up to 30 s until the player stands past x (east of it when east), true when it did.
+    bool Reaches(float x, bool east) {
+        for (int i = 0; i < 60 * 30; ++i) {
+            Frames(1);
+            const float at = player->GetTransform().Position().x;
+            if (east ? at > x : at < x) return true;
+        }
+        return false;
+    }
+    LogCapture quiet_;
+    myenemctr* chaser = nullptr;
+    const Controller* player = nullptr;
+};
+
+TEST_F(AutoplayZoneTest, ItFindsAGapIntoTheZoneWhereverTheOpponentsStand) {
+    // Where the opponents stand bounds the search for gaps: the search finds them all the same.
+    for (float shift : {0.0f, 0.1f, 0.2f, 0.3f, 0.4f}) {
+        SCOPED_TRACE(shift);
+        Load(shift);
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(Reaches(1.0f, true)) << "it crossed into the zone";
+    }
+}
 
 TEST_F(AutoplayZoneTest, ItGoesOverToTheSoldiersZoneThroughAGapInTheWallAndBack) {
-    // Level 3 without its items, the soldiers standing still and one chaser kept out of play: the only
-    // opponents stand on the zone's own navigation mesh beyond the wall, reached through one of the two gaps.
     // With the soldiers gone the chaser comes into play, standing still on the start's side: the bot takes a
     // gap the other way.
-    RegisterGameTypes();
-    LogCapture quiet;
-    WorldSettings settings;
-    settings.contentRoot = testing_support::ContentDir();
-    settings.seed = 1;
-    ResetWorld(settings);
-    ASSERT_TRUE(W().LoadSceneNow(3));
-    std::vector<myenemctr*> chasers = W().FindAll<myenemctr>();
-    ASSERT_FALSE(chasers.empty());
-    for (std::size_t i = 1; i < chasers.size(); ++i) W().Destroy(&chasers[i]->Owner());
-    myenemctr* chaser = chasers[0];
-    chaser->SetEnabled(false);
-    chaser->Owner().SetActive(false);
-    for (PickupItem* item : W().FindAll<PickupItem>()) W().Destroy(&item->Owner());
-    ASSERT_FALSE(W().FindAll<AIController>().empty());
-    for (AIController* soldier : W().FindAll<AIController>()) soldier->SetEnabled(false);
-    W().GetSystem<Autoplay>().Start();
-    Frames(3);
-    const Controller* player = W().FindFirst<Controller>();
-    ASSERT_NE(player, nullptr);
-    ASSERT_LT(player->GetTransform().Position().x, 0.0f) << "the start is in the west half";
-    bool over = false;
-    for (int i = 0; i < 60 * 30 && !over; ++i) {
-        Frames(1);
-        over = player->GetTransform().Position().x > 1.0f;
-    }
-    ASSERT_TRUE(over) << "it crossed into the zone";
+    Load(0.0f);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Reaches(1.0f, true)) << "it crossed into the zone";
 
     // It stands just beyond the wall, between the gaps: the nearest the zone's mesh comes to it is no gap.
     for (AIController* soldier : W().FindAll<AIController>()) W().Destroy(&soldier->Owner());
     chaser->Owner().GetTransform().SetPosition({-1.5f, 0.0f, -1.5f});
     chaser->Owner().SetActive(true);
-    bool back = false;
-    for (int i = 0; i < 60 * 30 && !back; ++i) {
-        Frames(1);
-        back = player->GetTransform().Position().x < -1.0f;
-    }
-    EXPECT_TRUE(back) << "it crossed back to the chaser";
+    EXPECT_TRUE(Reaches(-1.0f, false)) << "it crossed back to the chaser";
 }
 
 }  // namespace
