@@ -46,6 +46,8 @@ public:
     GroupVisibility& Above(double, double) { return *this; }
 
 private:
+    // Fields of any other kind (images, dropdowns, lists, nested records) are left as they are: the group rule
+    // does not cover them.
     template <class V>
     void Apply(const V&) {}
     void Apply(const platform::Handle<platform::SceneObject>& h) { Set(h.Get(), false); }
